@@ -1,0 +1,39 @@
+#pragma once
+// Minimal INI reader: sections, key = value lines, comments starting with ';' or '#'.
+// Values are plain text: commas, quotes and semicolons inside a value are kept as they
+// stand (no list splitting, no quote processing). Section and key names compare
+// without regard to case; the first occurrence of a key wins.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class IniFile {
+public:
+    IniFile() = default;
+
+    // Reads a file; a missing or unreadable file gives an empty IniFile.
+    static IniFile load(const QString &path);
+    // Parses text bytes (UTF-8 when valid, otherwise Windows-1252).
+    static IniFile parse(const QByteArray &bytes);
+
+    bool hasSection(const QString &section) const;
+    // Keys of a section in file order (empty list for a missing section).
+    QStringList keys(const QString &section) const;
+    std::optional<QString> value(const QString &section, const QString &key) const;
+    QString value(const QString &section, const QString &key, const QString &fallback) const;
+
+private:
+    struct Entry {
+        QString key;
+        QString value;
+    };
+    struct Section {
+        QString name;
+        std::vector<Entry> entries;
+    };
+    const Section *find(const QString &section) const;
+    std::vector<Section> sections_;
+};

@@ -1,0 +1,107 @@
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <optional>
+
+#include "platform/IniFile.h"
+
+namespace {
+
+std::optional<ToolSettings> &currentSlot()
+{
+    static std::optional<ToolSettings> slot;
+    return slot;
+}
+
+QStringList splitList(const QString &text)
+{
+    QStringList out;
+    for (const QString &item : text.split(u',', Qt::SkipEmptyParts)) {
+        const QString t = item.trimmed();
+        if (!t.isEmpty())
+            out << t;
+    }
+    return out;
+}
+
+bool parseHex(const QString &text, int digits, QByteArray &out)
+{
+    const QString t = text.trimmed();
+    if (t.size() != digits)
+        return false;
+    for (QChar c : t)
+        if (!isxdigit(c.toLatin1()))
+            return false;
+    out = QByteArray::fromHex(t.toLatin1());
+    return true;
+}
+
+} // namespace
+
+CipherKey ToolSettings::defaultKey()
+{
+    CipherKey key;
+    key.words = {0x6A09E667u, 0xBB67AE85u, 0x3C6EF372u, 0xA54FF53Au};
+    key.syncSession = 0x5A3Cu;
+    return key;
+}
+
+const ToolSettings &ToolSettings::current()
+{
+    auto &slot = currentSlot();
+    if (!slot)
+        slot = load(QProcessEnvironment::systemEnvironment());
+    return *slot;
+}
+
+void ToolSettings::setCurrent(const ToolSettings &settings)
+{
+    currentSlot() = settings;
+}
+
+QList<QPair<QHostAddress, int>> ToolSettings::parseRanges(const QString &text, QStringList *errors)
+{
+    QList<QPair<QHostAddress, int>> out;
+    for (const QString &item : splitList(text)) {
+        QString spec = item;
+        if (!spec.contains(u'/'))
+            spec += QHostAddress(item).protocol() == QAbstractSocket::IPv6Protocol ? "/128" : "/32";
+        const auto range = QHostAddress::parseSubnet(spec);
+        if (range.first.isNull()) {
+            if (errors)
+                *errors << item;
+            continue;
+        }
+        out << range;
+    }
+    return out;
+}
+
+ToolSettings ToolSettings::load(const QProcessEnvironment &env)
+{
+    QString path = env.value("READERDESK_SETTINGS");
+    if (path.isEmpty())
+        path = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                   .filePath("readerdesk/readerdesk.ini");
+    const IniFile ini = IniFile::load(path);
+    auto pick = [&](const char *envName, const char *section, const char *key) {
+        if (env.contains(envName))
+            return env.value(envName);
+        return ini.value(section, key, QString());
+    };
+
+    ToolSettings s;
+    QByteArray bytes;
+    if (parseHex(pick("READERDESK_KEY", "protection", "key"), 32, bytes))
+        for (int i = 0; i < 4; ++i)
+            s.key.words[i] = (quint32(quint8(bytes[4 * i])) << 24) | (quint32(quint8(bytes[4 * i + 1])) << 16)
+                             | (quint32(quint8(bytes[4 * i + 2])) << 8) | quint32(quint8(bytes[4 * i + 3]));
+    if (parseHex(pick("READERDESK_SYNC", "protection", "sync"), 4, bytes))
+        s.key.syncSession = quint16((quint8(bytes[0]) << 8) | quint8(bytes[1]));
+    s.allowedRanges = parseRanges(pick("READERDESK_ALLOW", "network", "allow"));
+    s.searchInterfaces = splitList(pick("READERDESK_SEARCH_IFACES", "network", "search_interfaces"));
+    s.extraSerialPorts = splitList(pick("READERDESK_SERIAL_PORTS", "serial", "extra_ports"));
+    return s;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// What this tool adds to the window's controls: the protection key and synchronisation
+// constant, the network guard, extra serial ports. Read once from the environment and an
+// optional settings file; every value has a default that needs no file.
+//
+//   READERDESK_SETTINGS       path of the settings file (default: <config dir>/readerdesk/readerdesk.ini)
+//   READERDESK_KEY            32 hex digits, the four key words          [protection] key=
+//   READERDESK_SYNC           4 hex digits, the synchronisation constant  [protection] sync=
+//   READERDESK_ALLOW          CIDR ranges the tool may send to            [network] allow=
+//   READERDESK_SEARCH_IFACES  interfaces the broadcast search may use     [network] search_interfaces=
+//   READERDESK_SERIAL_PORTS   extra serial ports (pseudo-terminals)       [serial] extra_ports=
+// Lists are comma-separated. The environment wins over the file.
+#include <QHostAddress>
+#include <QList>
+#include <QPair>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include "protocol/Cipher.h"
+
+struct ToolSettings {
+    CipherKey key = defaultKey();
+    // Empty means unrestricted (the default for real installations).
+    QList<QPair<QHostAddress, int>> allowedRanges;
+    QStringList searchInterfaces;
+    QStringList extraSerialPorts;
+
+    static CipherKey defaultKey();
+
+    // The settings of this process (loaded on first use).
+    static const ToolSettings &current();
+    // Replaces the settings of this process (tests, the command-line tool's options).
+    static void setCurrent(const ToolSettings &settings);
+
+    static ToolSettings load(const QProcessEnvironment &env);
+    // Parses "a.b.c.d/n, e.f.g.h/m"; malformed items are skipped and named in `errors`.
+    static QList<QPair<QHostAddress, int>> parseRanges(const QString &text, QStringList *errors = nullptr);
+};

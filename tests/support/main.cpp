@@ -1,0 +1,17 @@
+// Test entry point: every test program runs inside a Qt application object so that
+// timers, sockets and nested event loops behave as in the programs.
+#include <gtest/gtest.h>
+#ifdef READERDESK_GUI_TESTS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    TestApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
