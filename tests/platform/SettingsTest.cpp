@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "platform/IniFile.h"
+#include "platform/NetworkGuard.h"
+#include "platform/Settings.h"
+
+namespace {
+
+QProcessEnvironment env(std::initializer_list<std::pair<const char *, const char *>> vars)
+{
+    QProcessEnvironment e;
+    e.insert("READERDESK_SETTINGS", "/nonexistent/readerdesk.ini");
+    for (const auto &[k, v] : vars)
+        e.insert(k, v);
+    return e;
+}
+
+TEST(Settings, DefaultsNeedNoFile)
+{
+    const ToolSettings s = ToolSettings::load(env({}));
+    EXPECT_EQ(s.key.words, ToolSettings::defaultKey().words);
+    EXPECT_EQ(s.key.syncSession, ToolSettings::defaultKey().syncSession);
+    EXPECT_TRUE(s.allowedRanges.isEmpty());
+    EXPECT_TRUE(s.searchInterfaces.isEmpty());
+    EXPECT_TRUE(s.extraSerialPorts.isEmpty());
+}
+
+TEST(Settings, EnvironmentGivesKeySyncAndLists)
+{
+    const ToolSettings s = ToolSettings::load(env({{"READERDESK_KEY", "00112233445566778899aabbccddeeff"},
+                                                   {"READERDESK_SYNC", "BEEF"},
+                                                   {"READERDESK_SEARCH_IFACES", "lo, vt0"},
+                                                   {"READERDESK_SERIAL_PORTS", "/dev/pts/7,/dev/pts/9"}}));
+    EXPECT_EQ(s.key.words[0], 0x00112233u);
+    EXPECT_EQ(s.key.words[3], 0xCCDDEEFFu);
+    EXPECT_EQ(s.key.syncSession, 0xBEEF);
+    EXPECT_EQ(s.searchInterfaces, QStringList({"lo", "vt0"}));
+    EXPECT_EQ(s.extraSerialPorts, QStringList({"/dev/pts/7", "/dev/pts/9"}));
+}
+
+TEST(Settings, MalformedKeyKeepsTheDefault)
+{
+    for (const char *bad : {"0011", "zz112233445566778899aabbccddeeff", ""}) {
+        const ToolSettings s = ToolSettings::load(env({{"READERDESK_KEY", bad}, {"READERDESK_SYNC", "12345"}}));
+        EXPECT_EQ(s.key.words, ToolSettings::defaultKey().words) << bad;
+        EXPECT_EQ(s.key.syncSession, ToolSettings::defaultKey().syncSession) << bad;
+    }
+}
+
+TEST(Settings, FileIsReadAndEnvironmentWins)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("readerdesk.ini");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[network]\nallow = 10.1.0.0/16, 127.0.0.1\nsearch_interfaces=eth1\n[protection]\nsync=0102\n");
+    f.close();
+    QProcessEnvironment e;
+    e.insert("READERDESK_SETTINGS", path);
+    e.insert("READERDESK_SEARCH_IFACES", "lo");
+    const ToolSettings s = ToolSettings::load(e);
+    ASSERT_EQ(s.allowedRanges.size(), 2);
+    EXPECT_EQ(s.allowedRanges[1].second, 32);
+    EXPECT_EQ(s.searchInterfaces, QStringList({"lo"}));
+    EXPECT_EQ(s.key.syncSession, 0x0102);
+}
+
+TEST(NetworkGuard, AllowsOnlyConfiguredRanges)
+{
+    ToolSettings s;
+    s.allowedRanges = ToolSettings::parseRanges("127.0.0.0/8,192.168.77.0/24");
+    struct Case {
+        const char *address;
+        bool allowed;
+    } cases[] = {
+        {"127.0.0.1", true},        {"127.4.5.6", true},   {"192.168.77.20", true},
+        {"192.168.111.111", false}, {"192.168.78.1", false}, {"255.255.255.255", false},
+        {"::ffff:127.0.0.1", true}, {"not an address", false}, {"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NetworkGuard::allows(QString(c.address), s), c.allowed) << c.address;
+}
+
+TEST(NetworkGuard, UnrestrictedByDefault)
+{
+    ToolSettings s;
+    EXPECT_TRUE(NetworkGuard::allows(QString("192.168.111.111"), s));
+    EXPECT_TRUE(NetworkGuard::allowsInterface("eth0", s));
+    s.searchInterfaces = {"lo", "vt0"};
+    EXPECT_TRUE(NetworkGuard::allowsInterface("vt0", s));
+    EXPECT_FALSE(NetworkGuard::allowsInterface("eth0", s));
+    EXPECT_EQ(NetworkGuard::refusalText("192.168.111.111"), QString("cible réseau refusée : 192.168.111.111"));
+}
+
+TEST(NetworkGuard, MalformedRangesAreNamed)
+{
+    QStringList errors;
+    const auto ranges = ToolSettings::parseRanges("127.0.0.0/8, 300.1.1.1/8, lo, 10.0.0.0/33", &errors);
+    EXPECT_EQ(ranges.size(), 1);
+    EXPECT_EQ(errors, QStringList({"300.1.1.1/8", "lo", "10.0.0.0/33"}));
+}
+
+TEST(IniFile, ValuesArePlainText)
+{
+    const IniFile ini = IniFile::parse("; comment\n[GrosV4S]\n0=a,b;c \"quoted\"\n1 = second\n0=duplicate\n"
+                                       "[grosv4s]\n2=merged\n[Empty]\nnot a pair\n");
+    EXPECT_EQ(ini.keys("GrosV4S"), QStringList({"0", "1", "2"}));
+    EXPECT_EQ(ini.value("GROSV4S", "0", ""), QString("a,b;c \"quoted\""));
+    EXPECT_EQ(ini.value("GrosV4S", "1", ""), QString("second"));
+    EXPECT_TRUE(ini.hasSection("Empty"));
+    EXPECT_TRUE(ini.keys("Empty").isEmpty());
+    EXPECT_FALSE(ini.hasSection("MiniV4T"));
+    EXPECT_FALSE(ini.value("MiniV4T", "0").has_value());
+}
+
+TEST(IniFile, MissingFileAndLegacyEncoding)
+{
+    EXPECT_TRUE(IniFile::load("/nonexistent/file.ini").keys("GrosV4S").isEmpty());
+    // Windows-1252 bytes (not valid UTF-8) are read as such: 0xE9 is e acute, 0x80 the euro sign.
+    const IniFile ini = IniFile::parse(QByteArray("[S]\n0=caf\xE9 \x80\r\n"));
+    EXPECT_EQ(ini.value("S", "0", ""), QString::fromUtf8("café €"));
+}
+
+} // namespace
