@@ -1,8 +1,13 @@
 #pragma once
-// Frame codec of the reader protocol: checksum, byte stuffing, answer recognition
+// Frame codec of the reader protocol: checksum, byte stuffing, frame recognition
 // and the protection layer (keystream cipher with a rolling session value).
 // Pure functions over byte strings; the only outside state is the random source
 // and the key, both passed in.
+//
+// Frames:  command  FD NUM INS P1 P2 P3 DATA CHK      (tool -> reader, P3+7 bytes unstuffed)
+//          answer   FD NUM INS LEN DATA STATUS CHK    (reader -> tool, LEN+6 bytes unstuffed)
+// The body is everything between FD and CHK. On the wire every body/CHK byte >= 0xFA is
+// sent as 0xFA, (value - 0xFA); 0xFD therefore only ever appears as a start byte.
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -10,8 +15,18 @@
 
 inline constexpr quint8 kFrameStart = 0xFD;
 inline constexpr quint8 kStuffEscape = 0xFA;
+// The synchronisation instruction: always enciphered with the synchronisation constant.
+inline constexpr quint8 kInsSync = 0xE0;
+// Answers with this INS (turnstile direction counters) are never protected.
+inline constexpr quint8 kInsUnprotectedAnswer = 0x18;
+// Longest plain data a protected command can carry: the padded data plus the 6-byte
+// nonce must fit in the single P3 byte (6 + 248 = 254; 249 bytes pad to 250, P3 256).
+inline constexpr int kMaxProtectedCommandData = 248;
+// Longest data a protected answer can carry (LEN = 10 + data must fit in one byte).
+inline constexpr int kMaxProtectedAnswerData = 245;
 
-// CHK = (2 - S) mod 256, S the 8-bit sum of the first (len mod 256) body bytes.
+// CHK = (2 - S) mod 256, S the 8-bit sum of the first (len mod 256) body bytes (the whole
+// body for every body of at most 255 bytes, as the reader firmware computes it).
 quint8 FrameChecksum(const QByteArray &body);
 
 // Every byte >= 0xFA becomes 0xFA, (value - 0xFA).
@@ -25,48 +40,82 @@ QByteArray EncodeFrame(const QByteArray &body);
 
 // Builds a command frame, protecting INS..DATA first when `protect` is set
 // (only commands with INS >= 0x80 change). `session` is updated by the E0 rule.
+// Returns an empty array when protection applies and the data is longer than
+// kMaxProtectedCommandData (the frame cannot be expressed; nothing must be sent).
 QByteArray BuildCommandFrame(quint8 num, quint8 ins, quint8 p1, quint8 p2, quint8 p3,
                              const QByteArray &data, bool protect, quint16 &session,
                              const CipherKey &key, RandomSource &random);
 
-// Result of looking at the raw bytes of a receive buffer that start with 0xFD.
+// Reader side: builds an answer frame FD NUM INS LEN DATA STATUS CHK. With `protect`,
+// non-empty data of any INS but 0x18 is replaced by ProtectAnswerData(data, session)
+// and LEN counts the protected part. Data longer than 255 bytes (or, protected, longer
+// than kMaxProtectedAnswerData) is cut to what LEN can announce.
+QByteArray BuildAnswerFrame(quint8 num, quint8 ins, const QByteArray &data, quint8 status,
+                            bool protect, quint16 session, const CipherKey &key, RandomSource &random);
+
+// Result of looking at the raw (stuffed) bytes at the start of a receive buffer.
 struct AnswerScan {
     enum class State {
-        Incomplete, // not enough bytes yet for the LEN the frame announces
+        Incomplete, // starts with 0xFD but not all bytes of the announced length are there
+                    // yet (a buffer ending with a lone 0xFA is also incomplete: the pair is
+                    // split across two pieces)
         Valid,      // complete, checksum right and canonically stuffed
-        Invalid,    // complete, but checksum or stuffing wrong
+        Invalid,    // complete, but checksum or stuffing wrong; or cut short by a new 0xFD
         NotAFrame   // does not start with 0xFD
     };
     State state = State::Incomplete;
-    int rawLength = 0;   // raw (stuffed) bytes that make up the frame (Valid/Invalid)
-    QByteArray frame;    // the unstuffed frame FD NUM INS LEN DATA STATUS CHK (Valid/Invalid)
+    // Valid/Invalid: raw (stuffed) bytes that make up the frame; what follows belongs to
+    // the next frame. NotAFrame: number of leading bytes before the first 0xFD (the whole
+    // buffer when there is none), i.e. what to drop to get back in step. Incomplete: 0.
+    int rawLength = 0;
+    // Valid/Invalid: the unstuffed frame FD NUM INS LEN DATA STATUS CHK (for an Invalid frame
+    // cut short by a start byte, the bytes unstuffed so far).
+    QByteArray frame;
+    // Invalid only: the frame was cut short by a start byte (0xFD) before its announced end.
+    bool truncated = false;
 };
 
-// Recognises the first answer frame at the start of `raw`. Only the bytes of that
-// frame are examined; anything after rawLength is left to the caller (a following
-// frame). Never reads past raw.
+// Recognises the first answer frame at the start of `raw` (complete when its unstuffed
+// length is LEN + 6). Only the bytes of that frame are examined; anything after
+// rawLength is left to the caller. Never reads past `raw`; every length the LEN byte
+// can announce (0..255) is handled.
 AnswerScan ScanAnswer(const QByteArray &raw);
+// The same for a command frame (complete when its unstuffed length is P3 + 7): the
+// reader side uses it to cut its receive buffer.
+AnswerScan ScanCommand(const QByteArray &raw);
 
-// Whole-buffer check as the reader side and the workbench use it: `raw` must be
-// exactly one frame.
+// Whole-buffer check for either direction: `raw` is exactly one frame, starting with
+// 0xFD, whose re-encoding (checksum and stuffing) gives back exactly `raw`. Does not
+// look at LEN/P3.
 bool IsValidFrame(const QByteArray &raw);
 
 // Protection. `command` is INS P1 P2 P3 DATA. Commands with INS < 0x80 (or empty)
-// are returned unchanged. For INS 0xE0 the session becomes the synchronisation
-// constant for the keystream, then D[7]*256 + D[0].
+// are returned unchanged. Otherwise the result is INS P1 P2 P3' T D with P3' = 6 + m.
+// For INS 0xE0 the data is ignored, the keystream uses the synchronisation constant and
+// the session becomes D[7]*256 + D[0] (the new session the reader learns). A command
+// shorter than 4 bytes counts missing P1..P3 as 0. Returns an empty array (session
+// unchanged) when the data is longer than kMaxProtectedCommandData.
 QByteArray ProtectCommand(const QByteArray &command, quint16 &session, const CipherKey &key,
                           RandomSource &random);
 
 // `frame` is an unstuffed answer FD NUM INS LEN BODY STATUS CHK. On success the body
 // is replaced by the deciphered data and LEN (byte 3) is set to length - 6; on
-// failure the frame becomes FD NUM INS LEN STATUS CHK. Returns success.
+// failure (body shorter than 10 bytes, or check bytes wrong for this session) the
+// frame becomes FD NUM INS LEN STATUS CHK with LEN unchanged. A frame shorter than
+// 6 bytes is left as it is (failure). Returns success.
 bool UnprotectAnswer(QByteArray &frame, quint16 session, const CipherKey &key);
 
 // Reader side of the protection layer (used by the virtual reader and the workbench):
 // deciphers a protected command INS P1 P2 P3 T D (P3 = 6 + m); on success `command`
-// becomes INS P1 P2 P3' DATA with P3' the plain data length, and for INS 0xE0 the
-// session becomes D[7]*256 + D[0]. Returns false when X0/X1 or n do not match.
+// becomes INS P1 P2 n DATA with DATA the n plain bytes (an odd-length command comes
+// back with its 0x00 pad byte: the wire does not carry the odd length), and for INS
+// 0xE0 (deciphered with the synchronisation constant) the session becomes
+// D[7]*256 + D[0]. Commands with INS < 0x80 are left unchanged (success). Returns
+// false, leaving `command` and `session` unchanged, when the layout (P3, m, n) or
+// X0/X1 do not match.
 bool UnprotectCommand(QByteArray &command, quint16 &session, const CipherKey &key);
-// Reader side: builds the protected data part T + check + data for an answer.
+// Reader side: builds the protected data part T + check + data for an answer
+// (10 + data.size() bytes): random nonce T, then A6 5B 94 low(session) and the data,
+// enciphered with the keystream of T and `session`.
 QByteArray ProtectAnswerData(const QByteArray &data, quint16 session, const CipherKey &key,
                              RandomSource &random);
