@@ -1,6 +1,19 @@
+// readerctl: the engine without a window, one subcommand per job (readerctl --help).
 #include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+#include "Cli.h"
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return 0;
+    QCoreApplication::setApplicationName("readerctl");
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const int code = cli::Run(QCoreApplication::arguments(), out, err);
+    out.flush();
+    err.flush();
+    return code;
 }
