@@ -36,7 +36,11 @@ QByteArray payload()
 QByteArray plainBody()
 {
     QByteArray body;
-    body.append(char(kNum)).append(char(kIns)).append(char(kDataBytes)).append(payload()).append(char(kStatus));
+    body.append(char(kNum))
+        .append(char(kIns))
+        .append(char(kDataBytes))
+        .append(payload())
+        .append(char(kStatus));
     return body;
 }
 
@@ -89,7 +93,8 @@ void BM_ProtectCommand(benchmark::State &state)
     quint16 session = kSession;
     qsizetype size = 0;
     for (auto _ : state) {
-        const QByteArray frame = BuildCommandFrame(kNum, 0xA9, 3, 0, kDataBytes, data, true, session, key, random);
+        const QByteArray frame =
+            BuildCommandFrame(kNum, 0xA9, 3, 0, kDataBytes, data, true, session, key, random);
         size = frame.size();
         benchmark::DoNotOptimize(frame);
     }
@@ -145,8 +150,8 @@ void printRatio(const CollectingReporter &reporter, const char *what, const char
     const auto q = reporter.nsPerFrame.find(prot);
     if (p == reporter.nsPerFrame.end() || q == reporter.nsPerFrame.end() || p->second <= 0)
         return;
-    std::printf("%-34s plain %9.0f frames/s, protected %9.0f frames/s, protected/plain time ratio %.2f\n", what,
-                1e9 / p->second, 1e9 / q->second, q->second / p->second);
+    std::printf("%-34s plain %9.0f frames/s, protected %9.0f frames/s, protected/plain time ratio %.2f\n",
+                what, 1e9 / p->second, 1e9 / q->second, q->second / p->second);
 }
 
 } // namespace
@@ -163,8 +168,9 @@ int main(int argc, char **argv)
     std::printf("\nAnswer with %d data bytes:\n", kDataBytes);
     printRatio(reporter, "encode", "BM_EncodePlain", "BM_EncodeProtected");
     printRatio(reporter, "recognise (+ unprotect)", "BM_RecognisePlain", "BM_RecogniseUnprotect");
-    std::printf("%-34s plain %lld bytes, protected %lld bytes, protected/plain ratio %.2f\n", "frame on the wire",
-                static_cast<long long>(plainRaw().size()), static_cast<long long>(protectedRaw().size()),
+    std::printf("%-34s plain %lld bytes, protected %lld bytes, protected/plain ratio %.2f\n",
+                "frame on the wire", static_cast<long long>(plainRaw().size()),
+                static_cast<long long>(protectedRaw().size()),
                 double(protectedRaw().size()) / double(plainRaw().size()));
     return 0;
 }

@@ -105,7 +105,9 @@ std::optional<QByteArray> ParseHexBytes(const QString &text, QString &error)
         if (t[i] == u' ' || t[i] == u'\t')
             continue;
         if (!isHexDigit(t[i])) {
-            error = QStringLiteral("caractère non hexadécimal %1 en position %2").arg(describeChar(t[i])).arg(i + 1);
+            error = QStringLiteral("caractère non hexadécimal %1 en position %2")
+                        .arg(describeChar(t[i]))
+                        .arg(i + 1);
             return std::nullopt;
         }
         digits.append(t[i]);

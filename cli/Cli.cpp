@@ -29,7 +29,8 @@ void printHelp(QTextStream &out)
            "\n"
            "Sous-commandes :\n";
     for (const Subcommand &s : Subcommands())
-        out << "  " << QString::fromLatin1(s.name).leftJustified(12) << ' ' << QString::fromUtf8(s.help) << '\n';
+        out << "  " << QString::fromLatin1(s.name).leftJustified(12) << ' ' << QString::fromUtf8(s.help)
+            << '\n';
     out << "\n"
            "Options générales (avant ou après la sous-commande) :\n"
            "  --ip ADRESSE      lecteur IP (module série-Ethernet, port 10001)\n"
@@ -41,7 +42,8 @@ void printHelp(QTextStream &out)
            "  --json            résultat en JSON sur la sortie standard\n"
            "  -h, --help        cette aide ; readerctl <sous-commande> --help pour le détail\n"
            "\n"
-           "Codes de sortie : 0 succès, 1 échec du lecteur ou de la commande, 2 erreur d'utilisation ou de saisie.\n";
+           "Codes de sortie : 0 succès, 1 échec du lecteur ou de la commande, 2 erreur d'utilisation ou de "
+           "saisie.\n";
 }
 
 // Value of an option given as "--name VALUE" or "--name=VALUE"; advances i past it.
@@ -64,7 +66,8 @@ bool isValueOption(const QString &arg, const char *name)
 // Four dotted decimal octets, nothing else (no shorthand forms such as "10.1").
 bool isDottedIpv4(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})$"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return false;
@@ -131,7 +134,8 @@ int Run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         if (given) {
             const auto value = optionValue(args, i, QLatin1String(given));
             if (!value || value->isEmpty())
-                return ctx.usageError(QStringLiteral("l'option %1 attend une valeur").arg(QLatin1String(given)));
+                return ctx.usageError(
+                    QStringLiteral("l'option %1 attend une valeur").arg(QLatin1String(given)));
             const QLatin1String name(given);
             if (name == QLatin1String("--ip")) {
                 if (!isDottedIpv4(*value))
@@ -175,7 +179,8 @@ int Run(const QStringList &arguments, QTextStream &out, QTextStream &err)
                 return ctx.usageError(QStringLiteral("option inconnue : %1 (readerctl --help)").arg(arg));
             subcommand = findSubcommand(arg);
             if (!subcommand)
-                return ctx.usageError(QStringLiteral("sous-commande inconnue : %1 (readerctl --help)").arg(arg));
+                return ctx.usageError(
+                    QStringLiteral("sous-commande inconnue : %1 (readerctl --help)").arg(arg));
         } else {
             ctx.args << arg;
         }

@@ -28,13 +28,13 @@ enum ExitCode {
 enum class LogChoice { Main, Debug, Both };
 
 struct GlobalOptions {
-    QString ip;          // --ip ADDR      reach the reader over IP (dotted IPv4)
-    QString com;         // --com PORT     reach the reader on a serial port
-    bool usb = false;    // --usb          reach the reader over USB
-    int reader = -1;     // --reader N     reader number 0..255 (-1: not given)
-    bool noSync = false; // --no-sync      frame protection and resynchronisation off
+    QString ip;                      // --ip ADDR      reach the reader over IP (dotted IPv4)
+    QString com;                     // --com PORT     reach the reader on a serial port
+    bool usb = false;                // --usb          reach the reader over USB
+    int reader = -1;                 // --reader N     reader number 0..255 (-1: not given)
+    bool noSync = false;             // --no-sync      frame protection and resynchronisation off
     LogChoice log = LogChoice::Main; // --log main|debug|both
-    bool json = false;   // --json         results as one JSON object on stdout
+    bool json = false;               // --json         results as one JSON object on stdout
 };
 
 struct Context {

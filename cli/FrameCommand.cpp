@@ -85,7 +85,8 @@ std::optional<QByteArray> actionInput(Context &ctx, const QString &action, const
 std::optional<quint16> sessionOption(Context &ctx, const QString &action, const ParsedArgs &parsed, int &exit)
 {
     if (!parsed.has("--session")) {
-        exit = ctx.usageError(QStringLiteral("frame %1 : l'option --session HHHH est obligatoire").arg(action));
+        exit =
+            ctx.usageError(QStringLiteral("frame %1 : l'option --session HHHH est obligatoire").arg(action));
         return std::nullopt;
     }
     QString error;
@@ -126,7 +127,8 @@ int protect(Context &ctx, const QStringList &args)
 {
     ParsedArgs parsed;
     int exit = kExitUsage;
-    const auto body = actionInput(ctx, "protect", args, {{"--session", true}, {"--seed", true}}, parsed, exit);
+    const auto body =
+        actionInput(ctx, "protect", args, {{"--session", true}, {"--seed", true}}, parsed, exit);
     if (!body)
         return exit;
     const auto start = sessionOption(ctx, "protect", parsed, exit);
@@ -149,9 +151,10 @@ int protect(Context &ctx, const QStringList &args)
     const quint8 ins = quint8(body->at(1));
     const bool protects = ins >= 0x80;
     if (protects && ins != kInsSync && body->size() - 5 > kMaxProtectedCommandData)
-        return ctx.usageError(QStringLiteral("frame protect : %1 octets de données, une commande protégée en porte %2 au plus")
-                                  .arg(body->size() - 5)
-                                  .arg(kMaxProtectedCommandData));
+        return ctx.usageError(
+            QStringLiteral("frame protect : %1 octets de données, une commande protégée en porte %2 au plus")
+                .arg(body->size() - 5)
+                .arg(kMaxProtectedCommandData));
 
     quint16 session = *start;
     const QByteArray command = ProtectCommand(body->mid(1), session, ToolSettings::current().key, *random);
@@ -173,7 +176,8 @@ int unprotect(Context &ctx, const QStringList &args)
 {
     ParsedArgs parsed;
     int exit = kExitUsage;
-    const auto raw = actionInput(ctx, "unprotect", args, {{"--session", true}, {"--command", false}}, parsed, exit);
+    const auto raw =
+        actionInput(ctx, "unprotect", args, {{"--session", true}, {"--command", false}}, parsed, exit);
     if (!raw)
         return exit;
     const auto session = sessionOption(ctx, "unprotect", parsed, exit);
@@ -194,18 +198,21 @@ int unprotect(Context &ctx, const QStringList &args)
     FrameReport report;
     if (!isCommand) {
         if (quint8(frame[3]) == 0 || ins == kInsUnprotectedAnswer) {
-            ctx.note(QStringLiteral("cette réponse n'est jamais protégée (LEN 0 ou INS :18) : champs tels quels"));
+            ctx.note(
+                QStringLiteral("cette réponse n'est jamais protégée (LEN 0 ou INS :18) : champs tels quels"));
             printReport(ctx, DescribePlainFrame(frame, false));
             return kExitOk;
         }
         if (!UnprotectAnswer(frame, *session, key))
             return ctx.failure(
-                QStringLiteral("contrôle de protection faux avec la session %1 : mauvaise session ou mauvaise clé")
+                QStringLiteral(
+                    "contrôle de protection faux avec la session %1 : mauvaise session ou mauvaise clé")
                     .arg(sessionHex));
         report = DescribePlainFrame(frame, false);
     } else {
         if (ins < 0x80) {
-            ctx.note(QStringLiteral("l'instruction %1 n'est jamais protégée (inférieure à :80) : champs tels quels")
+            ctx.note(QStringLiteral(
+                         "l'instruction %1 n'est jamais protégée (inférieure à :80) : champs tels quels")
                          .arg(BytesToColonHex(frame.mid(2, 1))));
             printReport(ctx, DescribePlainFrame(frame, true));
             return kExitOk;
@@ -213,12 +220,14 @@ int unprotect(Context &ctx, const QStringList &args)
         QByteArray command = frame.mid(2, frame.size() - 3);
         quint16 readerSession = *session;
         if (!UnprotectCommand(command, readerSession, key))
-            return ctx.failure(QStringLiteral("commande illisible avec la session %1 : mauvaise session, mauvaise "
-                                              "clé ou partie protégée mal formée")
-                                   .arg(sessionHex));
+            return ctx.failure(
+                QStringLiteral("commande illisible avec la session %1 : mauvaise session, mauvaise "
+                               "clé ou partie protégée mal formée")
+                    .arg(sessionHex));
         report = DescribePlainFrame(frame.left(2) + command, true);
         if (ins == kInsSync) {
-            report.fields.append({"SESSION", sessionText(readerSession) + QStringLiteral(" (nouvelle session)")});
+            report.fields.append(
+                {"SESSION", sessionText(readerSession) + QStringLiteral(" (nouvelle session)")});
             report.json["newSession"] = sessionText(readerSession);
         }
     }
@@ -244,11 +253,12 @@ int runFrame(Context &ctx)
         return protect(ctx, rest);
     if (action == "unprotect")
         return unprotect(ctx, rest);
-    return ctx.usageError(QStringLiteral("frame : action inconnue : %1 (%2)").arg(action, QLatin1String(kActions)));
+    return ctx.usageError(
+        QStringLiteral("frame : action inconnue : %1 (%2)").arg(action, QLatin1String(kActions)));
 }
 
-const SubcommandRegistration registration({"frame", "encoder, décoder, protéger ou déprotéger une trame (sans lecteur)",
-                                           kUsage, runFrame});
+const SubcommandRegistration registration(
+    {"frame", "encoder, décoder, protéger ou déprotéger une trame (sans lecteur)", kUsage, runFrame});
 
 } // namespace
 

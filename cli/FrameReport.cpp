@@ -63,7 +63,9 @@ void describeFields(FrameReport &r, const QByteArray &f, bool command)
     if (size > 2) {
         const quint8 ins = at(f, 2);
         const QString meaning = InsMeaning(ins);
-        addField(r, "INS", hexByte(ins) + u' ' + (meaning.isEmpty() ? QStringLiteral("(instruction inconnue)") : meaning));
+        addField(r, "INS",
+                 hexByte(ins) + u' ' +
+                     (meaning.isEmpty() ? QStringLiteral("(instruction inconnue)") : meaning));
         r.json["ins"] = ins;
         r.json["insMeaning"] = meaning;
     }
@@ -74,7 +76,8 @@ void describeFields(FrameReport &r, const QByteArray &f, bool command)
             if (size <= 2 + p)
                 break;
             const quint8 v = at(f, 2 + p);
-            addField(r, QStringLiteral("P%1").arg(p), p == 3 ? QStringLiteral("%1 (%2)").arg(v).arg(hexByte(v)) : hexByte(v));
+            addField(r, QStringLiteral("P%1").arg(p),
+                     p == 3 ? QStringLiteral("%1 (%2)").arg(v).arg(hexByte(v)) : hexByte(v));
             r.json[QStringLiteral("p%1").arg(p)] = v;
         }
         dataStart = 6;
@@ -91,8 +94,9 @@ void describeFields(FrameReport &r, const QByteArray &f, bool command)
         return;
     const QByteArray data = f.mid(dataStart, dataLength);
     const bool shortData = data.size() < dataLength;
-    addField(r, "DATA", (data.isEmpty() ? QStringLiteral("(aucune)") : BytesToColonHex(data))
-                            + (shortData ? QStringLiteral(" (incomplet)") : QString()));
+    addField(r, "DATA",
+             (data.isEmpty() ? QStringLiteral("(aucune)") : BytesToColonHex(data)) +
+                 (shortData ? QStringLiteral(" (incomplet)") : QString()));
     r.json["data"] = BytesToColonHex(data);
     if (!command && size > dataStart + dataLength) {
         const quint8 status = at(f, dataStart + dataLength);
@@ -164,7 +168,8 @@ FrameReport DescribeWireFrame(const QByteArray &raw, bool command)
     case S::Invalid:
         if (scan.truncated) {
             describeFields(r, scan.frame, command);
-            r.problem = QStringLiteral("trame coupée par un octet de début :FD en position %1").arg(scan.rawLength + 1);
+            r.problem = QStringLiteral("trame coupée par un octet de début :FD en position %1")
+                            .arg(scan.rawLength + 1);
             break;
         }
         [[fallthrough]];
@@ -174,15 +179,19 @@ FrameReport DescribeWireFrame(const QByteArray &raw, bool command)
         const quint8 received = at(f, f.size() - 1);
         const quint8 expected = FrameChecksum(f.mid(1, f.size() - 2));
         const QString stuffing = stuffingProblem(raw.left(scan.rawLength));
-        addField(r, "CHK", received == expected
-                               ? hexByte(received) + QStringLiteral(" correct")
-                               : hexByte(received) + QStringLiteral(" faux (attendu %1)").arg(hexByte(expected)));
-        addField(r, "BOURRAGE", stuffing.isEmpty() ? QStringLiteral("correct") : QStringLiteral("faux : ") + stuffing);
-        r.json["checksum"] = QJsonObject{{"received", received}, {"expected", expected}, {"ok", received == expected}};
+        addField(r, "CHK",
+                 received == expected
+                     ? hexByte(received) + QStringLiteral(" correct")
+                     : hexByte(received) + QStringLiteral(" faux (attendu %1)").arg(hexByte(expected)));
+        addField(r, "BOURRAGE",
+                 stuffing.isEmpty() ? QStringLiteral("correct") : QStringLiteral("faux : ") + stuffing);
+        r.json["checksum"] =
+            QJsonObject{{"received", received}, {"expected", expected}, {"ok", received == expected}};
         r.json["stuffing"] = QJsonObject{{"ok", stuffing.isEmpty()}, {"problem", stuffing}};
         QStringList problems;
         if (received != expected)
-            problems << QStringLiteral("checksum faux (%1 reçu, %2 attendu)").arg(hexByte(received), hexByte(expected));
+            problems << QStringLiteral("checksum faux (%1 reçu, %2 attendu)")
+                            .arg(hexByte(received), hexByte(expected));
         if (!stuffing.isEmpty())
             problems << QStringLiteral("bourrage faux (%1)").arg(stuffing);
         if (scan.state == S::Invalid && problems.isEmpty())
@@ -196,7 +205,8 @@ FrameReport DescribeWireFrame(const QByteArray &raw, bool command)
     if ((scan.state == S::Valid || scan.state == S::Invalid) && scan.rawLength < raw.size()) {
         const QByteArray rest = raw.mid(scan.rawLength);
         addField(r, "SUITE",
-                 BytesToColonHex(rest) + QStringLiteral(" (%1 octets après la trame, non lus)").arg(rest.size()));
+                 BytesToColonHex(rest) +
+                     QStringLiteral(" (%1 octets après la trame, non lus)").arg(rest.size()));
         r.json["trailing"] = BytesToColonHex(rest);
     }
     r.valid = scan.state == S::Valid;

@@ -15,8 +15,8 @@ struct FrameReport {
     // (key, value) lines in print order: "NUM", "INS", ...
     QList<QPair<QString, QString>> fields;
     QJsonObject json;
-    bool valid = false;   // complete, checksum right, canonically stuffed
-    QString problem;      // French, one line, empty when valid
+    bool valid = false; // complete, checksum right, canonically stuffed
+    QString problem;    // French, one line, empty when valid
 };
 
 // Reads the first frame of `raw` (wire bytes, start byte first). `command` selects the

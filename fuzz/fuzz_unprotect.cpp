@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Round trips: the input as data, seeded by the session value.
     SeededRandom random(session);
     const QByteArray answerData = input.left(kMaxProtectedAnswerData);
-    QByteArray answer = QByteArray::fromHex("FD0115") + char(10 + answerData.size())
-                        + ProtectAnswerData(answerData, session, key, random) + QByteArray::fromHex("9000");
+    QByteArray answer = QByteArray::fromHex("FD0115") + char(10 + answerData.size()) +
+                        ProtectAnswerData(answerData, session, key, random) + QByteArray::fromHex("9000");
     FUZZ_CHECK(UnprotectAnswer(answer, session, key));
     FUZZ_CHECK(answer.mid(4, answer.size() - 6) == answerData);
 

@@ -52,8 +52,8 @@ void EncipherBlock(quint32 &v0, quint32 &v1, const CipherKey &key)
 
 std::array<quint8, 8> Keystream(const quint8 *nonce6, quint16 session, const CipherKey &key)
 {
-    quint32 v0 = (quint32(nonce6[0]) << 24) | (quint32(nonce6[1]) << 16) | (quint32(nonce6[2]) << 8)
-                 | quint32(nonce6[3]);
+    quint32 v0 = (quint32(nonce6[0]) << 24) | (quint32(nonce6[1]) << 16) | (quint32(nonce6[2]) << 8) |
+                 quint32(nonce6[3]);
     quint32 v1 = (quint32(nonce6[4]) << 24) | (quint32(nonce6[5]) << 16) | quint32(session);
     EncipherBlock(v0, v1, key);
     return {quint8(v0 >> 24), quint8(v0 >> 16), quint8(v0 >> 8), quint8(v0),

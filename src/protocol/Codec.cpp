@@ -69,7 +69,8 @@ AnswerScan scanFrame(Kind kind, const QByteArray &raw)
             scan.rawLength = int(i);
             scan.frame = unstuffed;
             const QByteArray expected = EncodeFrame(unstuffed.mid(1, unstuffed.size() - 2));
-            const bool same = expected.size() == i && std::equal(expected.cbegin(), expected.cend(), raw.cbegin());
+            const bool same =
+                expected.size() == i && std::equal(expected.cbegin(), expected.cend(), raw.cbegin());
             scan.state = same ? AnswerScan::State::Valid : AnswerScan::State::Invalid;
             return scan;
         }
@@ -129,9 +130,8 @@ QByteArray EncodeFrame(const QByteArray &body)
     return out;
 }
 
-QByteArray BuildCommandFrame(quint8 num, quint8 ins, quint8 p1, quint8 p2, quint8 p3,
-                             const QByteArray &data, bool protect, quint16 &session,
-                             const CipherKey &key, RandomSource &random)
+QByteArray BuildCommandFrame(quint8 num, quint8 ins, quint8 p1, quint8 p2, quint8 p3, const QByteArray &data,
+                             bool protect, quint16 &session, const CipherKey &key, RandomSource &random)
 {
     QByteArray command;
     command.reserve(4 + data.size());

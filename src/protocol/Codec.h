@@ -42,16 +42,15 @@ QByteArray EncodeFrame(const QByteArray &body);
 // (only commands with INS >= 0x80 change). `session` is updated by the E0 rule.
 // Returns an empty array when protection applies and the data is longer than
 // kMaxProtectedCommandData (the frame cannot be expressed; nothing must be sent).
-QByteArray BuildCommandFrame(quint8 num, quint8 ins, quint8 p1, quint8 p2, quint8 p3,
-                             const QByteArray &data, bool protect, quint16 &session,
-                             const CipherKey &key, RandomSource &random);
+QByteArray BuildCommandFrame(quint8 num, quint8 ins, quint8 p1, quint8 p2, quint8 p3, const QByteArray &data,
+                             bool protect, quint16 &session, const CipherKey &key, RandomSource &random);
 
 // Reader side: builds an answer frame FD NUM INS LEN DATA STATUS CHK. With `protect`,
 // non-empty data of any INS but 0x18 is replaced by ProtectAnswerData(data, session)
 // and LEN counts the protected part. Data longer than 255 bytes (or, protected, longer
 // than kMaxProtectedAnswerData) is cut to what LEN can announce.
-QByteArray BuildAnswerFrame(quint8 num, quint8 ins, const QByteArray &data, quint8 status,
-                            bool protect, quint16 session, const CipherKey &key, RandomSource &random);
+QByteArray BuildAnswerFrame(quint8 num, quint8 ins, const QByteArray &data, quint8 status, bool protect,
+                            quint16 session, const CipherKey &key, RandomSource &random);
 
 // Result of looking at the raw (stuffed) bytes at the start of a receive buffer.
 struct AnswerScan {

@@ -61,11 +61,16 @@ quint8 cp1252Upper(quint8 c)
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
         return quint8(c - 0x20);
     switch (c) {
-    case 0x9A: return 0x8A; // š
-    case 0x9C: return 0x8C; // œ
-    case 0x9E: return 0x8E; // ž
-    case 0xFF: return 0x9F; // ÿ
-    default: return c;
+    case 0x9A:
+        return 0x8A; // š
+    case 0x9C:
+        return 0x8C; // œ
+    case 0x9E:
+        return 0x8E; // ž
+    case 0xFF:
+        return 0x9F; // ÿ
+    default:
+        return c;
     }
 }
 
@@ -238,8 +243,8 @@ quint32 EncodePackedDateTime(const QDateTime &dateTime)
         return 0;
     const QDate d = dateTime.date();
     const QTime t = dateTime.time();
-    return (quint32(yearCode(d.year())) << 20) | (quint32(d.month()) << 16) | (quint32(d.day()) << 11)
-           | (quint32(t.hour()) << 6) | quint32(t.minute());
+    return (quint32(yearCode(d.year())) << 20) | (quint32(d.month()) << 16) | (quint32(d.day()) << 11) |
+           (quint32(t.hour()) << 6) | quint32(t.minute());
 }
 
 QDateTime DecodePackedDateTime(quint32 packed)

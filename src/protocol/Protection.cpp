@@ -93,8 +93,8 @@ bool UnprotectAnswer(QByteArray &frame, quint16 session, const CipherKey &key)
     bool ok = body.size() >= 10;
     if (ok) {
         const auto ks = keystreamOf(body.left(kNonceSize), session, key);
-        ok = (at(body, 6) ^ ks[0]) == kAnswerCheck[0] && (at(body, 7) ^ ks[1]) == kAnswerCheck[1]
-             && (at(body, 8) ^ ks[2]) == kAnswerCheck[2] && (at(body, 9) ^ ks[3]) == quint8(session & 0xFF);
+        ok = (at(body, 6) ^ ks[0]) == kAnswerCheck[0] && (at(body, 7) ^ ks[1]) == kAnswerCheck[1] &&
+             (at(body, 8) ^ ks[2]) == kAnswerCheck[2] && (at(body, 9) ^ ks[3]) == quint8(session & 0xFF);
         if (ok) {
             body.remove(0, 10);
             applyKeystream(body, 0, ks, 4);

@@ -38,19 +38,18 @@ TEST_P(EncodeFrameTest, EncodesAndRecognisesItsOwnFrame)
     EXPECT_EQ(sum, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, EncodeFrameTest,
-    ::testing::Values(
-        // Sum 0xCD, CHK 0x35.
-        EncodeCase{"01A9030020", "FD01A903002035"},
-        // A body byte 0xFD is sent as FA 03, 0xFA as FA 00, 0xF9 unchanged.
-        EncodeCase{"01FD", "FD01FA0304"}, EncodeCase{"01FA", "FD01FA0007"}, EncodeCase{"01F9", "FD01F908"},
-        EncodeCase{"01FF", "FD01FA0502"},
-        // Checksum bytes of 0xFA or more end with the two-byte stuffed form.
-        EncodeCase{"08", "FD08FA00"},     // CHK = 2 - 8 = 0xFA
-        EncodeCase{"05", "FD05FA03"},     // CHK = 0xFD
-        EncodeCase{"0102", "FD0102FA05"}, // CHK = 0xFF
-        EncodeCase{"FF", "FDFA0503"}));
+INSTANTIATE_TEST_SUITE_P(Frames, EncodeFrameTest,
+                         ::testing::Values(
+                             // Sum 0xCD, CHK 0x35.
+                             EncodeCase{"01A9030020", "FD01A903002035"},
+                             // A body byte 0xFD is sent as FA 03, 0xFA as FA 00, 0xF9 unchanged.
+                             EncodeCase{"01FD", "FD01FA0304"}, EncodeCase{"01FA", "FD01FA0007"},
+                             EncodeCase{"01F9", "FD01F908"}, EncodeCase{"01FF", "FD01FA0502"},
+                             // Checksum bytes of 0xFA or more end with the two-byte stuffed form.
+                             EncodeCase{"08", "FD08FA00"},     // CHK = 2 - 8 = 0xFA
+                             EncodeCase{"05", "FD05FA03"},     // CHK = 0xFD
+                             EncodeCase{"0102", "FD0102FA05"}, // CHK = 0xFF
+                             EncodeCase{"FF", "FDFA0503"}));
 
 TEST(EncodeFrame, EmptyBody)
 {
@@ -184,7 +183,8 @@ TEST(BuildCommandFrame, PlainAndProtected)
     EXPECT_EQ(command.toHex(), QByteArray("a100080401020300"));
 
     // Too much data for the protected form: nothing is built.
-    EXPECT_TRUE(BuildCommandFrame(4, 0xD0, 0, 0, 249, QByteArray(249, 'x'), true, session, key, random).isEmpty());
+    EXPECT_TRUE(
+        BuildCommandFrame(4, 0xD0, 0, 0, 249, QByteArray(249, 'x'), true, session, key, random).isEmpty());
 }
 
 TEST(BuildAnswerFrame, PlainAndProtected)

@@ -58,7 +58,8 @@ TEST_P(NormaliseColonHexTest, Normalises)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, NormaliseColonHexTest,
-                         ::testing::Values(NormaliseCase{"A90300", ":A9:03:00"}, NormaliseCase{"A93", ":A9:3"},
+                         ::testing::Values(NormaliseCase{"A90300", ":A9:03:00"},
+                                           NormaliseCase{"A93", ":A9:3"},
                                            // The lower-case a is dropped.
                                            NormaliseCase{"a9 03", ":90:3"}, NormaliseCase{"", ":"},
                                            NormaliseCase{"xyz", ":"}, NormaliseCase{":A9:03", ":A9:03"},
@@ -200,18 +201,18 @@ TEST_P(IpOctetTest, Reads)
         << GetParam().text << " k=" << GetParam().k;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Addresses, IpOctetTest,
-    ::testing::Values(OctetCase{"192.168.0.9", 1, 192}, OctetCase{"192.168.0.9", 2, 168},
-                      OctetCase{"192.168.0.9", 3, 0}, OctetCase{"192.168.0.9", 4, 9},
-                      OctetCase{"192.168.0.9", 0, 255}, OctetCase{"192.168.0.9", 5, 255},
-                      // Truncated to 8 bits.
-                      OctetCase{"300.1.1.1", 1, 44}, OctetCase{"-1.1.1.1", 1, 255},
-                      // At most 3 characters after the third dot.
-                      OctetCase{"1.2.3.4567", 4, 0xC8}, OctetCase{"1.2.3.", 4, 255},
-                      OctetCase{"1.2.3", 4, 255}, OctetCase{"1.x.3.4", 2, 255}, OctetCase{"1..3.4", 2, 255},
-                      OctetCase{"10", 1, 255}, OctetCase{"", 1, 255}, OctetCase{"1.2.3.4x", 4, 255},
-                      OctetCase{"99999999999.1.1.1", 1, 255}));
+INSTANTIATE_TEST_SUITE_P(Addresses, IpOctetTest,
+                         ::testing::Values(OctetCase{"192.168.0.9", 1, 192}, OctetCase{"192.168.0.9", 2, 168},
+                                           OctetCase{"192.168.0.9", 3, 0}, OctetCase{"192.168.0.9", 4, 9},
+                                           OctetCase{"192.168.0.9", 0, 255}, OctetCase{"192.168.0.9", 5, 255},
+                                           // Truncated to 8 bits.
+                                           OctetCase{"300.1.1.1", 1, 44}, OctetCase{"-1.1.1.1", 1, 255},
+                                           // At most 3 characters after the third dot.
+                                           OctetCase{"1.2.3.4567", 4, 0xC8}, OctetCase{"1.2.3.", 4, 255},
+                                           OctetCase{"1.2.3", 4, 255}, OctetCase{"1.x.3.4", 2, 255},
+                                           OctetCase{"1..3.4", 2, 255}, OctetCase{"10", 1, 255},
+                                           OctetCase{"", 1, 255}, OctetCase{"1.2.3.4x", 4, 255},
+                                           OctetCase{"99999999999.1.1.1", 1, 255}));
 
 TEST(IpToColonHex, Examples)
 {

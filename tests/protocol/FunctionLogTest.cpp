@@ -41,7 +41,8 @@ TEST_F(FunctionLogTest, AppendsStampedLinesToTheFileOfTheDay)
     EXPECT_EQ(FunctionLogPath(QDate(2024, 3, 5)), path);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("09:07:03:045>>EncT:\xE9" "chec\r\n09:07:03:046>>second\r\n"));
+    EXPECT_EQ(file.readAll(), QByteArray("09:07:03:045>>EncT:\xE9"
+                                         "chec\r\n09:07:03:046>>second\r\n"));
 }
 
 TEST_F(FunctionLogTest, MissingFolderIsNotCreatedAndIsIgnored)

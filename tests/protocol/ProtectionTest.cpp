@@ -217,7 +217,7 @@ TEST(ProtectCommand, SynchronisationSetsTheNewSession)
     const QByteArray out = ProtectCommand(hex("E0000000"), session, key, random);
     ASSERT_EQ(out.size(), 4 + 14);
     EXPECT_EQ(quint8(out[3]), 14);
-    EXPECT_EQ(session, 0x2A10); // D[7] * 256 + D[0]
+    EXPECT_EQ(session, 0x2A10);       // D[7] * 256 + D[0]
     EXPECT_EQ(quint8(out[4 + 5]), 0); // n = 0
     // Enciphered with the synchronisation constant, whatever the session was.
     const auto ks = Keystream(reinterpret_cast<const quint8 *>(out.constData() + 4), key.syncSession, key);
@@ -255,8 +255,8 @@ TEST(UnprotectCommand, RejectsBrokenLayouts)
     flippedData[12] = char(quint8(flippedData[12]) ^ 0x40);
     QByteArray wrongN = good;
     wrongN[9] = char(6);
-    const Mutation cases[] = {{"short", good.left(12)},    {"wrong P3", wrongP3},      {"X0", flippedX0},
-                              {"data", flippedData},       {"n", wrongN},              {"odd m", good + 'x'},
+    const Mutation cases[] = {{"short", good.left(12)}, {"wrong P3", wrongP3}, {"X0", flippedX0},
+                              {"data", flippedData},    {"n", wrongN},         {"odd m", good + 'x'},
                               {"empty", QByteArray()}};
     for (const Mutation &m : cases) {
         QByteArray bytes = m.bytes;
@@ -335,7 +335,8 @@ TEST(ProtectionRoundTrip, RandomBodiesAndSessions)
         QByteArray padded = data;
         if (padded.size() % 2)
             padded.append('\0');
-        ASSERT_EQ(received, QByteArray(1, char(ins)) + hex("0102") + char(padded.size()) + padded) << iteration;
+        ASSERT_EQ(received, QByteArray(1, char(ins)) + hex("0102") + char(padded.size()) + padded)
+            << iteration;
 
         // The answer carrying the same data (as much as LEN allows) back.
         const QByteArray answerData = data.left(kMaxProtectedAnswerData);

@@ -23,15 +23,15 @@ INSTANTIATE_TEST_SUITE_P(
     Codes, StatusMessageTest,
     ::testing::Values(StatusCase{0x90, ""}, StatusCase{0x91, ""}, StatusCase{0x92, ""}, StatusCase{0x93, ""},
                       StatusCase{0x9F, ""}, StatusCase{0x94, "code $94"}, StatusCase{0x9E, "code $9E"},
-                      StatusCase{0x00, "code $00"}, StatusCase{0xFF, "code $FF"}, StatusCase{0x53, "code $53"},
-                      StatusCase{0x51, "mauvais checksum"}, StatusCase{0x52, "mauvais instruction"},
-                      StatusCase{0x61, "erreur P1P2"}, StatusCase{0x62, "erreur P3"},
-                      StatusCase{0x71, "carte absente"}, StatusCase{0x72, "mauvaise carte"},
-                      StatusCase{0x73, "mauvais init"}, StatusCase{0x74, "erreur PIN"},
-                      StatusCase{0x75, "erreur Eprom"}, StatusCase{0x76, "carte inconnue"},
-                      StatusCase{0x77, "carte non vierge"}, StatusCase{0x78, "bad otp"},
-                      StatusCase{0x81, "erreur protection carte"}, StatusCase{0x82, "commande incomplète"},
-                      StatusCase{0x83, "mauvais checksum carte"},
+                      StatusCase{0x00, "code $00"}, StatusCase{0xFF, "code $FF"},
+                      StatusCase{0x53, "code $53"}, StatusCase{0x51, "mauvais checksum"},
+                      StatusCase{0x52, "mauvais instruction"}, StatusCase{0x61, "erreur P1P2"},
+                      StatusCase{0x62, "erreur P3"}, StatusCase{0x71, "carte absente"},
+                      StatusCase{0x72, "mauvaise carte"}, StatusCase{0x73, "mauvais init"},
+                      StatusCase{0x74, "erreur PIN"}, StatusCase{0x75, "erreur Eprom"},
+                      StatusCase{0x76, "carte inconnue"}, StatusCase{0x77, "carte non vierge"},
+                      StatusCase{0x78, "bad otp"}, StatusCase{0x81, "erreur protection carte"},
+                      StatusCase{0x82, "commande incomplète"}, StatusCase{0x83, "mauvais checksum carte"},
                       StatusCase{0x84, "Eprom : not enough time to write"}, StatusCase{0x85, "code $85"},
                       StatusCase{0x86, "Erreur coupleur"}, StatusCase{0xAB, "code $AB"}));
 
@@ -76,8 +76,8 @@ TEST(InsTable, SortedUniqueAndComplete)
         EXPECT_FALSE(info.englishText().isEmpty());
         EXPECT_EQ(FindIns(info.code), &info);
     }
-    for (int code : {0x01, 0x11, 0x15, 0x20, 0x21, 0x28, 0x34, 0x35, 0x37, 0x54, 0x55, 0x64, 0xA1, 0xA6, 0xA8,
-                     0xA9, 0xAC, 0xC1, 0xD0, 0xD1, 0xD7, 0xE0})
+    for (int code : {0x01, 0x11, 0x15, 0x20, 0x21, 0x28, 0x34, 0x35, 0x37, 0x54, 0x55,
+                     0x64, 0xA1, 0xA6, 0xA8, 0xA9, 0xAC, 0xC1, 0xD0, 0xD1, 0xD7, 0xE0})
         EXPECT_EQ(FindIns(quint8(code))->direction, InsDirection::Command) << code;
     for (int code : {0x14, 0xA4, 0x16, 0x17, 0x18, 0x1B, 0x1C})
         EXPECT_EQ(FindIns(quint8(code))->direction, InsDirection::Event) << code;
