@@ -103,5 +103,6 @@ ToolSettings ToolSettings::load(const QProcessEnvironment &env)
     s.allowedRanges = parseRanges(pick("READERDESK_ALLOW", "network", "allow"));
     s.searchInterfaces = splitList(pick("READERDESK_SEARCH_IFACES", "network", "search_interfaces"));
     s.extraSerialPorts = splitList(pick("READERDESK_SERIAL_PORTS", "serial", "extra_ports"));
+    s.hidBridge = pick("READERDESK_HID_BRIDGE", "usb", "hid_bridge").trimmed();
     return s;
 }

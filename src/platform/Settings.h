@@ -9,6 +9,8 @@
 //   READERDESK_ALLOW          CIDR ranges the tool may send to            [network] allow=
 //   READERDESK_SEARCH_IFACES  interfaces the broadcast search may use     [network] search_interfaces=
 //   READERDESK_SERIAL_PORTS   extra serial ports (pseudo-terminals)       [serial] extra_ports=
+//   READERDESK_HID_BRIDGE     local socket of the virtual reader's USB    [usb] hid_bridge=
+//                             bridge (empty: the real HID devices)
 // Lists are comma-separated. The environment wins over the file.
 #include <QHostAddress>
 #include <QList>
@@ -25,6 +27,8 @@ struct ToolSettings {
     QList<QPair<QHostAddress, int>> allowedRanges;
     QStringList searchInterfaces;
     QStringList extraSerialPorts;
+    // Local socket name of the virtual reader's HID bridge; empty: hidapi.
+    QString hidBridge;
 
     static CipherKey defaultKey();
 

@@ -1,0 +1,13 @@
+#include "links/Link.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+void LinkDelay(int ms)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
