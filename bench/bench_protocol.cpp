@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 #include "protocol/Codec.h"
 
 namespace {
@@ -131,14 +133,17 @@ void BM_RecogniseUnprotect(benchmark::State &state)
 }
 BENCHMARK(BM_RecogniseUnprotect);
 
-// Keeps the time per frame of every benchmark of the run for the ratios printed at the end.
+// Keeps the CPU time per frame of every benchmark of the run for the ratios printed at the end.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that redirected output stays plain text.
+    CollectingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                nsPerFrame[run.benchmark_name()] = run.GetAdjustedRealTime();
+                nsPerFrame[run.benchmark_name()] =
+                    run.GetAdjustedCPUTime(); // CPU time: steady on a busy machine
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> nsPerFrame;
