@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QByteArray &f : wellFormedFrames(stream))
         if (quint8(f[4 + quint8(f[3])]) != 0x53) // a lost session is never queued
             expected << f;
-    QList<QByteArray> queued(path.queue().begin(), path.queue().end());
+    const QList<QByteArray> &queued = path.queue();
     if (!path.switches().protection) {
         FUZZ_CHECK(queued == expected);
     } else {

@@ -17,41 +17,42 @@ ReceivePath::ReceivePath(QObject *parent) : QObject(parent), key_(ToolSettings::
 
 QByteArray ReceivePath::takeFrame()
 {
-    if (queue_.empty())
+    if (s_.queue->isEmpty())
         return {};
-    QByteArray frame = std::move(queue_.front());
-    queue_.pop_front();
-    return frame;
+    return s_.queue->takeFirst();
 }
 
 void ReceivePath::parseIncoming(const QByteArray &piece)
 {
-    if (switches_.logPieces)
+    current_ = switchSource_ ? switchSource_() : switches_;
+    if (current_.logPieces)
         emit debugLine(QStringLiteral(" |") + BytesToColonHex(piece) + QStringLiteral("|"));
-    buffer_.append(piece);
+    QByteArray &buffer = *s_.buffer;
+    buffer.append(piece);
     // A slot reached from here may feed more bytes; they wait in the buffer for the loop below.
     if (parsing_)
         return;
     parsing_ = true;
-    while (buffer_.size() >= kShortestFrame && takeOne()) {
+    while (buffer.size() >= kShortestFrame && takeOne()) {
     }
     parsing_ = false;
 }
 
 void ReceivePath::dropBytes(qsizetype count)
 {
-    emit debugLine(QStringLiteral("-erreur reception : ") + BytesToColonHex(buffer_.left(count)));
-    buffer_.remove(0, count);
+    emit debugLine(QStringLiteral("-erreur reception : ") + BytesToColonHex(s_.buffer->left(count)));
+    s_.buffer->remove(0, count);
 }
 
 bool ReceivePath::takeOne()
 {
-    const AnswerScan scan = ScanAnswer(buffer_);
+    QByteArray &buffer = *s_.buffer;
+    const AnswerScan scan = ScanAnswer(buffer);
     switch (scan.state) {
     case AnswerScan::State::Incomplete:
         // The scanner decides within one longest frame; this only guards the bound.
-        if (buffer_.size() > kLongestRawFrame) {
-            dropBytes(buffer_.size());
+        if (buffer.size() > kLongestRawFrame) {
+            dropBytes(buffer.size());
             return false;
         }
         return false;
@@ -67,8 +68,8 @@ bool ReceivePath::takeOne()
         }
         [[fallthrough]];
     case AnswerScan::State::Valid: {
-        const QByteArray raw = buffer_.left(scan.rawLength);
-        buffer_.remove(0, scan.rawLength);
+        const QByteArray raw = buffer.left(scan.rawLength);
+        buffer.remove(0, scan.rawLength);
         completeFrame(raw, scan.frame, scan.state == AnswerScan::State::Valid);
         return true;
     }
@@ -80,11 +81,13 @@ void ReceivePath::completeFrame(const QByteArray &raw, const QByteArray &frame, 
 {
     QByteArray u = frame;
     // Every complete frame, valid or not, advances the session value.
-    rx_ = quint16(rx_ + 1);
-    tx_ = rx_;
-    if (switches_.logDetailed)
+    quint16 &rx = *s_.rx;
+    quint8 &status = *s_.lastStatus;
+    rx = quint16(rx + 1);
+    *s_.tx = rx;
+    if (current_.logDetailed)
         emit debugLine(QStringLiteral("-<") + BytesToColonHex(u) + QStringLiteral(" #") +
-                       QString::number(rx_));
+                       QString::number(rx));
 
     if (!wellFormed) {
         const QByteArray expected = EncodeFrame(u.mid(1, u.size() - 2));
@@ -97,30 +100,30 @@ void ReceivePath::completeFrame(const QByteArray &raw, const QByteArray &frame, 
 
     emit readerNumberSeen(quint8(u.at(1)));
     const int len = quint8(u.at(3));
-    lastStatus_ = quint8(u.at(4 + len));
+    status = quint8(u.at(4 + len));
     emit answerReceived();
 
-    if (lastStatus_ == kStatusSessionLost) {
+    if (status == kStatusSessionLost) {
         emit debugLine(QStringLiteral("-Erreur de synchro (lecteur)"));
         emit sessionLost();
-        if (switches_.logInOut)
+        if (current_.logInOut)
             emit debugLine(QStringLiteral("<< ") + BytesToColonHex(u));
         return;
     }
 
-    if (switches_.protection && len != 0 && quint8(u.at(2)) != kInsUnprotectedAnswer) {
-        if (!UnprotectAnswer(u, rx_, key_)) {
+    if (current_.protection && len != 0 && quint8(u.at(2)) != kInsUnprotectedAnswer) {
+        if (!UnprotectAnswer(u, rx, key_)) {
             emit debugLine(QStringLiteral(">*>Erreur de synchro (pc)"));
             emit sessionLost();
-            if (switches_.logInOut)
+            if (current_.logInOut)
                 emit debugLine(QStringLiteral("<< ") + BytesToColonHex(u));
             return;
         }
         u[3] = char(quint8(u.size() - 6));
     }
 
-    if (switches_.logInOut)
+    if (current_.logInOut)
         emit debugLine(QStringLiteral("<< ") + BytesToColonHex(u));
-    queue_.push_back(u);
+    s_.queue->append(u);
     emit frameQueued();
 }

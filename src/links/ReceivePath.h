@@ -12,10 +12,11 @@
 // Single-threaded: call parseIncoming() on the thread that owns the object (links that read
 // on their own threads hand their bytes over with queued signals).
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 
-#include <deque>
+#include <functional>
 
 #include "protocol/Cipher.h"
 
@@ -35,30 +36,44 @@ public:
     void setKey(const CipherKey &key) { key_ = key; }
     ReceiveSwitches &switches() { return switches_; }
     const ReceiveSwitches &switches() const { return switches_; }
+    // Reads the switches afresh for every piece (the window's check boxes); replaces
+    // switches() while set.
+    void setSwitchSource(std::function<ReceiveSwitches()> source) { switchSource_ = std::move(source); }
+
+    // Where the buffer, the queue, the session values and the last status live: the window
+    // keeps them in its shared state. Until attached, the receive path keeps its own.
+    struct Storage {
+        QByteArray *buffer;
+        QList<QByteArray> *queue;
+        quint16 *rx;
+        quint16 *tx;
+        quint8 *lastStatus;
+    };
+    void attach(const Storage &storage) { s_ = storage; }
 
     // One piece of received bytes, in arrival order (may be empty).
     void parseIncoming(const QByteArray &piece);
 
     // Protection session values.
-    quint16 rx() const { return rx_; }
-    quint16 tx() const { return tx_; }
-    void setRx(quint16 value) { rx_ = value; }
-    void setTx(quint16 value) { tx_ = value; }
+    quint16 rx() const { return *s_.rx; }
+    quint16 tx() const { return *s_.tx; }
+    void setRx(quint16 value) { *s_.rx = value; }
+    void setTx(quint16 value) { *s_.tx = value; }
     // Status byte of the last complete, well-formed frame (cleared by the send path).
-    quint8 lastStatus() const { return lastStatus_; }
-    void setLastStatus(quint8 status) { lastStatus_ = status; }
+    quint8 lastStatus() const { return *s_.lastStatus; }
+    void setLastStatus(quint8 status) { *s_.lastStatus = status; }
 
     // The received-frame queue: unstuffed answer frames FD NUM INS LEN DATA STATUS CHK,
     // protection removed and LEN corrected. The dispatcher takes frames from its head.
-    bool hasFrames() const { return !queue_.empty(); }
-    qsizetype queuedCount() const { return qsizetype(queue_.size()); }
+    bool hasFrames() const { return !s_.queue->isEmpty(); }
+    qsizetype queuedCount() const { return s_.queue->size(); }
     QByteArray takeFrame();
-    const std::deque<QByteArray> &queue() const { return queue_; }
-    void clearQueue() { queue_.clear(); }
+    const QList<QByteArray> &queue() const { return *s_.queue; }
+    void clearQueue() { s_.queue->clear(); }
 
     // Raw bytes still waiting to become a frame.
-    const QByteArray &buffer() const { return buffer_; }
-    void clearBuffer() { buffer_.clear(); }
+    const QByteArray &buffer() const { return *s_.buffer; }
+    void clearBuffer() { s_.buffer->clear(); }
 
     // Longest raw frame: LEN 255 gives 261 bytes unstuffed, every byte after the start byte
     // possibly stuffed into two.
@@ -84,10 +99,13 @@ private:
 
     CipherKey key_;
     ReceiveSwitches switches_;
+    std::function<ReceiveSwitches()> switchSource_;
+    ReceiveSwitches current_; // the switches of the piece being parsed
     QByteArray buffer_;
-    std::deque<QByteArray> queue_;
+    QList<QByteArray> queue_;
     quint16 rx_ = 0;
     quint16 tx_ = 0;
     quint8 lastStatus_ = 0;
+    Storage s_{&buffer_, &queue_, &rx_, &tx_, &lastStatus_};
     bool parsing_ = false;
 };

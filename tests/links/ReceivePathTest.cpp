@@ -48,7 +48,7 @@ struct Harness {
         QObject::connect(&path, &ReceivePath::sessionLost, [this] { ++lost; });
         QObject::connect(&path, &ReceivePath::readerNumberSeen, [this](quint8 n) { numbers << n; });
     }
-    QList<QByteArray> queued() const { return {path.queue().begin(), path.queue().end()}; }
+    QList<QByteArray> queued() const { return path.queue(); }
 };
 
 const QByteArray kVersion = answer(1, 0x15, "V5.2", 0x90);
@@ -273,6 +273,35 @@ TEST(ReceivePath, FollowsTheNumberOfTheAnsweringReader)
     // A frame with a checksum error does not change the reader number.
     h.path.parseIncoming(hex("FD 07 37 00 90 11"));
     EXPECT_EQ(h.numbers, QList<quint8>({5}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReceivePath, WorksOnTheStorageItIsGivenAndReadsTheSwitchesPerPiece)
+{
+    QByteArray buffer;
+    QList<QByteArray> queue;
+    quint16 rx = 9, tx = 0;
+    quint8 status = 0;
+    ReceivePath path;
+    path.attach({&buffer, &queue, &rx, &tx, &status});
+    bool logIn = false;
+    path.setSwitchSource([&] { return ReceiveSwitches{false, false, logIn, false}; });
+    QStringList debug;
+    QObject::connect(&path, &ReceivePath::debugLine, [&](const QString &l) { debug << l; });
+
+    path.parseIncoming(kBeep.left(3));
+    EXPECT_EQ(buffer, kBeep.left(3));
+    logIn = true; // switched while the frame arrives: the piece that completes it counts
+    path.parseIncoming(kBeep.mid(3) + answer(2, 0x37, {}, 0x91));
+    EXPECT_EQ(queue, QList<QByteArray>({plain(1, 0x37, {}, 0x90), plain(2, 0x37, {}, 0x91)}));
+    EXPECT_EQ(rx, 11);
+    EXPECT_EQ(tx, 11);
+    EXPECT_EQ(status, 0x91);
+    EXPECT_TRUE(buffer.isEmpty());
+    EXPECT_EQ(debug.size(), 2);
 }
 
 } // namespace
