@@ -1,6 +1,151 @@
+// readersim: virtual readers for readerdesk and readerctl (see readersim --help).
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QHostAddress>
+
+#include <cstdio>
+
+#include "sim/core/ModuleConfig.h"
+#include "sim/host/ControlChannel.h"
+#include "sim/host/ControlCommands.h"
+#include "sim/host/Fleet.h"
+#include "sim/host/HelpText.h"
+
+namespace {
+
+void say(const QString &line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+[[noreturn]] void fail(const QString &message)
+{
+    std::fputs(("readersim: " + message + "\n").toUtf8().constData(), stderr);
+    std::exit(2);
+}
+
+int intOption(const QCommandLineParser &p, const QString &name, int min, int max)
+{
+    bool ok = false;
+    const int v = p.value(name).toInt(&ok, 0);
+    if (!ok || v < min || v > max)
+        fail(QStringLiteral("--%1: a number from %2 to %3").arg(name).arg(min).arg(max));
+    return v;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return 0;
+    QCoreApplication::setApplicationName("readersim");
+
+    QCommandLineParser p;
+    p.setApplicationDescription(
+        "Virtual RFID readers: the reader firmware, its bootloader and the serial-to-Ethernet module\n"
+        "as readerdesk expects them, on TCP (data port), UDP (search and MAC datagrams), Telnet\n"
+        "(module setup), pseudo-terminals and a HID bridge. Prints one line per reader, then\n"
+        "'ready', and runs until SIGINT/SIGTERM or the control command 'quit'.\n"
+        "The protection key and synchronisation constant come from the tool's settings\n"
+        "(READERDESK_KEY / READERDESK_SYNC or the settings file).");
+    p.addHelpOption();
+    const QList<QCommandLineOption> options = {
+        {"address", "First reader's address (next readers: next addresses).", "A", "127.0.0.2"},
+        {"count", "Number of readers.", "N", "1"},
+        {"number", "First reader's number, 1..128 (next readers: next numbers).", "N", "1"},
+        {"version", "Firmware version text.", "TEXT", "Reader V5.74 Mifare"},
+        {"boot-version", "Bootloader version text.", "TEXT", "Boot 1.2"},
+        {"update-version", "Version after a firmware update without version text.", "TEXT"},
+        {"antenna", "Give every reader a linked active antenna with this version.", "TEXT"},
+        {"mac", "First reader's MAC address (next readers: next addresses).", "MAC", "02:52:53:00:00:01"},
+        {"mask", "Subnet mask of the readers' modules.", "MASK", "255.255.255.0"},
+        {"fmi", "Readers are turnstile (FMI) readers: they answer the listage 0x55."},
+        {"no-protection", "Readers without the protection layer (E0 refused with 0x52)."},
+        {"pty", "Give every reader a pseudo-terminal (its path is printed)."},
+        {"usb", "Expose the readers as USB devices on the HID bridge socket NAME.", "NAME"},
+        {"no-ip", "No TCP, UDP or Telnet ports."},
+        {"scenario", "JSON scenario file (readers' kinds, pages, cards, antennas...).", "FILE"},
+        {"control", "Control port on 127.0.0.1 (0: any free port; stdin works always).", "PORT"},
+        {"trace", "Print every frame in and out, decoded."},
+        {"tcp-port", "TCP data port.", "PORT", "10001"},
+        {"udp-port", "UDP module port.", "PORT", "30718"},
+        {"telnet-port", "Telnet setup port.", "PORT", "9999"},
+        {"restart-ms", "How long a reader restart lasts.", "MS", "1500"},
+        {"module-reboot-ms", "How long the module restart after its Telnet setup lasts.", "MS", "3000"},
+        {"no-broadcast", "Do not listen for broadcasts on the wildcard address."},
+    };
+    p.addOptions(options);
+    if (app.arguments().contains("--help") || app.arguments().contains("-h")) {
+        say(p.helpText());
+        say(sim::ControlHelp());
+        say(QString());
+        say(sim::BehaviourHelp());
+        return 0;
+    }
+    p.process(app);
+
+    sim::FleetOptions o;
+    o.firstAddress = QHostAddress(p.value("address"));
+    if (o.firstAddress.protocol() != QAbstractSocket::IPv4Protocol)
+        fail("--address: an IPv4 address");
+    o.count = intOption(p, "count", 1, 128);
+    o.firstNumber = intOption(p, "number", 1, 128);
+    o.version = p.value("version");
+    o.bootVersion = p.value("boot-version");
+    o.updateVersion = p.value("update-version");
+    o.antennaVersion = p.value("antenna");
+    const auto mac = sim::ParseMac(p.value("mac"));
+    if (!mac)
+        fail("--mac: a MAC address such as 02:52:53:00:00:01");
+    o.firstMac = *mac;
+    bool maskOk = false;
+    o.mask = QHostAddress(p.value("mask")).toIPv4Address(&maskOk);
+    if (!maskOk)
+        fail("--mask: an IPv4 mask");
+    o.fmi = p.isSet("fmi");
+    o.protection = !p.isSet("no-protection");
+    o.host.pty = p.isSet("pty");
+    o.usbName = p.value("usb");
+    o.host.usb = !o.usbName.isEmpty();
+    o.host.ip = !p.isSet("no-ip");
+    o.scenarioPath = p.value("scenario");
+    o.host.tcpPort = quint16(intOption(p, "tcp-port", 1, 65535));
+    o.host.udpPort = quint16(intOption(p, "udp-port", 1, 65535));
+    o.host.telnetPort = quint16(intOption(p, "telnet-port", 1, 65535));
+    o.host.restartMs = intOption(p, "restart-ms", 0, 600000);
+    o.host.moduleRebootMs = intOption(p, "module-reboot-ms", 0, 600000);
+    o.broadcastListener = !p.isSet("no-broadcast");
+
+    sim::QuitOnSignals();
+    sim::Fleet fleet;
+    QObject::connect(&fleet, &sim::Fleet::problem, [](const QString &m) {
+        std::fputs(("readersim: " + m + "\n").toUtf8().constData(), stderr);
+    });
+    if (p.isSet("trace"))
+        QObject::connect(&fleet, &sim::Fleet::traced, [](const QString &line) { say(line); });
+    QObject::connect(&fleet, &sim::Fleet::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    QString error;
+    if (!fleet.start(o, &error))
+        fail(error);
+
+    sim::ControlChannel control(&fleet);
+    QObject::connect(&control, &sim::ControlChannel::reply, [](const QString &r) { say(r); });
+    if (p.isSet("control") && !control.listen(quint16(intOption(p, "control", 0, 65535)), &error))
+        fail(error);
+    control.watchStdin();
+
+    for (sim::ReaderHost *r : fleet.readers())
+        say(r->describe());
+    QString ready = QStringLiteral("ready readers=%1").arg(fleet.size());
+    if (control.port())
+        ready += QStringLiteral(" control=%1").arg(control.port());
+    if (fleet.usbBridge())
+        ready += QStringLiteral(" usb=%1").arg(o.usbName);
+    say(ready);
+    const int rc = app.exec();
+    say("stopped");
+    return rc;
 }

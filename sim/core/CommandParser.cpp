@@ -1,0 +1,117 @@
+#include "sim/core/CommandParser.h"
+
+#include "protocol/Codec.h"
+
+namespace sim {
+
+namespace {
+
+constexpr quint8 kInsWriteConfig = 0xA9;
+constexpr quint8 kPageIpConfig = 0x03;
+constexpr quint8 kIpConfigP3 = 0x20;
+constexpr int kIpConfigDataLength = 20;
+constexpr quint8 kInsDisplay = 0xC1;
+constexpr quint8 kDisplayText = 0xC1;
+
+} // namespace
+
+int CommandDataLength(quint8 ins, quint8 p1, quint8 p3)
+{
+    if (ins < 0x80)
+        return 0;
+    if (ins == kInsWriteConfig && p1 == kPageIpConfig && p3 == kIpConfigP3)
+        return kIpConfigDataLength;
+    if (ins == kInsDisplay && p1 == kDisplayText && (p3 & 1))
+        return p3 + 1;
+    return p3;
+}
+
+QByteArray ParsedCommand::command() const
+{
+    if (frame.size() < 3)
+        return {};
+    // Everything after NUM but the checksum.
+    const qsizetype end = truncated ? frame.size() : frame.size() - 1;
+    return frame.mid(2, qMax<qsizetype>(0, end - 2));
+}
+
+QByteArray ParsedCommand::data() const
+{
+    const QByteArray c = command();
+    return c.size() > 4 ? c.mid(4) : QByteArray();
+}
+
+CommandScan ScanReaderCommand(const QByteArray &raw)
+{
+    CommandScan scan;
+    if (raw.isEmpty())
+        return scan;
+    if (quint8(raw[0]) != kFrameStart) {
+        scan.state = CommandScan::State::Garbage;
+        const qsizetype next = raw.indexOf(char(kFrameStart));
+        scan.consumed = int(next < 0 ? raw.size() : next);
+        return scan;
+    }
+
+    // Unstuff byte by byte until the announced length is reached.
+    QByteArray frame;
+    frame.append(char(kFrameStart));
+    int expected = -1; // unstuffed length once P3 is known
+    qsizetype i = 1;
+    while (i < raw.size()) {
+        const quint8 b = quint8(raw[i]);
+        if (b == kFrameStart) {
+            // A new frame starts before this one ended.
+            scan.state = CommandScan::State::Frame;
+            scan.consumed = int(i);
+            scan.command.raw = raw.left(i);
+            scan.command.frame = frame;
+            scan.command.truncated = true;
+            return scan;
+        }
+        if (b == kStuffEscape) {
+            if (i + 1 >= raw.size())
+                return scan; // the pair is split across pieces
+            frame.append(char(quint8(b + quint8(raw[i + 1]))));
+            i += 2;
+        } else {
+            frame.append(char(b));
+            i += 1;
+        }
+        if (expected < 0 && frame.size() >= 6)
+            expected = 7 + CommandDataLength(quint8(frame[2]), quint8(frame[3]), quint8(frame[5]));
+        if (expected > 0 && frame.size() >= expected) {
+            scan.state = CommandScan::State::Frame;
+            scan.consumed = int(i);
+            scan.command.raw = raw.left(i);
+            scan.command.frame = frame;
+            scan.command.valid = IsValidFrame(scan.command.raw);
+            return scan;
+        }
+    }
+    return scan; // Incomplete
+}
+
+std::vector<ParsedCommand> CommandReceiver::feed(const QByteArray &bytes)
+{
+    std::vector<ParsedCommand> out;
+    buffer_.append(bytes);
+    while (!buffer_.isEmpty()) {
+        CommandScan scan = ScanReaderCommand(buffer_);
+        if (scan.state == CommandScan::State::Incomplete)
+            break;
+        if (scan.state == CommandScan::State::Garbage)
+            dropped_ += scan.consumed;
+        else
+            out.push_back(std::move(scan.command));
+        buffer_.remove(0, scan.consumed);
+    }
+    return out;
+}
+
+void CommandReceiver::reset()
+{
+    buffer_.clear();
+}
+
+} // namespace sim

@@ -1,0 +1,10 @@
+#pragma once
+#include <QString>
+
+namespace sim {
+
+// How the virtual readers behave where the tool's expectations leave a choice
+// (readersim --help).
+QString BehaviourHelp();
+
+} // namespace sim

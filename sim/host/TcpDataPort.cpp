@@ -1,0 +1,120 @@
+#include "sim/host/TcpDataPort.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <sys/socket.h>
+
+#include "sim/host/OutputQueue.h"
+#include "sim/host/ReaderHost.h"
+
+namespace sim {
+
+void SetUrgentInline(qintptr descriptor)
+{
+    if (descriptor < 0)
+        return;
+    const int on = 1;
+    ::setsockopt(int(descriptor), SOL_SOCKET, SO_OOBINLINE, &on, sizeof on);
+}
+
+TcpDataPort::TcpDataPort(ReaderHost *host) : QObject(host), host_(host) {}
+
+TcpDataPort::~TcpDataPort()
+{
+    close();
+}
+
+bool TcpDataPort::listen(const QHostAddress &address, quint16 port, QString *error)
+{
+    close();
+    server_ = new QTcpServer(this);
+    if (!server_->listen(address, port)) {
+        if (error)
+            *error = QStringLiteral("tcp %1:%2: %3").arg(address.toString()).arg(port).arg(server_->errorString());
+        delete server_;
+        server_ = nullptr;
+        return false;
+    }
+    // Accepted sockets inherit the option, so not even the first urgent byte is missed.
+    SetUrgentInline(server_->socketDescriptor());
+    connect(server_, &QTcpServer::newConnection, this, &TcpDataPort::onNewConnection);
+    return true;
+}
+
+bool TcpDataPort::listening() const
+{
+    return server_ && server_->isListening();
+}
+
+quint16 TcpDataPort::port() const
+{
+    return server_ ? server_->serverPort() : 0;
+}
+
+void TcpDataPort::close()
+{
+    dropClient();
+    if (server_) {
+        server_->close();
+        server_->deleteLater();
+        server_ = nullptr;
+    }
+}
+
+void TcpDataPort::dropClient()
+{
+    if (link_ >= 0) {
+        host_->detachLink(link_);
+        link_ = -1;
+    }
+    if (queue_) {
+        queue_->clear();
+        queue_->deleteLater();
+        queue_ = nullptr;
+    }
+    if (client_) {
+        QTcpSocket *c = client_;
+        client_ = nullptr;
+        c->disconnect(this);
+        c->disconnectFromHost(); // written data still goes out first
+        c->deleteLater();
+    }
+}
+
+void TcpDataPort::onNewConnection()
+{
+    while (QTcpSocket *s = server_->nextPendingConnection()) {
+        if (client_) {
+            s->abort(); // busy: one client at a time
+            s->deleteLater();
+            continue;
+        }
+        client_ = s;
+        SetUrgentInline(s->socketDescriptor());
+        s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        queue_ = new OutputQueue([s](const QByteArray &b) { s->write(b); s->flush(); },
+                                 [this] { dropClient(); }, this);
+        link_ = host_->attachLink(LinkKind::Tcp, queue_);
+        connect(s, &QTcpSocket::readyRead, this, &TcpDataPort::onReadyRead);
+        connect(s, &QTcpSocket::disconnected, this, &TcpDataPort::onDisconnected);
+        if (s->bytesAvailable())
+            onReadyRead();
+    }
+}
+
+void TcpDataPort::onReadyRead()
+{
+    if (!client_)
+        return;
+    const QByteArray bytes = client_->readAll();
+    if (!bytes.isEmpty() && link_ >= 0)
+        host_->received(link_, bytes);
+}
+
+void TcpDataPort::onDisconnected()
+{
+    dropClient();
+}
+
+} // namespace sim
