@@ -1,0 +1,86 @@
+#include "readers/ModuleSearch.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include "platform/Delay.h"
+
+namespace ModuleSearch {
+
+QByteArray Query()
+{
+    return QByteArray::fromHex("000000F6");
+}
+
+bool IsAnswer(const QByteArray &datagram)
+{
+    return datagram.size() > 4 && quint8(datagram[3]) == 0xF7;
+}
+
+QString MacText(const QByteArray &datagram)
+{
+    QStringList pairs;
+    for (int i = kMacOffset; i < kMacOffset + kMacLength; ++i) {
+        const quint8 byte = i < datagram.size() ? quint8(datagram[i]) : 0;
+        pairs << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return pairs.join(u'-');
+}
+
+namespace {
+
+// Waits until a datagram is pending or `ms` have passed; true when one is pending.
+bool WaitForDatagram(QUdpSocket &socket, int ms)
+{
+    if (socket.hasPendingDatagrams())
+        return true;
+    if (ms <= 0)
+        return false;
+    NestedWaitScope scope;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QUdpSocket::readyRead, &loop, &QEventLoop::quit);
+    timer.start(ms);
+    loop.exec();
+    return socket.hasPendingDatagrams();
+}
+
+} // namespace
+
+Outcome Run(const Request &request, const std::function<void(const Answer &)> &onAnswer)
+{
+    QUdpSocket socket;
+    if (!socket.bind(QHostAddress::AnyIPv4, 0))
+        return Outcome::BindFailed;
+    const QByteArray query = Query();
+    if (socket.writeDatagram(query, QHostAddress(request.broadcast), request.port) != query.size())
+        return Outcome::SendFailed;
+
+    QElapsedTimer window;
+    window.start();
+    while (window.elapsed() < request.windowMs) {
+        const int left = int(request.windowMs - window.elapsed());
+        if (!WaitForDatagram(socket, std::min(request.waitMs, left)))
+            break;
+        while (socket.hasPendingDatagrams()) {
+            const QNetworkDatagram d = socket.receiveDatagram(kReceiveSize);
+            const QByteArray data = d.data();
+            if (!IsAnswer(data))
+                continue;
+            bool ok = false;
+            const quint32 sender = d.senderAddress().toIPv4Address(&ok);
+            const QString address = ok ? QHostAddress(sender).toString() : d.senderAddress().toString();
+            if (onAnswer)
+                onAnswer({address, MacText(data), int(data.size())});
+        }
+    }
+    return Outcome::Done;
+}
+
+} // namespace ModuleSearch
