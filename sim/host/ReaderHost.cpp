@@ -36,6 +36,17 @@ ReaderHost::ReaderHost(int index, const ReaderSetup &setup, const HostOptions &o
 ReaderHost::~ReaderHost()
 {
     core_.setTrace({});
+    // Transports detach their links from the core: they go while it still exists.
+    delete tcp_;
+    delete telnet_;
+    delete udp_;
+    delete pty_;
+    tcp_ = nullptr;
+    telnet_ = nullptr;
+    udp_ = nullptr;
+    pty_ = nullptr;
+    if (usbPlugged_)
+        setUsbPlugged(false);
 }
 
 bool ReaderHost::start(QString *error)
@@ -250,7 +261,11 @@ void ReaderHost::datagram(const QByteArray &payload, const QHostAddress &sender,
             continue;
         }
         const QByteArray reply = MacReply(m.mac, e.bytes);
-        QTimer::singleShot(qMax(0, e.delayMs), this, [this, reply, sender, senderPort] {
+        if (e.delayMs <= 0) {
+            udp_->send(reply, sender, senderPort); // before a restart closes the port
+            continue;
+        }
+        QTimer::singleShot(e.delayMs, this, [this, reply, sender, senderPort] {
             if (udp_)
                 udp_->send(reply, sender, senderPort);
         });

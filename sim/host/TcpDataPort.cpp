@@ -3,6 +3,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <cerrno>
 #include <sys/socket.h>
 
 #include "sim/host/OutputQueue.h"
@@ -82,9 +83,28 @@ void TcpDataPort::dropClient()
     }
 }
 
+namespace {
+
+// Whether the peer of a connected socket is still there (its close may not have been
+// noticed yet when a new connection arrives right after it).
+bool peerStillThere(QTcpSocket *s)
+{
+    if (s->state() != QAbstractSocket::ConnectedState)
+        return false;
+    char b;
+    const ssize_t n = ::recv(int(s->socketDescriptor()), &b, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR));
+}
+
+} // namespace
+
 void TcpDataPort::onNewConnection()
 {
     while (QTcpSocket *s = server_->nextPendingConnection()) {
+        if (client_ && !peerStillThere(client_)) {
+            onReadyRead(); // what the old client sent before leaving still counts
+            dropClient();
+        }
         if (client_) {
             s->abort(); // busy: one client at a time
             s->deleteLater();

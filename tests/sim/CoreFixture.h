@@ -13,7 +13,8 @@ namespace simtest {
 
 class CoreFixture : public ::testing::Test {
 protected:
-    void build(const sim::ReaderSetup &setup, bool protect = true)
+    // The tool starts unprotected; sync() turns its protection on, as "Resynchro auto" does.
+    void build(const sim::ReaderSetup &setup, bool protect = false)
     {
         sim::CoreEnvironment env;
         env.key = testKey();
@@ -32,11 +33,11 @@ protected:
         build(s);
     }
 
-    // Delivers emissions for the TCP link to the tool, returns the whole output.
-    sim::CoreOutput deliver(sim::CoreOutput out)
+    // Delivers emissions for the TCP link (or `to`) to the tool, returns the whole output.
+    sim::CoreOutput deliver(sim::CoreOutput out, int to = -1)
     {
         for (const auto &e : out.emissions)
-            if (e.link == link)
+            if (e.link == (to < 0 ? link : to))
                 tool->receive(e.bytes);
         last = out;
         return out;
@@ -57,7 +58,11 @@ protected:
     {
         return ask(num, ins, p1, p2, quint8(data.size()), data);
     }
-    bool sync(quint8 num = 1) { return ToolSide::status(ask(num, 0xE0)) == 0x90; }
+    bool sync(quint8 num = 1)
+    {
+        tool->protect = true;
+        return ToolSide::status(ask(num, 0xE0)) == 0x90;
+    }
     void finishRestarts()
     {
         for (int u : last.restartedUnits)

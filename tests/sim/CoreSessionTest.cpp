@@ -101,8 +101,7 @@ TEST_F(CoreSession, ReaderWithoutProtectionRefusesSynchronisation)
     sim::ReaderSetup s;
     s.reader.protection = false;
     build(s);
-    tool->protect = true;
-    EXPECT_EQ(status(ask(1, 0xE0)), 0x52); // the tool retries, then offers to stop protecting
+    EXPECT_FALSE(sync()); // the tool retries, then offers to stop protecting
     tool->protect = false;
     EXPECT_EQ(status(write(1, 0xA9, 1, 0, hex("00000003"))), 0x90);
 }

@@ -126,6 +126,8 @@ void BridgeClient::onReadyRead()
             msg.payload = payload;
         }
         messages.push_back(msg);
+        if (msg.type == HidBridge::kInput && onInput)
+            onInput(msg.path, msg.payload);
     }
 }
 

@@ -58,6 +58,8 @@ public:
     };
     std::vector<Message> messages;
     QStringList arrivedPaths() const;
+    // Called for every input report as it arrives (path, 64-byte payload).
+    std::function<void(const QString &, const QByteArray &)> onInput;
     // Input payload bytes (0xFF padding dropped) received for `path`.
     QByteArray inputBytes(const QString &path) const;
     int inputReports(const QString &path) const;
