@@ -95,8 +95,9 @@ TEST(TcpLink, EveryFaultIsSeenByTheTool)
             ASSERT_EQ(t.tool.events.size(), events + 1) << c.fault;
             EXPECT_EQ(t.tool.events.back(), c.toolEvent);
         }
-        if (QByteArray(c.fault) == "split")
+        if (QByteArray(c.fault) == "split") {
             EXPECT_GE(t.reads.size(), 2u); // the frame travelled in pieces
+        }
         ASSERT_TRUE(reconnect(t, a)) << c.fault; // resynchronise whatever happened
     }
 
