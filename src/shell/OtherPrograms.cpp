@@ -1,0 +1,35 @@
+// The maker's other programs: the LED that shows them running, and closing their servers
+// before a command that needs the readers for itself.
+#include "shell/TfPrincipale.h"
+
+void TfPrincipale::TimerSRVTimer()
+{
+    TimerSRV.setEnabled(false);
+    bool running = false;
+    try {
+        running =
+            services.semaphoreExists && (services.semaphoreExists(QStringLiteral("SEMREZI11")) ||
+                                         services.semaphoreExists(QStringLiteral("OVL_SEM_SRV_MESSAGE")));
+    } catch (...) {
+        running = false;
+    }
+    JvLED6.setActive(running);
+    JvLED6.setVisible(running);
+    // The first check comes 1 s after start, the next ones every 3 s.
+    TimerSRV.setInterval(3000);
+    TimerSRV.setEnabled(true);
+}
+
+void TfPrincipale::KillOtherServers()
+{
+    if (!cbSRV.checked() || !services.closeOtherProgram)
+        return;
+    bool closed = services.closeOtherProgram(QStringLiteral("REZI11"), QStringLiteral("SEMREZI11"));
+    if (!closed)
+        closed = services.closeOtherProgram(QStringLiteral("Serveur de messages"),
+                                            QStringLiteral("OVL_SEM_SRV_MESSAGE"));
+    if (closed) {
+        LogMain(QStringLiteral("srv actif -> kill"));
+        LogDebug(QStringLiteral("srv actif -> kill"));
+    }
+}

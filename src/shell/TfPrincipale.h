@@ -1,0 +1,237 @@
+#pragma once
+// The main window of the tool, without widgets: it owns the models of the window's
+// controls under their form names, the state shared by the subsystems, and the handlers,
+// which are its methods named after control and event (bVersionClick, TimerScanTimer).
+// The desktop program binds widgets to the models (gui/); tests and readerctl drive the
+// models directly.
+//
+// How a subsystem adds itself:
+//  1. declare its controls in its section below, with form name and caption
+//     (`ui::Button bVersion{this, "bVersion", "Lire Config"};`), its state as one struct
+//     member, and its handlers and routines;
+//  2. define the handlers in its own folder (src/readers/Version.cpp defines
+//     TfPrincipale::bVersionClick);
+//  3. write `void TfPrincipale::CreateXxxForm()` in its folder: the controls' other
+//     properties (hints, tags, ranges, defaults) and the connections of their events to the
+//     handlers; then add its call to TfPrincipale::FormCreate() (src/shell/TfPrincipale.cpp).
+// Events: "...Change" handlers connect to the models' property signals; "...Click" handlers
+// to clicked() (see ui/Control.h); timer handlers to ui::Timer::timer().
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "shell/LogFile.h"
+#include "shell/SharedState.h"
+#include "ui/Controls.h"
+#include "ui/Dialogs.h"
+
+class Tdm01;
+
+// The operating-system services the shell uses, replaceable by tests.
+struct ShellServices {
+    std::function<bool(const QString &semaphore)> semaphoreExists;
+    std::function<bool(const QString &windowTitle, const QString &semaphore)> closeOtherProgram;
+    // The workstation's IPv4 address, empty when it cannot be found.
+    std::function<QString()> localAddress;
+
+    static ShellServices system();
+};
+
+class TfPrincipale : public QObject {
+    Q_OBJECT
+public:
+    // `arguments`: the command line without the program name.
+    TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &arguments, QObject *parent = nullptr);
+    ~TfPrincipale() override;
+
+    Tdm01 &dm;
+    ui::Dialogs &dialogs;
+    const QStringList arguments;
+    ShellServices services = ShellServices::system();
+
+    // A control model by form name (nullptr when there is none of that type).
+    template <typename T> T *control(const QString &name) const { return findChild<T *>(name); }
+
+    // =====================================================================================
+    // Application shell (src/shell/): start-up, modes, the maker's other programs, logs,
+    // display mode, shortcuts, shutdown.
+    // =====================================================================================
+
+    // --- Logs
+    ui::Memo MainMemo{this, "MainMemo"};
+    ui::Memo MemoDebug{this, "MemoDebug"};
+    // Context menu of both memos: "Clear memo main", "Clear memo debug", "Clear all memos",
+    // "Save memo main", "Save memo debug", "Save all memos".
+    ui::PopupMenu pmMemos{this, "pmMemos"};
+
+    // --- Page controls: the main one (tabs shown in advanced mode only) and the lower one,
+    // whose first page holds the debug log (pages 5 and 6 are "Bluetooth" and "Passage").
+    ui::PageControl JvPageControl1{this, "JvPageControl1"};
+    ui::PageControl JvPageControl2{this, "JvPageControl2"};
+    ui::TabSheet tsDebug{this, "tsDebug", "Debug"};
+
+    // --- "Options - Log" tab of JvPageControl1
+    ui::TabSheet tsOptionsLog{this, "tsOptionsLog", "Options - Log"};
+    ui::CheckBox cbSave{this, "cbSave", "Sauver log"};
+    ui::CheckBox cbLogDbg{this, "cbLogDbg", "log in/out", true};
+    ui::CheckBox cbSRV{this, "cbSRV", "Kill SRV", true};
+
+    // --- Display mode, progress bars at the bottom of the window
+    ui::Label lblAdvanced{this, "lblAdvanced", "Mode avancé"};
+    ui::ProgressBar JvSpecialProgress1{this, "JvSpecialProgress1"};
+    ui::ProgressBar JvSpecialProgress2{this, "JvSpecialProgress2"};
+
+    // --- Start-up and the maker's other programs
+    ui::Timer Timer1{this, "Timer1", 333, true};
+    ui::Timer TimerSRV{this, "TimerSRV", 1000, true};
+    ui::Led JvLED6{this, "JvLED6", ui::colors::Red};
+
+    ShellState shell;
+
+    // Start-up (Startup.cpp)
+    void FormCreate();
+    void Timer1Timer();
+    void DeferredInitialisation();
+    void ApplyCommandLine();
+    void ShowConfigBitHints();
+    // "a.b.c" of the workstation's address + ".180"; a missing octet counts as 255.
+    static QString FixedAddressFor(const QString &hostAddress);
+
+    // The maker's other programs (OtherPrograms.cpp)
+    void TimerSRVTimer();
+    void KillOtherServers();
+
+    // Waits while the event loop runs; false when the application is quitting.
+    bool Delay(int ms);
+
+    // Logs (Logs.cpp)
+    void LogMain(const QString &text);
+    void LogDebug(const QString &text, bool raw = false);
+    // The memo that receives copies of the log lines: mmoBle or mmoDegrade while their page
+    // of JvPageControl2 is shown, otherwise none.
+    ui::Memo *ExtraMemo();
+    void TrimMemo(ui::Memo &memo, int limit, const QString &path);
+    QString DebugLogPath() const { return shell.logFolder + shell.debugLogFileName; }
+    void RenewDebugLogFileName();
+    // "log" + hhnnss + ".txt" ("-2", "-3" ... before ".txt" for more names in the same second).
+    QString NextDebugLogFileName();
+    // "hh:mm:ss`zzz" of the shell clock.
+    static QString Timestamp();
+
+    // Memo context menu (LogMenu.cpp)
+    void Clearmemomain1Click();
+    void Clearmemodebug1Click();
+    void Clearallmemos1Click();
+    void Savememomain1Click();
+    void Savememodebug1Click();
+    void Saveallmemos1Click();
+
+    // Idle processing: dispatch queued frames and trim the logs once the application has
+    // nothing else to do (never in the middle of a wait). Call ScheduleIdle() after
+    // queueing a frame.
+    void ScheduleIdle();
+    void ApplicationIdle();
+
+    // Display mode and shortcuts (DisplayMode.cpp)
+    void lblAdvancedClick();
+    // F6 and F8 (Qt::Key values); returns true when the key is one of the window's.
+    bool FormKeyDown(int key);
+
+    // Shutdown (Shutdown.cpp): the window's close handler.
+    void FormClose();
+
+    // =====================================================================================
+    // Reader links (src/links/): send and receive paths, USB, serial, IP, server mode.
+    // =====================================================================================
+    ui::CheckBox cbUSB{this, "cbUSB", "USBs"};
+    ui::CheckBox cbCom{this, "cbCom", "COMs"};
+    ui::CheckBox cbIP{this, "cbIP", "IP"};
+    ui::ListBox UsbListBox1{this, "UsbListBox1"};
+    // "IP Server" tab: timestamped copies of the debug lines while the server has clients.
+    ui::Memo mLogTCP{this, "mLogTCP"};
+
+    SendState send;
+    ReceiveState recv;
+
+    // =====================================================================================
+    // Reader discovery and identification (src/readers/): reader table, Listage, readout,
+    // dispatcher, events.
+    // =====================================================================================
+    ui::RadioGroup rgReader{this, "rgReader", "Choix du lecteur"};
+    ui::Button bDetect{this, "bDetect", "Listage"};
+
+    // Runs the response dispatcher over the queued frames.
+    void DispatchAnswers();
+    // Enables the reader commands that the selection allows; shows the tabs in advanced mode.
+    void UpdateCommandButtons();
+
+    // =====================================================================================
+    // Reader configuration (src/config/): configuration word, centres, numbering, radio,
+    // reader actions.
+    // =====================================================================================
+    // Option boxes; each Tag is the bit number in the configuration word (cbCfg12 and
+    // cbCfg13 have theirs crossed).
+    ui::CheckBox cbCfg1{this, "cbCfg1", "Coupleur"};
+    ui::CheckBox cbCfg2{this, "cbCfg2", "FMI"};
+    ui::CheckBox cbCfg3{this, "cbCfg3", "Btn manuel"};
+    ui::CheckBox cbCfg4{this, "cbCfg4", "LCD (minidin)"};
+    ui::CheckBox cbCfg5{this, "cbCfg5", "MifareUL CB/1K"};
+    ui::CheckBox cbCfg6{this, "cbCfg6", "tripode/eyes"};
+    ui::CheckBox cbCfg7{this, "cbCfg7", "Emission retrait carte"};
+    ui::CheckBox cbCfg8{this, "cbCfg8", "LCD (AA)"};
+    ui::CheckBox cbCfg9{this, "cbCfg9", "Petite Antenne"};
+    ui::CheckBox cbCfg10{this, "cbCfg10", "Relais 2 refus/clone"};
+    ui::CheckBox cbCfg11{this, "cbCfg11", "Douche"};
+    ui::CheckBox cbCfg12{this, "cbCfg12", "GPS"};
+    ui::CheckBox cbCfg13{this, "cbCfg13", "Transfert codebarre"};
+    ui::CheckBox cbCfg14{this, "cbCfg14", "Distributeur"};
+    ui::CheckBox cbCfg15{this, "cbCfg15", "Mode dégradé"};
+    ui::CheckBox cbCfg16{this, "cbCfg16", "avec log"};
+    // "cbCfg" + n, n = 1 to 16; nullptr otherwise.
+    ui::CheckBox *cbCfg(int n) const;
+    // "Bluetooth" tab (page 5 of JvPageControl2).
+    ui::Memo mmoBle{this, "mmoBle"};
+
+    // =====================================================================================
+    // Firmware update (src/firmware/)
+    // =====================================================================================
+    ScriptState script;
+
+    // =====================================================================================
+    // Cards (src/cards/)
+    // =====================================================================================
+
+    // =====================================================================================
+    // Reader network setup (src/netsetup/)
+    // =====================================================================================
+    ui::Edit eIPfixe{this, "eIPfixe", "192.168.0.9"};
+    ui::Button bProgXport{this, "bProgXport", "Xport 57600"};
+
+    // =====================================================================================
+    // Diagnostics and maintenance tools (src/tools/)
+    // =====================================================================================
+    // "Passage" tab (page 6 of JvPageControl2).
+    ui::Memo mmoDegrade{this, "mmoDegrade"};
+
+signals:
+    // The deferred initialisation has run.
+    void initialised();
+    // The window should take the screen height minus `bottomMargin` pixels and be centred.
+    void fitToScreenRequested(int bottomMargin);
+
+private:
+    void CreateShellForm();
+    void CreateConfigBoxes();
+    void MemoDebugChanged(bool lineAppended, const QString &line);
+    void SaveDebugLogNow();
+    bool SaveMemoAs(ui::Memo &memo, const QString &title, const QString &namePrefix);
+
+    LogFileMirror debugLogFile_;
+    QString logFileStem_;
+    int logFileNumber_ = 0;
+    bool debugLogFileHeld_ = false;
+    bool idleScheduled_ = false;
+    bool idleDeferred_ = false;
+};

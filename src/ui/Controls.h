@@ -1,0 +1,16 @@
+#pragma once
+// All control models at once.
+#include "ui/CheckBox.h"
+#include "ui/CheckGroup.h"
+#include "ui/ComboBox.h"
+#include "ui/Control.h"
+#include "ui/Edit.h"
+#include "ui/Grid.h"
+#include "ui/Led.h"
+#include "ui/Memo.h"
+#include "ui/Menu.h"
+#include "ui/PageControl.h"
+#include "ui/ProgressBar.h"
+#include "ui/RadioGroup.h"
+#include "ui/SpinEdit.h"
+#include "ui/Timer.h"

@@ -1,0 +1,36 @@
+#pragma once
+// A one-line text field. textChanged() is the field's change event: it is emitted on every
+// change of the text, typed or set by the program.
+#include "ui/Control.h"
+
+namespace ui {
+
+class Edit : public Control {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(int maxLength READ maxLength WRITE setMaxLength NOTIFY maxLengthChanged)
+    Q_PROPERTY(bool readOnly READ readOnly WRITE setReadOnly NOTIFY readOnlyChanged)
+public:
+    Edit(QObject *parent, const QString &name, const QString &text = {});
+
+    QString text() const { return text_; }
+    // Cut to maxLength when one is set.
+    void setText(const QString &text);
+    // 0: no limit.
+    int maxLength() const { return maxLength_; }
+    void setMaxLength(int maxLength);
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool readOnly);
+
+signals:
+    void textChanged(const QString &text);
+    void maxLengthChanged(int maxLength);
+    void readOnlyChanged(bool readOnly);
+
+private:
+    QString text_;
+    int maxLength_ = 0;
+    bool readOnly_ = false;
+};
+
+} // namespace ui
