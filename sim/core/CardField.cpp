@@ -34,7 +34,7 @@ Card Card::blank(quint8 status, const QByteArray &serial)
     c.memory[0x11] = 0x10;
     c.memory[0x12] = 0x00;
     c.memory[0x1F] = char(CardCheckByte(c.memory.mid(0x10, 15)));
-    c.memory[0x30] = 0x01;           // access index
+    c.memory[0x30] = 0x01;            // access index
     putChecked(c.memory, 0x38, 0, 0); // points
     putChecked(c.memory, 0xC0, 0, 0); // locker
     return c;
@@ -45,8 +45,8 @@ QByteArray Card::eventData() const
     if (status >= 0x90 && status <= 0x93)
         return memory.mid(0, 3) + centre() + memory.mid(0x30, 16);
     if (status == 0x94 || status == 0x95 || status == 0x98)
-        return memory.mid(0, 8) + QByteArray(1, '\0') + centre() + memory.mid(0x30, 3) + memory.mid(0x38, 3)
-               + memory.mid(0xC0, 3) + memory.mid(0x33, 3);
+        return memory.mid(0, 8) + QByteArray(1, '\0') + centre() + memory.mid(0x30, 3) + memory.mid(0x38, 3) +
+               memory.mid(0xC0, 3) + memory.mid(0x33, 3);
     if (status == 0x97)
         return memory.mid(0, 8) + QByteArray(1, char(typeCode));
     return memory.mid(0, 8);

@@ -15,10 +15,10 @@ quint8 CardCheckByte(const QByteArray &bytes);
 struct Card {
     static constexpr int kMemorySize = 256;
 
-    quint8 status = 0x90;  // kind as the reader reports it
-    quint8 typeCode = 5;   // with status 0x97: 0..12, 0x63 ("c") 125 kHz, 0x65 ("e") Bluetooth
+    quint8 status = 0x90; // kind as the reader reports it
+    quint8 typeCode = 5;  // with status 0x97: 0..12, 0x63 ("c") 125 kHz, 0x65 ("e") Bluetooth
     QByteArray memory = QByteArray(kMemorySize, '\0');
-    bool encoded = false;  // Mifare card encoded with the reader's keys (INS 0x20)
+    bool encoded = false; // Mifare card encoded with the reader's keys (INS 0x20)
 
     // A blank client card: serial number, an encoded block for centre 1000, access index 1,
     // 0 points and a free locker, each with its check byte.

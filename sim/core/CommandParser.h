@@ -23,8 +23,8 @@ int CommandDataLength(quint8 ins, quint8 p1, quint8 p3);
 
 // One command frame taken from the stream.
 struct ParsedCommand {
-    QByteArray raw;   // stuffed bytes as received, FD through CHK
-    QByteArray frame; // unstuffed FD NUM INS P1 P2 P3 DATA CHK (what was received of it)
+    QByteArray raw;         // stuffed bytes as received, FD through CHK
+    QByteArray frame;       // unstuffed FD NUM INS P1 P2 P3 DATA CHK (what was received of it)
     bool valid = false;     // checksum right and canonically stuffed
     bool truncated = false; // cut short by a start byte before its announced end
 

@@ -40,7 +40,10 @@ public:
     void setConfigBit(quint16 mask, bool on);
     bool fmi() const { return configWord() & kFmiBit; }
     // Passages are recorded in degraded mode with the log option.
-    bool logsPassages() const { return (configWord() & (kDegradedBit | kLogBit)) == (kDegradedBit | kLogBit); }
+    bool logsPassages() const
+    {
+        return (configWord() & (kDegradedBit | kLogBit)) == (kDegradedBit | kLogBit);
+    }
     // A card's centre is accepted when the list is empty or holds it.
     bool centreAccepted(const QByteArray &centre) const;
     QByteArray centres() const { return centres_; }

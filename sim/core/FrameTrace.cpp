@@ -34,8 +34,8 @@ QString DescribeCommand(const ParsedCommand &command, const QByteArray &plain, b
 {
     if (!command.valid)
         return QStringLiteral("<< %1 (%2) %3")
-            .arg(ColonHex(command.raw), command.truncated ? QStringLiteral("incomplete frame")
-                                                          : QStringLiteral("bad checksum"));
+            .arg(ColonHex(command.raw),
+                 command.truncated ? QStringLiteral("incomplete frame") : QStringLiteral("bad checksum"));
     const quint8 ins = plain.size() > 0 ? quint8(plain[0]) : 0;
     QString line = QStringLiteral("<< NUM %1 INS %2 (%3) P1 %4 P2 %5 P3 %6")
                        .arg(command.num())

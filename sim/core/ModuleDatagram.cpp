@@ -93,7 +93,12 @@ QByteArray MacReply(const QByteArray &mac, const QByteArray &frames)
 QByteArray PlainMacFrame(quint8 num, quint8 ins, quint8 p1, quint8 p2, quint8 p3, const QByteArray &data)
 {
     QByteArray f;
-    f.append(char(kFrameStart)).append(char(num)).append(char(ins)).append(char(p1)).append(char(p2)).append(char(p3));
+    f.append(char(kFrameStart))
+        .append(char(num))
+        .append(char(ins))
+        .append(char(p1))
+        .append(char(p2))
+        .append(char(p3));
     f.append(data);
     f.append(char(complementSum(f)));
     return f;

@@ -27,9 +27,9 @@ ModuleRequest ParseModuleDatagram(const QByteArray &datagram);
 
 // A reader frame taken out of a MAC request.
 struct MacFrame {
-    bool valid = false;   // check byte right (in the form it was recognised in)
-    bool codec = false;   // recognised as the codec form (stuffed)
-    QByteArray frame;     // unstuffed FD NUM INS P1 P2 P3 DATA CHK
+    bool valid = false; // check byte right (in the form it was recognised in)
+    bool codec = false; // recognised as the codec form (stuffed)
+    QByteArray frame;   // unstuffed FD NUM INS P1 P2 P3 DATA CHK
 };
 
 // Recognises the frame; every byte after P3 but the last is data. Never reads past it.

@@ -154,8 +154,9 @@ void ReaderCore::serveUnit(int index, int link, const ParsedCommand &command, Co
     }
     QByteArray plain = command.command();
     const auto outcome = u.session().accept(plain, env_.key);
-    trace(linkPrefix + DescribeCommand(command, plain, outcome == ReaderSession::Outcome::Deciphered
-                                                            || outcome == ReaderSession::Outcome::SyncProtected));
+    trace(linkPrefix + DescribeCommand(command, plain,
+                                       outcome == ReaderSession::Outcome::Deciphered ||
+                                           outcome == ReaderSession::Outcome::SyncProtected));
     if (outcome == ReaderSession::Outcome::Lost) {
         if (command.num() != 0)
             emitAnswer(index, link, {command.ins(), {}, kSessionLost}, true, out);
@@ -203,11 +204,12 @@ void ReaderCore::emitAnswer(int index, int link, const UnitAnswer &answer, bool 
     const QString prefix = QStringLiteral("[%1 %2] ").arg(linkName(link)).arg(u.number());
     const bool protectedForm = u.session().protects(answer.ins, answer.data);
     if (fault && fault->kind == Fault::Kind::NoAnswer) {
-        trace(prefix + QStringLiteral("(fault: no answer) ") + DescribeAnswer(u.number(), answer, protectedForm));
+        trace(prefix + QStringLiteral("(fault: no answer) ") +
+              DescribeAnswer(u.number(), answer, protectedForm));
         return;
     }
-    trace(prefix + DescribeAnswer(u.number(), answer, protectedForm)
-          + (fault ? QStringLiteral(" (fault: %1)").arg(Fault::name(fault->kind)) : QString()));
+    trace(prefix + DescribeAnswer(u.number(), answer, protectedForm) +
+          (fault ? QStringLiteral(" (fault: %1)").arg(Fault::name(fault->kind)) : QString()));
 
     Emission e;
     e.link = link;
@@ -265,8 +267,8 @@ CoreOutput ReaderCore::emitEvent(int index, const UnitAnswer &event)
     const auto link = eventLink();
     if (!u || !u->online() || !link || !linkUsable(*link))
         return out;
-    trace(QStringLiteral("[%1 %2] ").arg(linkName(*link)).arg(u->number())
-          + DescribeAnswer(u->number(), event, u->session().protects(event.ins, event.data)));
+    trace(QStringLiteral("[%1 %2] ").arg(linkName(*link)).arg(u->number()) +
+          DescribeAnswer(u->number(), event, u->session().protects(event.ins, event.data)));
     Emission e;
     e.link = *link;
     e.bytes = encode(*u, event);
@@ -335,7 +337,8 @@ void ReaderCore::beginRestart(int index, RestartKind kind, CoreOutput &out)
 {
     units_[index]->beginRestart(kind);
     out.restartedUnits.push_back(index);
-    trace(QStringLiteral("[%1] restart%2").arg(units_[index]->number())
+    trace(QStringLiteral("[%1] restart%2")
+              .arg(units_[index]->number())
               .arg(kind == RestartKind::Bootloader ? QStringLiteral(" into the bootloader") : QString()));
 }
 

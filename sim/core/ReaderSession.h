@@ -22,11 +22,11 @@ namespace sim {
 class ReaderSession {
 public:
     enum class Outcome {
-        Plain,        // not protected; `command` unchanged
-        Deciphered,   // protected and deciphered; `command` now holds the plain command
-        SyncProtected,// protected E0 accepted: new session, protection on
-        SyncPlain,    // plain E0: protection off
-        Lost          // protected but not decipherable (or no session): answer 0x53
+        Plain,         // not protected; `command` unchanged
+        Deciphered,    // protected and deciphered; `command` now holds the plain command
+        SyncProtected, // protected E0 accepted: new session, protection on
+        SyncPlain,     // plain E0: protection off
+        Lost           // protected but not decipherable (or no session): answer 0x53
     };
 
     // Readers that do not support the protection at all (old firmware) refuse E0.

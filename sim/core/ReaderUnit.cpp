@@ -51,16 +51,16 @@ ReaderUnit::ReaderUnit(const UnitSetup &setup, bool isAntenna)
 const std::map<quint8, ReaderUnit::Handler> &ReaderUnit::firmwareTable()
 {
     static const std::map<quint8, Handler> table = {
-        {0x01, &ReaderUnit::reboot},        {0x11, &ReaderUnit::cardRead},
-        {0x15, &ReaderUnit::readPage},      {0x20, &ReaderUnit::cardEncode},
-        {0x21, &ReaderUnit::cardEncode},    {0x28, &ReaderUnit::clockRead},
-        {0x34, &ReaderUnit::strike},        {0x35, &ReaderUnit::toBootloader},
-        {0x37, &ReaderUnit::beep},          {0x54, &ReaderUnit::listage},
-        {0x55, &ReaderUnit::listage},       {0x64, &ReaderUnit::cardPresence},
-        {0xA1, &ReaderUnit::cardWrite},     {0xA6, &ReaderUnit::relay},
-        {0xA8, &ReaderUnit::clockSet},      {0xA9, &ReaderUnit::writeConfig},
-        {0xAC, &ReaderUnit::connection},    {0xC1, &ReaderUnit::displayCommand},
-        {0xD7, &ReaderUnit::renumber},      {0xE0, &ReaderUnit::synchronise},
+        {0x01, &ReaderUnit::reboot},     {0x11, &ReaderUnit::cardRead},
+        {0x15, &ReaderUnit::readPage},   {0x20, &ReaderUnit::cardEncode},
+        {0x21, &ReaderUnit::cardEncode}, {0x28, &ReaderUnit::clockRead},
+        {0x34, &ReaderUnit::strike},     {0x35, &ReaderUnit::toBootloader},
+        {0x37, &ReaderUnit::beep},       {0x54, &ReaderUnit::listage},
+        {0x55, &ReaderUnit::listage},    {0x64, &ReaderUnit::cardPresence},
+        {0xA1, &ReaderUnit::cardWrite},  {0xA6, &ReaderUnit::relay},
+        {0xA8, &ReaderUnit::clockSet},   {0xA9, &ReaderUnit::writeConfig},
+        {0xAC, &ReaderUnit::connection}, {0xC1, &ReaderUnit::displayCommand},
+        {0xD7, &ReaderUnit::renumber},   {0xE0, &ReaderUnit::synchronise},
     };
     return table;
 }
@@ -87,8 +87,8 @@ UnitResult ReaderUnit::handle(const QByteArray &command, bool toAll, UnitContext
 {
     if (command.size() < 4 || !online_)
         return {};
-    const Cmd cmd{quint8(command[0]), quint8(command[1]), quint8(command[2]), quint8(command[3]),
-                  command.mid(4), toAll};
+    const Cmd cmd{quint8(command[0]), quint8(command[1]), quint8(command[2]),
+                  quint8(command[3]), command.mid(4),     toAll};
     // Sent to every reader: only the listage and the numbering, and never to a linked antenna.
     const bool broadcastIns = cmd.ins == 0x54 || cmd.ins == 0x55 || cmd.ins == 0xD7;
     if (toAll && (!broadcastIns || antenna_))

@@ -58,8 +58,8 @@ class ReaderUnit;
 struct UnitContext {
     QDateTime now;
     LinkKind link = LinkKind::Tcp;
-    ReaderUnit *antenna = nullptr;     // the linked antenna (A6), reader only
-    ModuleConfig *module = nullptr;    // the running module settings, reader only
+    ReaderUnit *antenna = nullptr;         // the linked antenna (A6), reader only
+    ModuleConfig *module = nullptr;        // the running module settings, reader only
     ModuleConfig *pendingModule = nullptr; // settings written by A9 03, applied at restart
     quint16 tcpPort = 10001;
     quint16 udpPort = 30718;

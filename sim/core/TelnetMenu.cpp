@@ -70,8 +70,8 @@ TelnetMenu::TelnetMenu(const ModuleConfig &config) : cfg_(config), original_(con
 
 QByteArray TelnetMenu::greeting() const
 {
-    return "\r\n" + crlf("Serial-to-Ethernet module") + "MAC address " + cfg_.mac.toHex().toUpper() + "\r\n"
-           + crlf("Software version V6.6 (virtual)") + "\r\n" + "Press Enter for Setup Mode ";
+    return "\r\n" + crlf("Serial-to-Ethernet module") + "MAC address " + cfg_.mac.toHex().toUpper() + "\r\n" +
+           crlf("Software version V6.6 (virtual)") + "\r\n" + "Press Enter for Setup Mode ";
 }
 
 QByteArray TelnetMenu::menuText() const
@@ -81,16 +81,18 @@ QByteArray TelnetMenu::menuText() const
     t += "IP addr " + DottedQuad(cfg_.ip).toLatin1() + (cfg_.dhcp ? " (DHCP)" : "");
     t += cfg_.gateway ? ", gateway " + DottedQuad(cfg_.gateway).toLatin1() : QByteArray(", no gateway set");
     t += ",netmask " + DottedQuad(cfg_.mask).toLatin1() + "\r\n";
-    t += "DHCP device name : " + (cfg_.dhcpName.isEmpty() ? QByteArray("not set") : cfg_.dhcpName.toLatin1()) + "\r\n";
+    t +=
+        "DHCP device name : " + (cfg_.dhcpName.isEmpty() ? QByteArray("not set") : cfg_.dhcpName.toLatin1()) +
+        "\r\n";
     t += "\r\n" + crlf("*** Channel 1");
-    t += "Baudrate " + QByteArray::number(c.baud) + ", I/F Mode " + c.ifMode.toLatin1() + ", Flow " + c.flow.toLatin1()
-         + "\r\n";
+    t += "Baudrate " + QByteArray::number(c.baud) + ", I/F Mode " + c.ifMode.toLatin1() + ", Flow " +
+         c.flow.toLatin1() + "\r\n";
     t += "Port " + QByteArray::number(c.port) + "\r\n";
     t += "Connect Mode : " + c.connectMode.toLatin1() + "\r\n";
     t += "Disconn Mode : " + c.disconnMode.toLatin1() + "\r\n";
     t += "Flush   Mode : " + c.flushMode.toLatin1() + "\r\n\r\n";
-    t += crlf("Change Setup:") + crlf("  0 Server") + crlf("  1 Channel 1") + crlf("  7 Defaults")
-         + crlf("  8 Exit without save") + "  9 Save and exit            Your choice ? ";
+    t += crlf("Change Setup:") + crlf("  0 Server") + crlf("  1 Channel 1") + crlf("  7 Defaults") +
+         crlf("  8 Exit without save") + "  9 Save and exit            Your choice ? ";
     return t;
 }
 
@@ -107,7 +109,8 @@ QByteArray TelnetMenu::prompt(Step step) const
     case Step::ServerGateway:
         return cfg_.gateway ? "\r\nSet Gateway IP Address (Y) ? " : "\r\nSet Gateway IP Address (N) ? ";
     case Step::ServerNetmask:
-        return "\r\nNetmask: Number of Bits for Host Part (0=default) (" + QByteArray::number(cfg_.hostBits) + ") ";
+        return "\r\nNetmask: Number of Bits for Host Part (0=default) (" + QByteArray::number(cfg_.hostBits) +
+               ") ";
     case Step::ServerDns:
         return cfg_.dns ? "\r\nSet DNS Server IP addr (Y) ? " : "\r\nSet DNS Server IP addr  (N) ? ";
     case Step::ServerPassword:
@@ -115,8 +118,8 @@ QByteArray TelnetMenu::prompt(Step step) const
     case Step::ServerPasswordText:
         return "Enter new Password : ";
     case Step::ServerDhcpName:
-        return "\r\nChange DHCP device name ("
-               + (cfg_.dhcpName.isEmpty() ? QByteArray("not set") : cfg_.dhcpName.toLatin1()) + ") ? (N) ? ";
+        return "\r\nChange DHCP device name (" +
+               (cfg_.dhcpName.isEmpty() ? QByteArray("not set") : cfg_.dhcpName.toLatin1()) + ") ? (N) ? ";
     case Step::ServerDhcpNameText:
         return "Enter new DHCP device Name : ";
     case Step::ServerFqdn:

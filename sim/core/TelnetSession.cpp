@@ -36,7 +36,8 @@ void TelnetSession::onEvent(telnet_t *telnet, telnet_event_t *event, void *self)
     case TELNET_EV_DATA: {
         if (s->pending_.close)
             break;
-        const TelnetMenu::Result r = s->menu_.input(QByteArray(event->data.buffer, qsizetype(event->data.size)));
+        const TelnetMenu::Result r =
+            s->menu_.input(QByteArray(event->data.buffer, qsizetype(event->data.size)));
         s->sendText(r.output);
         if (r.close)
             s->pending_.close = true;

@@ -48,7 +48,7 @@ bool number(const QString &text, int &out, int min, int max)
 {
     bool ok = false;
     const int v = text.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16)
-                                                                               : text.toInt(&ok);
+                                                                             : text.toInt(&ok);
     if (!ok || v < min || v > max)
         return false;
     out = v;
@@ -154,8 +154,8 @@ QString Fleet::execute(const QString &line)
             auto &card = core.unit(t.unit).field().card();
             if (!card)
                 return err(QStringLiteral("no card on the reader"));
-            if (!number(args.value(1), address, 0, 255) || !hexBytes(args.value(2), bytes)
-                || address + bytes.size() > Card::kMemorySize)
+            if (!number(args.value(1), address, 0, 255) || !hexBytes(args.value(2), bytes) ||
+                address + bytes.size() > Card::kMemorySize)
                 return err(QStringLiteral("card <r> write <addr> <hex>"));
             card->memory.replace(address, bytes.size(), bytes);
             return QStringLiteral("ok");
@@ -209,7 +209,8 @@ QString Fleet::execute(const QString &line)
         }
         if (kind == "refuse-record") {
             int k = 0, status = 0x75;
-            if (!number(args.value(1), k, 1, 1 << 20) || (args.size() > 2 && !number(args[2], status, 0, 255)))
+            if (!number(args.value(1), k, 1, 1 << 20) ||
+                (args.size() > 2 && !number(args[2], status, 0, 255)))
                 return err(QStringLiteral("fault <r> refuse-record <k> [status]"));
             core.unit(t.unit).bootloader().refuseRecord(k, quint8(status));
             return QStringLiteral("ok");

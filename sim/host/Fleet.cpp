@@ -101,7 +101,8 @@ bool Fleet::start(const FleetOptions &options, QString *error)
 
     std::set<quint32> addresses;
     for (int i = 0; i < count; ++i) {
-        const ScenarioReader *s = scenario && i < int(scenario->readers.size()) ? &scenario->readers[i] : nullptr;
+        const ScenarioReader *s =
+            scenario && i < int(scenario->readers.size()) ? &scenario->readers[i] : nullptr;
         ReaderSetup setup;
         setup.reader = unitSetup(options, s ? &s->unit : nullptr, options.version);
         const int number = s && s->number ? *s->number : options.firstNumber + i;
@@ -113,9 +114,9 @@ bool Fleet::start(const FleetOptions &options, QString *error)
         setup.reader.number = quint8(number);
         setup.reader.fmi = s && s->fmi ? *s->fmi : options.fmi;
         if (s && s->antenna)
-            setup.antenna = unitSetup(options, &*s->antenna, options.antennaVersion.isEmpty()
-                                                                 ? QStringLiteral("Mini A 5.80")
-                                                                 : options.antennaVersion);
+            setup.antenna = unitSetup(options, &*s->antenna,
+                                      options.antennaVersion.isEmpty() ? QStringLiteral("Mini A 5.80")
+                                                                       : options.antennaVersion);
         else if (!options.antennaVersion.isEmpty())
             setup.antenna = unitSetup(options, nullptr, options.antennaVersion);
 
@@ -129,7 +130,8 @@ bool Fleet::start(const FleetOptions &options, QString *error)
         m.mac = s && s->mac ? *s->mac : macPlus(options.firstMac, i);
         if (options.host.ip && !addresses.insert(m.ip).second) {
             if (error)
-                *error = QStringLiteral("reader %1: address %2 already taken").arg(i + 1).arg(DottedQuad(m.ip));
+                *error =
+                    QStringLiteral("reader %1: address %2 already taken").arg(i + 1).arg(DottedQuad(m.ip));
             return false;
         }
 

@@ -48,7 +48,7 @@ struct FleetOptions {
     bool fmi = false;
     bool protection = true;
     HostOptions host;
-    QString usbName;     // HID bridge socket name (empty: no USB)
+    QString usbName; // HID bridge socket name (empty: no USB)
     QString scenarioPath;
     bool broadcastListener = true;
     CoreEnvironment env;

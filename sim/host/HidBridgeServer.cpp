@@ -59,8 +59,8 @@ void HidBridgeServer::onNewConnection()
         connect(s, &QLocalSocket::disconnected, this, [this, s] { onDisconnected(s); });
         for (ReaderHost *h : hosts_)
             if (h->usbPlugged())
-                s->write(HidBridge::message(HidBridge::kArrived,
-                                            QJsonDocument(h->usbInfo().json()).toJson(QJsonDocument::Compact)));
+                s->write(HidBridge::message(
+                    HidBridge::kArrived, QJsonDocument(h->usbInfo().json()).toJson(QJsonDocument::Compact)));
     }
 }
 
@@ -119,7 +119,8 @@ void HidBridgeServer::handle(QLocalSocket *socket, char type, const QByteArray &
 
 void HidBridgeServer::onArrived(const UsbDeviceInfo &info)
 {
-    const QByteArray m = HidBridge::message(HidBridge::kArrived, QJsonDocument(info.json()).toJson(QJsonDocument::Compact));
+    const QByteArray m =
+        HidBridge::message(HidBridge::kArrived, QJsonDocument(info.json()).toJson(QJsonDocument::Compact));
     for (auto &[socket, client] : clients_)
         socket->write(m);
 }

@@ -45,8 +45,8 @@ bool PtyPort::open(QString *error)
     close();
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
     char name[128] = {};
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0
-        || ::ptsname_r(master_, name, sizeof name) != 0) {
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
+        ::ptsname_r(master_, name, sizeof name) != 0) {
         if (error)
             *error = QStringLiteral("pty: %1").arg(QString::fromLocal8Bit(strerror(errno)));
         close();

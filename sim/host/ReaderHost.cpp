@@ -98,8 +98,8 @@ bool ReaderHost::startIp(QString *error)
         telnet_ = new TelnetPort(this);
     if (!udp_)
         udp_ = new UdpPort(this);
-    if (!tcp_->listen(a, opts_.tcpPort, error) || !udp_->bind(a, opts_.udpPort, error)
-        || !telnet_->listen(a, opts_.telnetPort, error)) {
+    if (!tcp_->listen(a, opts_.tcpPort, error) || !udp_->bind(a, opts_.udpPort, error) ||
+        !telnet_->listen(a, opts_.telnetPort, error)) {
         stopIp();
         return false;
     }
@@ -217,8 +217,7 @@ void ReaderHost::restartUnit(int unit)
 
 void ReaderHost::moduleSaved(const ModuleConfig &config)
 {
-    traceLine(QStringLiteral("[telnet] settings saved, module restarting (%1)")
-                  .arg(DottedQuad(config.ip)));
+    traceLine(QStringLiteral("[telnet] settings saved, module restarting (%1)").arg(DottedQuad(config.ip)));
     core_.applyModuleSettings(config);
     moduleRestarting_ = true;
     holdIp();
@@ -297,7 +296,8 @@ void ReaderHost::setUsbPlugged(bool plugged)
                                         // A cut on USB: the device resets, gone for a restart's time.
                                         QTimer::singleShot(0, this, [this] {
                                             setUsbPlugged(false);
-                                            QTimer::singleShot(opts_.restartMs, this, [this] { setUsbPlugged(true); });
+                                            QTimer::singleShot(opts_.restartMs, this,
+                                                               [this] { setUsbPlugged(true); });
                                         });
                                     },
                                     this);
@@ -342,7 +342,10 @@ QString ReaderHost::describe() const
                        .arg(u.number())
                        .arg(u.versionText());
     if (opts_.ip)
-        line += QStringLiteral(" tcp=%1 udp=%2 telnet=%3").arg(opts_.tcpPort).arg(opts_.udpPort).arg(opts_.telnetPort);
+        line += QStringLiteral(" tcp=%1 udp=%2 telnet=%3")
+                    .arg(opts_.tcpPort)
+                    .arg(opts_.udpPort)
+                    .arg(opts_.telnetPort);
     if (core_.unitCount() > 1)
         line += QStringLiteral(" antenna=%1").arg(core_.unit(ReaderCore::kAntenna).number());
     if (pty_)

@@ -29,7 +29,8 @@ public:
     {
         for (auto it = o.begin(); it != o.end(); ++it)
             if (!allowed.contains(it.key()))
-                return fail(path.isEmpty() ? it.key() : path + u'.' + it.key(), QStringLiteral("unknown key"));
+                return fail(path.isEmpty() ? it.key() : path + u'.' + it.key(),
+                            QStringLiteral("unknown key"));
         return true;
     }
 
@@ -64,7 +65,8 @@ public:
             ok = double(n) == v.toDouble();
         } else if (v.isString()) {
             const QString s = v.toString().trimmed();
-            n = s.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive) ? s.mid(2).toInt(&ok, 16) : s.toInt(&ok);
+            n = s.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive) ? s.mid(2).toInt(&ok, 16)
+                                                                        : s.toInt(&ok);
         }
         if (!ok || n < min || n > max)
             return fail(path, QStringLiteral("number from %1 to %2 expected").arg(min).arg(max));
@@ -112,8 +114,9 @@ public:
             return false;
         std::optional<int> status, type;
         std::optional<bool> encoded;
-        if (!integer(o["status"], path + ".status", status, 0x90, 0x98) || !integer(o["type"], path + ".type", type, 0, 255)
-            || !boolean(o["encoded"], path + ".encoded", encoded))
+        if (!integer(o["status"], path + ".status", status, 0x90, 0x98) ||
+            !integer(o["type"], path + ".type", type, 0, 255) ||
+            !boolean(o["encoded"], path + ".encoded", encoded))
             return false;
         Card c = Card::blank(quint8(status.value_or(0x90)), QByteArray::fromHex("04A15E1100000001"));
         c.typeCode = quint8(type.value_or(5));
@@ -130,14 +133,16 @@ public:
 
     bool unit(const QJsonObject &o, const QString &path, ScenarioUnit &u, const QStringList &extraKeys)
     {
-        QStringList allowed = {"version", "bootVersion", "updateVersion", "protection", "pages", "card", "clock",
-                               "userMemory", "files"};
+        QStringList allowed = {"version", "bootVersion", "updateVersion", "protection", "pages",
+                               "card",    "clock",       "userMemory",    "files"};
         allowed += extraKeys;
         if (!keys(o, path, allowed))
             return false;
-        if (!text(o["version"], path + ".version", u.version) || !text(o["bootVersion"], path + ".bootVersion", u.bootVersion)
-            || !text(o["updateVersion"], path + ".updateVersion", u.updateVersion)
-            || !boolean(o["protection"], path + ".protection", u.protection) || !card(o["card"], path + ".card", u.card))
+        if (!text(o["version"], path + ".version", u.version) ||
+            !text(o["bootVersion"], path + ".bootVersion", u.bootVersion) ||
+            !text(o["updateVersion"], path + ".updateVersion", u.updateVersion) ||
+            !boolean(o["protection"], path + ".protection", u.protection) ||
+            !card(o["card"], path + ".card", u.card))
             return false;
         if (o.contains("pages")) {
             if (!o["pages"].isObject())
@@ -158,15 +163,17 @@ public:
         if (o.contains("clock")) {
             const QDateTime t = QDateTime::fromString(o["clock"].toString(), Qt::ISODate);
             if (!t.isValid() || t.date().year() < 2000 || t.date().year() > 2255)
-                return fail(path + ".clock", QStringLiteral("ISO date and time expected (2024-03-15T10:30:00)"));
+                return fail(path + ".clock",
+                            QStringLiteral("ISO date and time expected (2024-03-15T10:30:00)"));
             u.clock = t;
         }
         if (o.contains("userMemory")) {
             const QJsonObject m = o["userMemory"].toObject();
-            if (!o["userMemory"].isObject() || !keys(m, path + ".userMemory", {"blocked", "occupied"})
-                || !integer(m["blocked"], path + ".userMemory.blocked", u.blockedIds, 0, 0xFFFFFF)
-                || !integer(m["occupied"], path + ".userMemory.occupied", u.occupiedIds, 0, 0xFFFFFF))
-                return fail(path + ".userMemory", QStringLiteral("{\"blocked\": n, \"occupied\": n} expected"));
+            if (!o["userMemory"].isObject() || !keys(m, path + ".userMemory", {"blocked", "occupied"}) ||
+                !integer(m["blocked"], path + ".userMemory.blocked", u.blockedIds, 0, 0xFFFFFF) ||
+                !integer(m["occupied"], path + ".userMemory.occupied", u.occupiedIds, 0, 0xFFFFFF))
+                return fail(path + ".userMemory",
+                            QStringLiteral("{\"blocked\": n, \"occupied\": n} expected"));
         }
         if (o.contains("files")) {
             if (!o["files"].isObject())
@@ -191,10 +198,12 @@ public:
                   {"address", "number", "mac", "fmi", "mask", "gateway", "dhcp", "baud", "antenna"}))
             return false;
         std::optional<quint32> address;
-        if (!ipv4(o["address"], path + ".address", address) || !integer(o["number"], path + ".number", r.number, 1, 128)
-            || !boolean(o["fmi"], path + ".fmi", r.fmi) || !ipv4(o["mask"], path + ".mask", r.mask)
-            || !ipv4(o["gateway"], path + ".gateway", r.gateway) || !boolean(o["dhcp"], path + ".dhcp", r.dhcp)
-            || !integer(o["baud"], path + ".baud", r.baud, 300, 921600))
+        if (!ipv4(o["address"], path + ".address", address) ||
+            !integer(o["number"], path + ".number", r.number, 1, 128) ||
+            !boolean(o["fmi"], path + ".fmi", r.fmi) || !ipv4(o["mask"], path + ".mask", r.mask) ||
+            !ipv4(o["gateway"], path + ".gateway", r.gateway) ||
+            !boolean(o["dhcp"], path + ".dhcp", r.dhcp) ||
+            !integer(o["baud"], path + ".baud", r.baud, 300, 921600))
             return false;
         if (address)
             r.address = QHostAddress(*address);

@@ -32,7 +32,8 @@ bool TcpDataPort::listen(const QHostAddress &address, quint16 port, QString *err
     server_ = new QTcpServer(this);
     if (!server_->listen(address, port)) {
         if (error)
-            *error = QStringLiteral("tcp %1:%2: %3").arg(address.toString()).arg(port).arg(server_->errorString());
+            *error =
+                QStringLiteral("tcp %1:%2: %3").arg(address.toString()).arg(port).arg(server_->errorString());
         delete server_;
         server_ = nullptr;
         return false;
@@ -113,8 +114,12 @@ void TcpDataPort::onNewConnection()
         client_ = s;
         SetUrgentInline(s->socketDescriptor());
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        queue_ = new OutputQueue([s](const QByteArray &b) { s->write(b); s->flush(); },
-                                 [this] { dropClient(); }, this);
+        queue_ = new OutputQueue(
+            [s](const QByteArray &b) {
+                s->write(b);
+                s->flush();
+            },
+            [this] { dropClient(); }, this);
         link_ = host_->attachLink(LinkKind::Tcp, queue_);
         connect(s, &QTcpSocket::readyRead, this, &TcpDataPort::onReadyRead);
         connect(s, &QTcpSocket::disconnected, this, &TcpDataPort::onDisconnected);

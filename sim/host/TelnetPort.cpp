@@ -21,7 +21,10 @@ bool TelnetPort::listen(const QHostAddress &address, quint16 port, QString *erro
     server_ = new QTcpServer(this);
     if (!server_->listen(address, port)) {
         if (error)
-            *error = QStringLiteral("telnet %1:%2: %3").arg(address.toString()).arg(port).arg(server_->errorString());
+            *error = QStringLiteral("telnet %1:%2: %3")
+                         .arg(address.toString())
+                         .arg(port)
+                         .arg(server_->errorString());
         delete server_;
         server_ = nullptr;
         return false;

@@ -15,7 +15,8 @@ bool UdpPort::bind(const QHostAddress &address, quint16 port, QString *error)
     socket_ = new QUdpSocket(this);
     if (!socket_->bind(address, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
         if (error)
-            *error = QStringLiteral("udp %1:%2: %3").arg(address.toString()).arg(port).arg(socket_->errorString());
+            *error =
+                QStringLiteral("udp %1:%2: %3").arg(address.toString()).arg(port).arg(socket_->errorString());
         delete socket_;
         socket_ = nullptr;
         return false;

@@ -27,21 +27,20 @@ TEST(CommandParser, DataLengthFollowsTheInstruction)
         quint8 ins, p1, p3;
         int length;
     } cases[] = {
-        {0x11, 0x00, 0x08, 0},  // a read: P3 is the count to read
-        {0x15, 0x07, 0x50, 0},  // passage block read: P3 80 is a parameter
-        {0x37, 0x00, 0x00, 0},
-        {0xA9, 0x00, 0x06, 6},  // data-carrying: P3 data bytes
-        {0xA1, 0x00, 0x10, 16},
-        {0xE0, 0x00, 0x0E, 14}, // protected synchronisation: 6 + 8
-        {0xE0, 0x00, 0x00, 0},  // plain synchronisation
-        {0xA9, 0x03, 0x20, 20}, // the IP configuration frame: 20 bytes, P3 reads 0x20
-        {0xA9, 0x03, 0x1A, 26}, // its protected form: 6 + 20
-        {0xC1, 0xC1, 0x0D, 14}, // display text: P3 = data - 1 (odd)
-        {0xC1, 0xC1, 0x0E, 14}, // its protected form (even)
+        {0x11, 0x00, 0x08, 0},                          // a read: P3 is the count to read
+        {0x15, 0x07, 0x50, 0},                          // passage block read: P3 80 is a parameter
+        {0x37, 0x00, 0x00, 0},  {0xA9, 0x00, 0x06, 6},  // data-carrying: P3 data bytes
+        {0xA1, 0x00, 0x10, 16}, {0xE0, 0x00, 0x0E, 14}, // protected synchronisation: 6 + 8
+        {0xE0, 0x00, 0x00, 0},                          // plain synchronisation
+        {0xA9, 0x03, 0x20, 20},                         // the IP configuration frame: 20 bytes, P3 reads 0x20
+        {0xA9, 0x03, 0x1A, 26},                         // its protected form: 6 + 20
+        {0xC1, 0xC1, 0x0D, 14},                         // display text: P3 = data - 1 (odd)
+        {0xC1, 0xC1, 0x0E, 14},                         // its protected form (even)
         {0xC1, 0xC2, 0x05, 5},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(sim::CommandDataLength(c.ins, c.p1, c.p3), c.length) << std::hex << int(c.ins) << " " << int(c.p1);
+        EXPECT_EQ(sim::CommandDataLength(c.ins, c.p1, c.p3), c.length)
+            << std::hex << int(c.ins) << " " << int(c.p1);
 }
 
 TEST(CommandParser, TakesFramesFromPiecesInOrder)

@@ -20,7 +20,7 @@ TEST_F(CoreCommands, ListageAnswersTheFormOfItsKind)
     EXPECT_TRUE(ask(0, 0x54).isEmpty());
     const QByteArray a = ask(0, 0x55);
     EXPECT_EQ(status(a), 0x90);
-    EXPECT_EQ(quint8(a[1]), 7);        // the antenna (135) keeps quiet on number 0
+    EXPECT_EQ(quint8(a[1]), 7); // the antenna (135) keeps quiet on number 0
     EXPECT_EQ(tool->pieces, 1);
     EXPECT_EQ(status(ask(135, 0x15)), 0x90); // but answers its own number
 }
@@ -34,7 +34,10 @@ TEST_F(CoreCommands, PagesReadBackWhatWasWritten)
         quint8 readPage;
         QByteArray expected;
     } cases[] = {
-        {0, hex("FFFF8001" "0000"), 1, hex("FFFF80010000")},
+        {0,
+         hex("FFFF8001"
+             "0000"),
+         1, hex("FFFF80010000")},
         {1, hex("012C0005"), 2, hex("012C0005")},
         {2, QByteArray("VBR"), 3, QByteArray("VBR")}, // odd length: the pad byte is not kept
         {4, hex("00010002"), 4, hex("00010002")},
@@ -67,7 +70,12 @@ TEST_F(CoreCommands, IpConfigurationFrameIsAppliedAtTheNextRestart)
 {
     ASSERT_TRUE(sync());
     // The tool's frame: A9 03 00 20 and 20 bytes (fixed address, MAC, IP, mask, gateway, 00).
-    const QByteArray cfg = hex("00" "025253000001" "7F003309" "FFFFFF00" "7F003301" "00");
+    const QByteArray cfg = hex("00"
+                               "025253000001"
+                               "7F003309"
+                               "FFFFFF00"
+                               "7F003301"
+                               "00");
     EXPECT_EQ(status(ask(1, 0xA9, 3, 0, 0x20, cfg)), 0x90);
     EXPECT_EQ(data(ask(1, 0x15, 6)), cfg.left(19));
     EXPECT_EQ(core->module().ip, 0x7F003201u); // still the old address
@@ -79,9 +87,14 @@ TEST_F(CoreCommands, IpConfigurationFrameIsAppliedAtTheNextRestart)
 
 TEST_F(CoreCommands, PlainIpConfigurationFrameOverTheStream)
 {
-    const QByteArray cfg = hex("01" "025253000001" "00000000" "00000000" "00000000" "00");
+    const QByteArray cfg = hex("01"
+                               "025253000001"
+                               "00000000"
+                               "00000000"
+                               "00000000"
+                               "00");
     EXPECT_EQ(status(ask(1, 0xA9, 3, 0, 0x20, cfg)), 0x90); // P3 0x20, 20 bytes follow
-    EXPECT_EQ(quint8(data(ask(1, 0x15, 6))[0]), 1);           // DHCP
+    EXPECT_EQ(quint8(data(ask(1, 0x15, 6))[0]), 1);         // DHCP
     ask(1, 0x01);
     core->finishRestart(0);
     EXPECT_TRUE(core->module().dhcp);
@@ -153,7 +166,11 @@ TEST_F(CoreCommands, RelayReachesTheLinkedAntenna)
 TEST_F(CoreCommands, ConnectionInformationAndEcho)
 {
     const QByteArray info = data(ask(1, 0xAC, 1));
-    EXPECT_EQ(info, hex("04" "7F003201" "2711" "7F003201" "77FE"));
+    EXPECT_EQ(info, hex("04"
+                        "7F003201"
+                        "2711"
+                        "7F003201"
+                        "77FE"));
     deliver(core->receive(serial, tool->command(1, 0xAC, 1)), serial);
     EXPECT_EQ(quint8(data(tool->queue.back())[0]), 2); // the serial link
     EXPECT_EQ(data(write(1, 0xAC, 0, 0, hex("0102030405"))).left(5), hex("0102030405"));
@@ -161,12 +178,21 @@ TEST_F(CoreCommands, ConnectionInformationAndEcho)
 
 TEST_F(CoreCommands, ClockReadAndSet)
 {
-    EXPECT_EQ(data(ask(1, 0x28)), hex("18030F05" "0A1E00")); // Friday 15 March 2024 10:30:00
-    const QByteArray sunday = hex("1F0C0707" "173B37" "00");  // Sunday 7 December 2031 23:59:55
+    EXPECT_EQ(data(ask(1, 0x28)), hex("18030F05"
+                                      "0A1E00")); // Friday 15 March 2024 10:30:00
+    const QByteArray sunday = hex("1F0C0707"
+                                  "173B37"
+                                  "00"); // Sunday 7 December 2031 23:59:55
     EXPECT_EQ(data(write(1, 0xA8, 0, 0, sunday)), sunday.left(7));
     now = now.addSecs(10); // the reader's clock runs on
-    EXPECT_EQ(data(ask(1, 0x28)), hex("1F0C0801" "000005"));
-    EXPECT_EQ(status(write(1, 0xA8, 0, 0, hex("18020F05" "0A1E00" "00").replace(1, 1, "\x0D"))), 0x62);
+    EXPECT_EQ(data(ask(1, 0x28)), hex("1F0C0801"
+                                      "000005"));
+    EXPECT_EQ(status(write(1, 0xA8, 0, 0,
+                           hex("18020F05"
+                               "0A1E00"
+                               "00")
+                               .replace(1, 1, "\x0D"))),
+              0x62);
 }
 
 TEST_F(CoreCommands, PassageMemoryDownload)
@@ -176,11 +202,18 @@ TEST_F(CoreCommands, PassageMemoryDownload)
     core->presentCard(0, sim::Card::blank(0x90, hex("0411223344556677")), false);
     for (int i = 0; i < 7; ++i)
         deliver(core->passage(0, i != 3));
-    EXPECT_EQ(data(ask(1, 0x15, 7)), hex("0007D0" "0007C9" "000000" "000000"));
+    EXPECT_EQ(data(ask(1, 0x15, 7)), hex("0007D0"
+                                         "0007C9"
+                                         "000000"
+                                         "000000"));
     EXPECT_EQ(data(ask(1, 0x15, 7, 2)), hex("000007"));
     const QByteArray block = data(ask(1, 0x15, 7, 3, 80));
     ASSERT_EQ(block.size(), 80);
-    EXPECT_EQ(block.left(16), hex("04112233445566" "00" "18030F0A1E00" "01" "00"));
+    EXPECT_EQ(block.left(16), hex("04112233445566"
+                                  "00"
+                                  "18030F0A1E00"
+                                  "01"
+                                  "00"));
     EXPECT_EQ(quint8(block[3 * 16 + 14]), 0); // the refused one
     EXPECT_EQ(data(ask(1, 0x15, 7, 3, 80)).size(), 32);
     EXPECT_EQ(data(ask(1, 0x15, 7, 3, 80)).size(), 0);

@@ -24,27 +24,28 @@ TEST_F(CoreEvents, CardEventLayoutsFollowTheStatus)
     EXPECT_EQ(quint8(f[2]), 0x16);
     EXPECT_EQ(status(f), 0x90);
     ASSERT_EQ(data(f).size(), 21);
-    EXPECT_EQ(f.mid(4, 3), hex("041122"));        // identifier
-    EXPECT_EQ(f.mid(7, 2), hex("1000"));          // centre 1000
-    EXPECT_EQ(f.mid(17, 3), hex("012CD2"));       // points check block
+    EXPECT_EQ(f.mid(4, 3), hex("041122"));  // identifier
+    EXPECT_EQ(f.mid(7, 2), hex("1000"));    // centre 1000
+    EXPECT_EQ(f.mid(17, 3), hex("012CD2")); // points check block
     EXPECT_TRUE(checkBlockValid(f, 17));
 
     sim::Card b = sim::Card::blank(0x95, hex("0411223344556677"));
-    b.memory.replace(0xC0, 3, hex("0007F8"));     // locker 7
+    b.memory.replace(0xC0, 3, hex("0007F8")); // locker 7
     deliver(core->presentCard(0, b, true));
     f = tool->queue.back();
     ASSERT_EQ(data(f).size(), 23);
     EXPECT_EQ(f.mid(4, 8), hex("0411223344556677"));
     EXPECT_EQ(f.mid(13, 2), hex("1000"));
-    EXPECT_TRUE(checkBlockValid(f, 18));          // points
-    EXPECT_EQ(f.mid(21, 3), hex("0007F8"));       // locker
+    EXPECT_TRUE(checkBlockValid(f, 18));    // points
+    EXPECT_EQ(f.mid(21, 3), hex("0007F8")); // locker
     EXPECT_TRUE(checkBlockValid(f, 21));
 
     sim::Card c = sim::Card::blank(0x97, hex("0411223344556677"));
     c.typeCode = 5;
     deliver(core->presentCard(0, c, true));
     f = tool->queue.back();
-    EXPECT_EQ(data(f), hex("0411223344556677" "05"));
+    EXPECT_EQ(data(f), hex("0411223344556677"
+                           "05"));
 
     deliver(core->removeCard(0, true));
     EXPECT_EQ(quint8(tool->queue.back()[2]), 0x17);
@@ -62,7 +63,9 @@ TEST_F(CoreEvents, BarcodeBluetoothAndFmiEvents)
     EXPECT_EQ(data(tool->queue.back()), hex("A0B1C2D3E4F5"));
     const auto fmi = deliver(core->fmiCounters(0, 0, 3));
     // Sent in clear even with protection on: LEN 2, data 00 03.
-    EXPECT_TRUE(fmi.emissions[0].bytes.contains(hex("1802" "0003" "90")));
+    EXPECT_TRUE(fmi.emissions[0].bytes.contains(hex("1802"
+                                                    "0003"
+                                                    "90")));
     EXPECT_EQ(data(tool->queue.back()), hex("0003"));
     EXPECT_TRUE(tool->events.isEmpty());
 }
@@ -135,10 +138,8 @@ TEST_F(CoreEvents, FaultsShapeTheNextAnswer)
         sim::Fault fault;
         QString toolEvent; // what the tool's receive path reports ("" = answer queued)
     } cases[] = {
-        {{sim::Fault::Kind::BadChecksum}, "checksum"},
-        {{sim::Fault::Kind::TwoFrames}, "flush"},
-        {{sim::Fault::Kind::Stray}, "reception"},
-        {{sim::Fault::Kind::Split}, ""},
+        {{sim::Fault::Kind::BadChecksum}, "checksum"}, {{sim::Fault::Kind::TwoFrames}, "flush"},
+        {{sim::Fault::Kind::Stray}, "reception"},      {{sim::Fault::Kind::Split}, ""},
         {{sim::Fault::Kind::Delay, 250}, ""},
     };
     for (const Case &c : cases) {

@@ -44,7 +44,8 @@ protected:
     }
     sim::CoreOutput send(const QByteArray &frame) { return deliver(core->receive(link, frame)); }
     // Sends a command built by the tool side; returns the queued answer or an empty array.
-    QByteArray ask(quint8 num, quint8 ins, quint8 p1 = 0, quint8 p2 = 0, quint8 p3 = 0, const QByteArray &data = {})
+    QByteArray ask(quint8 num, quint8 ins, quint8 p1 = 0, quint8 p2 = 0, quint8 p3 = 0,
+                   const QByteArray &data = {})
     {
         tool->queue.clear();
         send(tool->command(num, ins, p1, p2, p3, data));

@@ -36,13 +36,17 @@ TEST(NetnsBroadcast, ReadersOnAVethAnswerTheSubnetBroadcast)
         ASSERT_TRUE(inHosts(ns, {"ip", "addr", "replace", QString(h) + "/24", "dev", "vt1"}));
 
     QProcess sim;
-    sim.start("ip", {"netns", "exec", ns, READERDESK_BIN_DIR "/readersim", "--address", kHosts[0], "--count", "3",
-                     "--udp-port", QString::number(kPort), "--tcp-port", "31819", "--telnet-port", "31820"});
+    sim.start("ip",
+              {"netns", "exec", ns, READERDESK_BIN_DIR "/readersim", "--address", kHosts[0], "--count", "3",
+               "--udp-port", QString::number(kPort), "--tcp-port", "31819", "--telnet-port", "31820"});
     QByteArray out;
-    ASSERT_TRUE(pump([&] {
-        out += sim.readAllStandardOutput();
-        return out.contains("ready") || sim.state() == QProcess::NotRunning;
-    }, 10000)) << sim.readAllStandardError().toStdString();
+    ASSERT_TRUE(pump(
+        [&] {
+            out += sim.readAllStandardOutput();
+            return out.contains("ready") || sim.state() == QProcess::NotRunning;
+        },
+        10000))
+        << sim.readAllStandardError().toStdString();
     ASSERT_TRUE(out.contains("ready")) << sim.readAllStandardError().toStdString();
 
     QUdpSocket u;

@@ -35,24 +35,29 @@ TEST(ReadersimProgram, MalformedScenarioIsRefusedWithLineAndReason)
     EXPECT_EQ(p.exitCode(), 2);
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_TRUE(err.contains(path + ":3:")) << err.toStdString();
-    EXPECT_TRUE(err.contains("missing", Qt::CaseInsensitive) || err.contains("expected", Qt::CaseInsensitive)
-                || err.contains("unterminated", Qt::CaseInsensitive))
+    EXPECT_TRUE(err.contains("missing", Qt::CaseInsensitive) ||
+                err.contains("expected", Qt::CaseInsensitive) ||
+                err.contains("unterminated", Qt::CaseInsensitive))
         << err.toStdString();
 }
 
 TEST(ReadersimProgram, PrintsItsReadersAndTakesControlCommands)
 {
     QProcess p;
-    p.start(program(), {"--address", "127.0.56.10", "--count", "3", "--number", "5", "--pty", "--control", "0",
-                        "--restart-ms", "50", "--no-broadcast"});
+    p.start(program(), {"--address", "127.0.56.10", "--count", "3", "--number", "5", "--pty", "--control",
+                        "0", "--restart-ms", "50", "--no-broadcast"});
     QByteArray out;
-    ASSERT_TRUE(pump([&] {
-        out += p.readAllStandardOutput();
-        return out.contains("ready") || p.state() == QProcess::NotRunning;
-    }, 10000)) << p.readAllStandardError().toStdString();
+    ASSERT_TRUE(pump(
+        [&] {
+            out += p.readAllStandardOutput();
+            return out.contains("ready") || p.state() == QProcess::NotRunning;
+        },
+        10000))
+        << p.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 4);
-    EXPECT_TRUE(lines[0].startsWith("reader 1 address=127.0.56.10 mac=02:52:53:00:00:01 number=5")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith("reader 1 address=127.0.56.10 mac=02:52:53:00:00:01 number=5"))
+        << lines[0].toStdString();
     EXPECT_TRUE(lines[2].contains("address=127.0.56.12") && lines[2].contains("number=7"));
     EXPECT_TRUE(QRegularExpression(" pty=/dev/pts/\\d+").match(lines[1]).hasMatch());
     const auto m = QRegularExpression("ready readers=3 control=(\\d+)").match(lines[3]);
@@ -85,10 +90,12 @@ TEST(ReadersimProgram, TraceShowsFramesAndQuitEndsIt)
     QProcess p;
     p.start(program(), {"--address", "127.0.56.20", "--trace", "--no-broadcast"});
     QByteArray out;
-    ASSERT_TRUE(pump([&] {
-        out += p.readAllStandardOutput();
-        return out.contains("ready") || p.state() == QProcess::NotRunning;
-    }, 10000));
+    ASSERT_TRUE(pump(
+        [&] {
+            out += p.readAllStandardOutput();
+            return out.contains("ready") || p.state() == QProcess::NotRunning;
+        },
+        10000));
     TcpTool t(testKey(), false);
     ASSERT_TRUE(t.connectTo(QHostAddress("127.0.56.20")));
     EXPECT_EQ(ToolSide::status(t.ask(1, 0x37, 0, 2)), 0x90);

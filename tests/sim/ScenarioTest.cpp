@@ -24,7 +24,8 @@ TEST(Scenario, RefusedValuesPointAtTheirLine)
         const char *where;
     } cases[] = {
         {"{\"readers\": [\n {},\n {\"number\": 300}\n]}", "fleet.json:3: readers[1].number:"},
-        {"{\"readers\": [\n {\n  \"card\": {\"status\": \"0x42\"}\n }\n]}", "fleet.json:3: readers[0].card.status:"},
+        {"{\"readers\": [\n {\n  \"card\": {\"status\": \"0x42\"}\n }\n]}",
+         "fleet.json:3: readers[0].card.status:"},
         {"{\"readers\": [\n {\"mac\": \"hello\"}\n]}", "fleet.json:2: readers[0].mac:"},
         {"{\"readers\": [\n {\"pages\": {\n   \"5\": \"00\"}}\n]}", "fleet.json:3: readers[0].pages.5:"},
         {"{\"readers\": [\n {\"verison\": \"x\"}\n]}", "fleet.json:2: readers[0].verison: unknown key"},

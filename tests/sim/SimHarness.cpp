@@ -56,8 +56,8 @@ TcpTool::TcpTool(const CipherKey &key, bool protect) : tool(key, protect)
 bool TcpTool::connectTo(const QHostAddress &address, quint16 port)
 {
     socket.connectToHost(address, port);
-    return pump([this] { return connected() || socket.state() == QAbstractSocket::UnconnectedState; })
-           && connected();
+    return pump([this] { return connected() || socket.state() == QAbstractSocket::UnconnectedState; }) &&
+           connected();
 }
 
 void TcpTool::sendUrgent(const QByteArray &frame)
@@ -117,7 +117,8 @@ void BridgeClient::onReadyRead()
     while (auto m = HidBridge::takeMessage(buffer_)) {
         Message msg{m->type, {}, {}};
         if (m->type == HidBridge::kArrived)
-            msg.path = QJsonDocument::fromJson(m->payload).object()["path"].toString(), msg.payload = m->payload;
+            msg.path = QJsonDocument::fromJson(m->payload).object()["path"].toString(),
+            msg.payload = m->payload;
         else if (m->type == HidBridge::kRemoved)
             msg.path = QString::fromUtf8(m->payload);
         else if (m->type == HidBridge::kInput) {

@@ -35,7 +35,8 @@ public:
     // Writes the frame and waits for the answer-received flag (or a receive-path event).
     bool exchange(const QByteArray &frame, int timeoutMs = 3000);
     // Sends a command built by the tool side and returns the queued answer (empty on failure).
-    QByteArray ask(quint8 num, quint8 ins, quint8 p1 = 0, quint8 p2 = 0, quint8 p3 = 0, const QByteArray &data = {});
+    QByteArray ask(quint8 num, quint8 ins, quint8 p1 = 0, quint8 p2 = 0, quint8 p3 = 0,
+                   const QByteArray &data = {});
     bool synchronise(quint8 num);
     bool connected() const { return socket.state() == QAbstractSocket::ConnectedState; }
 

@@ -79,8 +79,8 @@ TEST(TcpLink, EveryFaultIsSeenByTheTool)
         const char *fault;
         const char *toolEvent; // "" = the answer is queued
     } cases[] = {
-        {"badchecksum", "checksum"}, {"double", "flush"}, {"stray", "reception"},
-        {"split", ""},               {"delay 150", ""},
+        {"badchecksum", "checksum"}, {"double", "flush"}, {"stray", "reception"}, {"split", ""},
+        {"delay 150", ""},
     };
     for (const Case &c : cases) {
         ASSERT_EQ(fleet.execute(QStringLiteral("fault 1 %1").arg(c.fault)), "ok");
@@ -182,12 +182,14 @@ TEST(TcpLink, CardReadWriteAndControlEvents)
     EXPECT_EQ(status(t.ask(1, 0x64)), 0x71);
     ASSERT_EQ(fleet.execute("card 1 present 0x97 type=5 serial=0411223344556677"), "ok");
     ASSERT_TRUE(pump([&] { return !t.tool.queue.empty(); }));
-    EXPECT_EQ(data(t.tool.queue.front()), hex("0411223344556677" "05"));
+    EXPECT_EQ(data(t.tool.queue.front()), hex("0411223344556677"
+                                              "05"));
     EXPECT_EQ(status(t.tool.queue.front()), 0x97);
     EXPECT_EQ(status(t.ask(1, 0x64)), 0x97);
     EXPECT_EQ(status(t.ask(1, 0xA1, 0, 0x38, 3, hex("012CD2"))), 0x90);
     EXPECT_EQ(data(t.ask(1, 0x11, 0, 0x38, 3)), hex("012CD2"));
-    for (const char *line : {"barcode 1 409", "fmi 1 0 3", "bluetooth 1 A0:B1:C2:D3:E4:F5", "card 1 remove"}) {
+    for (const char *line :
+         {"barcode 1 409", "fmi 1 0 3", "bluetooth 1 A0:B1:C2:D3:E4:F5", "card 1 remove"}) {
         t.tool.queue.clear();
         ASSERT_EQ(fleet.execute(line), "ok");
         ASSERT_TRUE(pump([&] { return !t.tool.queue.empty(); })) << line;

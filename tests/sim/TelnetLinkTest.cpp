@@ -70,7 +70,9 @@ bool listens(const QString &address, quint16 port)
 {
     QTcpSocket s;
     s.connectToHost(QHostAddress(address), port);
-    pump([&] { return s.state() == QAbstractSocket::ConnectedState || s.state() == QAbstractSocket::UnconnectedState; });
+    pump([&] {
+        return s.state() == QAbstractSocket::ConnectedState || s.state() == QAbstractSocket::UnconnectedState;
+    });
     return s.state() == QAbstractSocket::ConnectedState;
 }
 

@@ -23,7 +23,8 @@ sim::ModuleConfig module()
 // Runs the dialogue: every chunk the menu prints is answered by the script, one character
 // at a time as the tool types. Returns the saved settings, if any; fails on a chunk that
 // matches no prompt while the menu waits.
-std::optional<sim::ModuleConfig> converse(sim::TelnetMenu &menu, TelnetScript &script, QStringList *chunks = nullptr)
+std::optional<sim::ModuleConfig> converse(sim::TelnetMenu &menu, TelnetScript &script,
+                                          QStringList *chunks = nullptr)
 {
     std::optional<sim::ModuleConfig> saved;
     QByteArray chunk = menu.greeting();
@@ -67,13 +68,27 @@ TEST(TelnetMenu, ToolTableSetsAFixedAddressAndTheBaudRate)
     // Every server and channel prompt of the table came, and "Change Setup:" three times:
     // network part, serial part, save.
     EXPECT_EQ(script.prompts.count("Change Setup:"), 3);
-    for (const char *p : {"IP Address :", "Set Gateway IP Address (N) ?", "Netmask: Number of Bits for Host Part (0=default)",
-                          "Set DNS Server IP addr  (N) ?", "Change Telnet/Web Manager password (N) ?",
-                          "Change DHCP device name (not set) ? (N) ?", "Enable DHCP FQDN option", "Baudrate (",
-                          "I/F Mode (4C) ?", "Flow (00) ?", "Port No (10001) ?", "ConnectMode (C0) ?",
-                          "Send '+++' in Modem Mode  (Y) ?", "Show IP addr after 'RING'  (Y) ?",
-                          "Auto increment source port  (N) ?", "Remote IP Address :", "Remote Port  (0) ?",
-                          "DisConnMode (00) ?", "FlushMode   (00) ?", "DisConnTime (00:00) ?", "SendChar 1  (00) ?",
+    for (const char *p : {"IP Address :",
+                          "Set Gateway IP Address (N) ?",
+                          "Netmask: Number of Bits for Host Part (0=default)",
+                          "Set DNS Server IP addr  (N) ?",
+                          "Change Telnet/Web Manager password (N) ?",
+                          "Change DHCP device name (not set) ? (N) ?",
+                          "Enable DHCP FQDN option",
+                          "Baudrate (",
+                          "I/F Mode (4C) ?",
+                          "Flow (00) ?",
+                          "Port No (10001) ?",
+                          "ConnectMode (C0) ?",
+                          "Send '+++' in Modem Mode  (Y) ?",
+                          "Show IP addr after 'RING'  (Y) ?",
+                          "Auto increment source port  (N) ?",
+                          "Remote IP Address :",
+                          "Remote Port  (0) ?",
+                          "DisConnMode (00) ?",
+                          "FlushMode   (00) ?",
+                          "DisConnTime (00:00) ?",
+                          "SendChar 1  (00) ?",
                           "SendChar 2  (00) ?"})
         EXPECT_TRUE(script.prompts.contains(p)) << p;
 }
@@ -146,7 +161,10 @@ TEST(TelnetMenu, SessionNegotiatesAndIgnoresTelnetCommands)
     // The client agrees to send its terminal type, then presses Enter (CR NUL).
     auto r = session.feed(QByteArray("\xFF\xFB\x18", 3));
     EXPECT_TRUE(r.output.contains(QByteArray("\xFF\xFA\x18\x01\xFF\xF0", 6))); // SB TTYPE SEND
-    r = session.feed(QByteArray("\xFF\xFA\x18\x00" "dumb\xFF\xF0", 10) + QByteArray("\r\0", 2));
+    r = session.feed(QByteArray("\xFF\xFA\x18\x00"
+                                "dumb\xFF\xF0",
+                                10) +
+                     QByteArray("\r\0", 2));
     EXPECT_EQ(session.terminalType(), "dumb");
     EXPECT_TRUE(r.output.contains("Change Setup:"));
     r = session.feed("9\r");

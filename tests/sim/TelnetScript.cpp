@@ -59,8 +59,9 @@ QByteArray TelnetScript::answer(const QByteArray &chunk)
             octets[0] = octets[1] = octets[2] = octets[3] = 0;
         if (no == 6) {
             if (network) {
-                entry6_ = fixed ? QByteArray::number(octets[0]) + "\r" + QByteArray::number(octets[1]) + "\r"
-                                      + QByteArray::number(octets[2]) + "\r" + QByteArray::number(octets[3]) + "\r"
+                entry6_ = fixed ? QByteArray::number(octets[0]) + "\r" + QByteArray::number(octets[1]) +
+                                      "\r" + QByteArray::number(octets[2]) + "\r" +
+                                      QByteArray::number(octets[3]) + "\r"
                                 : QByteArray("0\r0\r0\r0\r");
                 network = false;
             }

@@ -9,9 +9,9 @@ namespace simtest {
 
 class TelnetScript {
 public:
-    bool network = true;   // "Cfg Réseau" ticked
-    bool serial = false;   // "Cfg Série" ticked
-    bool fixed = true;     // "Fixe" (else "Auto")
+    bool network = true; // "Cfg Réseau" ticked
+    bool serial = false; // "Cfg Série" ticked
+    bool fixed = true;   // "Fixe" (else "Auto")
     quint8 octets[4] = {0, 0, 0, 0};
     int hostBits = 8;
     QByteArray baud = "57600";

@@ -4,7 +4,10 @@
 
 namespace simtest {
 
-ToolSide::ToolSide(const CipherKey &key, bool protectOn, quint32 seed) : protect(protectOn), key_(key), random_(seed) {}
+ToolSide::ToolSide(const CipherKey &key, bool protectOn, quint32 seed)
+    : protect(protectOn), key_(key), random_(seed)
+{
+}
 
 QByteArray ToolSide::command(quint8 num, quint8 ins, quint8 p1, quint8 p2, quint8 p3, const QByteArray &data)
 {

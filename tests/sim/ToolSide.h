@@ -46,7 +46,7 @@ public:
     bool protect = true;
     quint16 rx = 0;
     quint16 tx = 0;
-    int pieces = 0;  // pieces received
+    int pieces = 0; // pieces received
     QByteArray buffer;
 
     // Convenience: status of a queued answer, its data.

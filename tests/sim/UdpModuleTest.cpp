@@ -62,7 +62,8 @@ TEST(UdpModule, SearchReachesEveryReaderOfAFleetOnceFromItsOwnAddress)
         ASSERT_EQ(r.bytes.size(), 30);
         EXPECT_EQ(quint8(r.bytes[3]), 0xF7);
         const int index = r.from.toString().section(u'.', 3).toInt() - 1;
-        EXPECT_EQ(r.bytes.mid(24, 6), fleet.reader(index)->core().module().mac) << r.from.toString().toStdString();
+        EXPECT_EQ(r.bytes.mid(24, 6), fleet.reader(index)->core().module().mac)
+            << r.from.toString().toStdString();
         from.insert(r.from.toString());
     }
     EXPECT_EQ(from.size(), 5u);
@@ -127,7 +128,11 @@ TEST(UdpModule, IpConfigurationByMacThenProtectedExchanges)
         return tool.queue.empty() ? QByteArray() : tool.queue.front();
     };
     // The wizard's IP configuration, plain form (the mask's FF bytes go unstuffed), then reboot.
-    const QByteArray cfg = QByteArray::fromHex("00") + mac + QByteArray::fromHex("7F00312A" "FFFFFF00" "00000000" "00");
+    const QByteArray cfg = QByteArray::fromHex("00") + mac +
+                           QByteArray::fromHex("7F00312A"
+                                               "FFFFFF00"
+                                               "00000000"
+                                               "00");
     tool.protect = false;
     ASSERT_EQ(ToolSide::status(exchange(sim::PlainMacFrame(1, 0xA9, 3, 0, 0x20, cfg))), 0x90);
     EXPECT_EQ(ToolSide::data(exchange(tool.command(1, 0x15, 6))).mid(7, 4), QByteArray::fromHex("7F00312A"));
@@ -145,7 +150,8 @@ TEST(UdpModule, IpConfigurationByMacThenProtectedExchanges)
     tool.protect = true;
     const QString to = "127.0.49.42";
     ASSERT_EQ(ToolSide::status(exchange(tool.command(1, 0xE0), to)), 0x90);
-    ASSERT_EQ(ToolSide::status(exchange(tool.write(1, 0xA9, 1, 0, QByteArray::fromHex("00010002")), to)), 0x90);
+    ASSERT_EQ(ToolSide::status(exchange(tool.write(1, 0xA9, 1, 0, QByteArray::fromHex("00010002")), to)),
+              0x90);
     EXPECT_EQ(ToolSide::data(exchange(tool.command(1, 0x15, 2), to)), QByteArray::fromHex("00010002"));
     EXPECT_EQ(quint8(ToolSide::data(exchange(tool.command(1, 0xAC, 1), to))[0]), 8); // UDP interface
 
@@ -159,9 +165,10 @@ TEST(UdpModule, GarbageGetsNoAnswer)
     ASSERT_TRUE(fleet.start(fleetOptions("127.0.51.50"), &error)) << error.toStdString();
     const QByteArray mac = fleet.reader(1)->core().module().mac;
     UdpTool u;
-    for (const QByteArray &d : {QByteArray::fromHex("000000"), QByteArray::fromHex("000000F7"),
-                                QByteArray::fromHex("010000F6"), macRequest(mac, QByteArray::fromHex("FD01")),
-                                macRequest(QByteArray::fromHex("000000000000"), sim::PlainMacFrame(0, 0x54, 0, 0, 0, {}))})
+    for (const QByteArray &d :
+         {QByteArray::fromHex("000000"), QByteArray::fromHex("000000F7"), QByteArray::fromHex("010000F6"),
+          macRequest(mac, QByteArray::fromHex("FD01")),
+          macRequest(QByteArray::fromHex("000000000000"), sim::PlainMacFrame(0, 0x54, 0, 0, 0, {}))})
         u.send(d, "127.0.51.50");
     // A bad check byte is answered 0x51, as on every link.
     QByteArray bad = sim::PlainMacFrame(1, 0x37, 0, 1, 0, {});
