@@ -123,9 +123,12 @@ void ReaderCore::handleFrame(int link, const ParsedCommand &command, CoreOutput 
     if (command.frame.size() < 2)
         return;
     const quint8 num = command.num();
+    const quint8 ins = command.ins();
+    // Number 0 reaches the reader itself (never its antenna) for the listage and the numbering.
+    const bool toAll = num == 0 && (ins == 0x54 || ins == 0x55 || ins == 0xD7);
     for (int i = 0; i < unitCount(); ++i) {
         ReaderUnit &u = *units_[i];
-        if (!u.online() || (num != 0 && num != u.number()))
+        if (!u.online() || (num != u.number() && !(toAll && !u.isAntenna())))
             continue;
         if (linkKind(link) != LinkKind::Udp)
             activeLink_ = link; // events never go out as datagrams

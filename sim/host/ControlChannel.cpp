@@ -43,6 +43,10 @@ void QuitOnSignals()
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &sa, nullptr);
     ::sigaction(SIGTERM, &sa, nullptr);
+    // Reading stdin in the background of a terminal must not stop the process, and a reader
+    // of our output that goes away must not kill it.
+    ::signal(SIGTTIN, SIG_IGN);
+    ::signal(SIGPIPE, SIG_IGN);
 }
 
 ControlChannel::ControlChannel(Fleet *fleet, QObject *parent) : QObject(parent), fleet_(fleet) {}

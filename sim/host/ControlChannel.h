@@ -40,7 +40,8 @@ private:
     std::map<QTcpSocket *, QByteArray> buffers_;
 };
 
-// Makes SIGINT and SIGTERM quit the application cleanly (through the event loop).
+// Makes SIGINT and SIGTERM quit the application cleanly (through the event loop); ignores
+// SIGTTIN and SIGPIPE.
 void QuitOnSignals();
 
 } // namespace sim

@@ -119,3 +119,29 @@ TEST_F(CoreSession, ChecksumErrorsAreAnsweredCutFramesDropped)
     EXPECT_EQ(status(tool->queue[1]), 0x90);
     EXPECT_EQ(core->unit(0).counters().beeps, 2);
 }
+
+TEST_F(CoreSession, SendsWithoutWaitStayInStep)
+{
+    ASSERT_TRUE(sync());
+    // The fast test loop: commands written back to back, answers counted as they come.
+    std::vector<sim::CoreOutput> outputs;
+    for (int i = 0; i < 50; ++i)
+        outputs.push_back(
+            core->receive(link, tool->commandNoWait(1, 0xAC, 0, 0, QByteArray::number(i).leftJustified(4))));
+    for (auto &o : outputs)
+        deliver(std::move(o));
+    ASSERT_EQ(tool->queue.size(), 50u);
+    EXPECT_EQ(data(tool->queue.back()), QByteArray("49  "));
+    EXPECT_TRUE(tool->events.isEmpty()) << tool->events.join(",").toStdString();
+}
+
+TEST_F(CoreSession, FaultWaitsForAnExchangeOfItsOwn)
+{
+    core->injectFault({sim::Fault::Kind::NoAnswer});
+    EXPECT_TRUE(ask(9, 0x37, 0, 1).isEmpty()); // another reader's command
+    EXPECT_TRUE(ask(0, 0x37, 0, 1).isEmpty()); // not a command for everyone
+    EXPECT_EQ(core->pendingFaults(), 1);
+    EXPECT_TRUE(ask(1, 0x37, 0, 1).isEmpty());
+    EXPECT_EQ(core->pendingFaults(), 0);
+    EXPECT_EQ(status(ask(1, 0x37, 0, 1)), 0x90);
+}

@@ -19,6 +19,17 @@ QByteArray ToolSide::command(quint8 num, quint8 ins, quint8 p1, quint8 p2, quint
     return EncodeFrame(QByteArray(1, char(num)) + c);
 }
 
+QByteArray ToolSide::commandNoWait(quint8 num, quint8 ins, quint8 p1, quint8 p2, const QByteArray &data)
+{
+    quint16 s = qMax(rx, tx);
+    QByteArray c;
+    c.append(char(ins)).append(char(p1)).append(char(p2)).append(char(data.size())).append(data);
+    if (protect && (!data.isEmpty() || ins == 0xE0))
+        c = ProtectCommand(c, s, key_, random_);
+    tx = quint16(s + 1);
+    return EncodeFrame(QByteArray(1, char(num)) + c);
+}
+
 quint8 ToolSide::status(const QByteArray &f)
 {
     return f.size() >= 6 ? quint8(f[f.size() - 2]) : 0;

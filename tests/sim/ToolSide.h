@@ -25,6 +25,9 @@ public:
     // The frame the tool writes (FD NUM INS P1 P2 P3 DATA CHK, protected when the rule says so).
     QByteArray command(quint8 num, quint8 ins, quint8 p1 = 0, quint8 p2 = 0, quint8 p3 = 0,
                        const QByteArray &data = {});
+    // The frame of a send without wait: the session value is S = max(RX, TX), and TX = S + 1
+    // after the write, so that commands sent back to back stay one apart.
+    QByteArray commandNoWait(quint8 num, quint8 ins, quint8 p1, quint8 p2, const QByteArray &data);
     // Same with P3 = data length.
     QByteArray write(quint8 num, quint8 ins, quint8 p1, quint8 p2, const QByteArray &data)
     {
