@@ -52,15 +52,17 @@ int main(int argc, char **argv)
         "(READERDESK_KEY / READERDESK_SYNC or the settings file).");
     p.addHelpOption();
     const QList<QCommandLineOption> options = {
-        {"address", "First reader's address (next readers: next addresses).", "A", "127.0.0.2"},
-        {"count", "Number of readers.", "N", "1"},
-        {"number", "First reader's number, 1..128 (next readers: next numbers).", "N", "1"},
-        {"version", "Firmware version text.", "TEXT", "Reader V5.74 Mifare"},
-        {"boot-version", "Bootloader version text.", "TEXT", "Boot 1.2"},
+        {"address", "First reader's address; the next readers take the next addresses (127.0.0.2).", "A",
+         "127.0.0.2"},
+        {"count", "Number of readers (1).", "N", "1"},
+        {"number", "First reader's number, 1..128; the next readers take the next numbers (1).", "N", "1"},
+        {"version", "Firmware version text (Reader V5.74 Mifare).", "TEXT", "Reader V5.74 Mifare"},
+        {"boot-version", "Bootloader version text (Boot 1.2).", "TEXT", "Boot 1.2"},
         {"update-version", "Version after a firmware update without version text.", "TEXT"},
         {"antenna", "Give every reader a linked active antenna with this version.", "TEXT"},
-        {"mac", "First reader's MAC address (next readers: next addresses).", "MAC", "02:52:53:00:00:01"},
-        {"mask", "Subnet mask of the readers' modules.", "MASK", "255.255.255.0"},
+        {"mac", "First reader's MAC address; the next readers count on (02:52:53:00:00:01).", "MAC",
+         "02:52:53:00:00:01"},
+        {"mask", "Subnet mask of the readers' modules (255.255.255.0).", "MASK", "255.255.255.0"},
         {"fmi", "Readers are turnstile (FMI) readers: they answer the listage 0x55."},
         {"no-protection", "Readers without the protection layer (E0 refused with 0x52)."},
         {"pty", "Give every reader a pseudo-terminal (its path is printed)."},
@@ -69,11 +71,12 @@ int main(int argc, char **argv)
         {"scenario", "JSON scenario file (readers' kinds, pages, cards, antennas...).", "FILE"},
         {"control", "Control port on 127.0.0.1 (0: any free port; stdin works always).", "PORT"},
         {"trace", "Print every frame in and out, decoded."},
-        {"tcp-port", "TCP data port.", "PORT", "10001"},
-        {"udp-port", "UDP module port.", "PORT", "30718"},
-        {"telnet-port", "Telnet setup port.", "PORT", "9999"},
-        {"restart-ms", "How long a reader restart lasts.", "MS", "1500"},
-        {"module-reboot-ms", "How long the module restart after its Telnet setup lasts.", "MS", "3000"},
+        {"tcp-port", "TCP data port (10001).", "PORT", "10001"},
+        {"udp-port", "UDP module port (30718).", "PORT", "30718"},
+        {"telnet-port", "Telnet setup port (9999).", "PORT", "9999"},
+        {"restart-ms", "How long a reader restart lasts (1500).", "MS", "1500"},
+        {"module-reboot-ms", "How long the module restart after its Telnet setup lasts (3000).", "MS",
+         "3000"},
         {"no-broadcast", "Do not listen for broadcasts on the wildcard address."},
     };
     p.addOptions(options);
@@ -82,6 +85,7 @@ int main(int argc, char **argv)
         say(sim::ControlHelp());
         say(QString());
         say(sim::BehaviourHelp());
+        say(sim::ScenarioHelp());
         return 0;
     }
     p.process(app);

@@ -70,4 +70,26 @@ QString BehaviourHelp()
 )");
 }
 
+QString ScenarioHelp()
+{
+    return QStringLiteral(
+        R"(Scenario file (--scenario): JSON; the n-th entry sets the n-th reader (a longer list makes a
+larger fleet). Every key is optional, unknown keys are refused; byte strings are hex text or
+{"text": "..."}. A malformed file is refused at start with file:line[:column]: reason.
+  { "readers": [ {
+      "address": "127.0.0.5", "number": 3, "mac": "02:52:53:00:00:05",
+      "version": "Reader A 5.85", "bootVersion": "Boot 1.2", "updateVersion": "Reader A 5.90",
+      "fmi": false, "protection": true,
+      "mask": "255.255.255.0", "gateway": "0.0.0.0", "dhcp": false, "baud": 57600,
+      "pages": { "1": "000A00090000", "2": "00000003", "3": {"text": "VBR"}, "4": "1000",
+                 "8": "635E", "9": {"text": "ssid:password"} },
+      "card": { "status": "0x95", "type": 5, "memory": "<hex, up to 256 bytes>", "encoded": false },
+      "clock": "2024-03-15T10:30:00",
+      "userMemory": { "blocked": 0, "occupied": 12 },
+      "files": { "custom\\pub1.jpg": "<hex>" },
+      "antenna": { "version": "Mini A 5.80", "protection": true, "pages": {}, "card": {} }
+  } ] }
+)");
+}
+
 } // namespace sim
