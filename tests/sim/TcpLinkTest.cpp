@@ -45,17 +45,18 @@ TEST(TcpLink, ThousandProtectedExchangesWithEventsInStep)
     ASSERT_TRUE(t.connectTo(QHostAddress("127.0.50.2")));
     ASSERT_EQ(status(t.ask(0, 0x54)), 0x90);
     ASSERT_TRUE(t.synchronise(1));
+    // A thousand protected commands (configuration writes and echoes, each answered in
+    // protected form when it has data), with plain page reads and card events in between.
     for (int i = 0; i < 1000; ++i) {
-        if (i % 4 == 0) {
-            const QByteArray d = QByteArray::number(i).leftJustified(8, '.');
-            const QByteArray a = t.ask(1, 0xA9, 1, 0, 4, d.left(4));
-            ASSERT_EQ(status(a), 0x90) << i;
-        } else if (i % 4 == 1) {
-            ASSERT_EQ(data(t.ask(1, 0x15, 2)), QByteArray::number(i - 1).leftJustified(8, '.').left(4)) << i;
-        } else if (i % 4 == 2) {
+        if (i % 2 == 0) {
+            const QByteArray d = QByteArray::number(i).rightJustified(4, '0');
+            ASSERT_EQ(status(t.ask(1, 0xA9, 1, 0, 4, d)), 0x90) << i;
+        } else {
             const QByteArray echo = QByteArray::number(i * 7919).leftJustified(12, '#');
             ASSERT_EQ(data(t.ask(1, 0xAC, 0, 0, quint8(echo.size()), echo)), echo) << i;
-        } else {
+        }
+        if (i % 4 == 2) {
+            ASSERT_EQ(data(t.ask(1, 0x15, 2)), QByteArray::number(i).rightJustified(4, '0')) << i;
             // A card passes: an event arrives between two exchanges.
             ASSERT_EQ(fleet.execute(QStringLiteral("passage 1")), "ok");
             ASSERT_TRUE(pump([&] { return !t.tool.queue.empty(); })) << i;
