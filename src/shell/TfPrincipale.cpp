@@ -17,6 +17,7 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
     // The form as designed, subsystem by subsystem.
     CreateShellForm();
     CreateConfigBoxes();
+    CreateReadersForm();
     // Then its creation handler.
     FormCreate();
 }

@@ -23,11 +23,15 @@
 #include <functional>
 
 #include "shell/LogFile.h"
+#include "readers/NetworkInterfaces.h"
+#include "readers/ReadersState.h"
 #include "shell/SharedState.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
 
+class AnswerFrame;
 class Tdm01;
+class TfrmReader;
 
 // The operating-system services the shell uses, replaceable by tests.
 struct ShellServices {
@@ -161,11 +165,106 @@ public:
     // =====================================================================================
     ui::RadioGroup rgReader{this, "rgReader", "Choix du lecteur"};
     ui::Button bDetect{this, "bDetect", "Listage"};
+    // The flags of the selected entry; cbFMI chooses the listage (54 or 55) of the selection.
+    ui::CheckBox cbMini{this, "cbMini", "Mini"};
+    ui::CheckBox cbFMI{this, "cbFMI", "FMI"};
+    // "Options - Log" tab.
+    ui::CheckBox cbDetectFMI{this, "cbDetectFMI", "Listage + FMI"};
+    ui::CheckBox cbVersionAuto{this, "cbVersionAuto", "Version auto", true};
+    ui::CheckBox cbBroadcast{this, "cbBroadcast", "Verif BroadCast"};
+    // Reader list pop-up menu: "ajouter", "modifier".
+    ui::PopupMenu pmReaders{this, "pmReaders"};
+    // Reader actions menu: "Version", "infos RF" here; the configuration adds its items.
+    ui::PopupMenu pmReaderActions{this, "pmReaderActions"};
+    // Manual command menu (drop-down of JvArrowButton1): "Listage" here; others add theirs.
+    ui::PopupMenu pmCommandes{this, "pmCommandes"};
+    ui::Button bVersion{this, "bVersion", "Lire Config"};
+    ui::Button bVersion2{this, "bVersion2", "Lire"};
+    ui::Button bVersion3{this, "bVersion3", "Lire"};
+    ui::Button bScanIP{this, "bScanIP", "Scan IP"};
+    ui::Button bScanMac{this, "bScanMac", "scan"};
+    // Indicators of the presets ("lecteur puce", "lecteur tsp", "lecteur écran").
+    ui::Led JvLED1{this, "JvLED1"};
+    ui::Led JvLED2{this, "JvLED2"};
+    ui::Led JvLED3{this, "JvLED3"};
+    // Shared with the UDP configuration (network setup): the target MAC and the MACs found.
+    ui::Edit eMac{this, "eMac", "MAC"};
+    ui::ListBox lbMacs{this, "lbMacs"};
+    // Shared with the cards: the locker number of a locker read ("Num lecteur").
+    ui::SpinEdit eCCNumLectr{this, "eCCNumLectr", 1, 0, 65535};
+    // Shared with the radio settings ("Bluetooth" tab): the power levels of page 8.
+    ui::SpinEdit jvSpinBLE_H{this, "jvSpinBLE_H"};
+    ui::SpinEdit jvSpinBLE_L{this, "jvSpinBLE_L"};
 
-    // Runs the response dispatcher over the queued frames.
-    void DispatchAnswers();
+    // What the readout found, for the window's version display: version, kind and build.
+    ui::Label lblReaderVersion{this, "lblReaderVersion"};
+
+    ReadersState readers;
+    // The workstation's interfaces and resolver (tests stand in for them).
+    NetworkSystem networkSystem = NetworkSystem::system();
+    // Shows the reader entry dialog modally; true on "OK". Unset: the dialog is cancelled.
+    std::function<bool(TfrmReader &)> ShowReaderForm;
+
+    // Reader table and Listage (Discovery.cpp, ReaderTable.cpp, ReaderEntryDialog.cpp)
+    void bDetectClick();
+    int DetectionLecteurs();
+    bool ListUsbReaders();
+    int ListComReaders();
+    int ListIpReaders();
+    void SendListage(bool fmi);
+    bool AddReaderEntry(int link, int number, bool fmi, bool mini, const QString &mac, const QString &name,
+                        const QString &ip);
+    void SelectReader();
+    bool PrepareReaderLink();
+    void rgReaderClick();
+    void ajouter1Click();
+    void modifier1Click();
+    void EditReaderEntry(int index);
+    void Listage1Click();
+    void TimerScanTimer();
     // Enables the reader commands that the selection allows; shows the tabs in advanced mode.
     void UpdateCommandButtons();
+    // Index of the selected entry, -1 when none.
+    int SelectedReaderIndex() const;
+    // Removes the USB entries and their items (the USB reader was unplugged).
+    void RemoveUsbEntries();
+
+    // Network interfaces and broadcast search (NetworkSearch.cpp)
+    QStringList LocalBroadcastAddresses();
+    int BroadcastSearch(const QString &broadcast, QStringList &found);
+    void bScanIPClick();
+
+    // Version and configuration readout (Version.cpp, DecodePage.cpp)
+    void bVersionClick();
+    void AnalyseVersion(const QString &text, bool window);
+    void DecodePage(int page);
+    bool IsBootloader() const;
+    void UdpVersionReadout();
+    void RF1Click();
+    // The Bluetooth power readout of the radio settings (page 8).
+    void btnGetLevelBLEClick();
+    // Asks reader `number` for configuration page `page` (INS 15).
+    void RequestPage(int number, int page);
+
+    // Response dispatcher (DispatchAnswers.cpp, DispatchMemory.cpp, DispatchSession.cpp)
+    // Runs the response dispatcher over the queued frames.
+    void DispatchAnswers();
+
+    // Card and passage events (ReaderEvents.cpp). The client-card page, the passage action
+    // and the card read/write test fill in AffichageInfosPassage, PassageAction,
+    // CardEventChecks, ClearCardPage, CardFieldRead, ScheduleRwTestPhase and RwTestReport.
+    void CardEvent(const QByteArray &frame, quint8 status);
+    void CardRemovedEvent(const QByteArray &frame);
+    void FmiCountersEvent(const QByteArray &frame);
+    void BarcodeEvent(const QByteArray &frame, quint8 status);
+    void BluetoothEvent(const QByteArray &frame, quint8 status);
+    void AffichageInfosPassage(const QByteArray &frame, quint8 status);
+    void PassageAction(bool withDisplay);
+    void CardEventChecks(const QByteArray &frame, quint8 status);
+    void ClearCardPage();
+    void CardFieldRead(int selector);
+    void ScheduleRwTestPhase(int phase);
+    void RwTestReport(const ui::Color &color);
 
     // =====================================================================================
     // Reader configuration (src/config/): configuration word, centres, numbering, radio,
@@ -222,6 +321,30 @@ signals:
     void fitToScreenRequested(int bottomMargin);
 
 private:
+    // Reader discovery and identification (src/readers/)
+    void CreateReadersForm();
+    bool HandleAnswer(const QByteArray &frame);
+    bool MemoryReadAnswer(const AnswerFrame &f);
+    void MemoryWriteTestAnswer(const AnswerFrame &f);
+    void BootloaderAnswer(const AnswerFrame &f);
+    bool ListageAnswer(const AnswerFrame &f);
+    void EntryFromListage(const AnswerFrame &f);
+    void SynchronisationAnswer(const AnswerFrame &f);
+    QString ScriptStateText() const;
+    bool ReaderScriptRunning() const;
+    void ReadVersionPages();
+    void ReadLinkedAntennaVersion(int number);
+    bool DecodePageData(int page, const QByteArray &data);
+    bool DecodeVersionPage(const QByteArray &data);
+    void ShowConfigWords(quint16 cardTypes, quint16 configWord);
+    bool IpSocketConnected() const;
+    void CloseIpSocket();
+    // The configuration controls the readout fills (ConfigBridge.cpp).
+    void ResetConfigControls();
+    void BeepAfterReadout();
+    void ConfigBoxesChanged();
+    void ShowVersionDisplay();
+
     void CreateShellForm();
     void CreateConfigBoxes();
     void MemoDebugChanged(bool lineAppended, const QString &line);

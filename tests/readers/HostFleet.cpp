@@ -1,0 +1,110 @@
+#include "HostFleet.h"
+
+#include <QHostAddress>
+#include <QProcessEnvironment>
+
+#include "support/Wait.h"
+
+namespace {
+
+QString Namespace()
+{
+    return QProcessEnvironment::systemEnvironment().value(QStringLiteral("READERDESK_TEST_NETNS"));
+}
+
+bool RunInNamespace(const QStringList &command)
+{
+    QProcess p;
+    p.start(QStringLiteral("ip"),
+            QStringList{QStringLiteral("netns"), QStringLiteral("exec"), Namespace()} + command);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
+QString HostFleet::unavailableReason()
+{
+    if (Namespace().isEmpty())
+        return QStringLiteral("no test-host namespace (run the suite through scripts/netns.sh, which sets "
+                              "READERDESK_TEST_NETNS)");
+    return {};
+}
+
+HostFleet::~HostFleet()
+{
+    stop();
+}
+
+bool HostFleet::start(const Options &o, QString *error)
+{
+    const quint32 first = QHostAddress(o.firstAddress).toIPv4Address();
+    for (int i = 0; i < o.count; ++i) {
+        const QString address = QHostAddress(first + quint32(i)).toString();
+        // An address left over by an earlier run is taken as it is.
+        RunInNamespace({QStringLiteral("ip"), QStringLiteral("addr"), QStringLiteral("add"),
+                        address + QStringLiteral("/24"), QStringLiteral("dev"), QStringLiteral("vt1")});
+        addresses_ << address;
+    }
+    QStringList args{QStringLiteral("netns"),
+                     QStringLiteral("exec"),
+                     Namespace(),
+                     QStringLiteral(READERDESK_BIN_DIR "/readersim"),
+                     QStringLiteral("--address"),
+                     o.firstAddress,
+                     QStringLiteral("--count"),
+                     QString::number(o.count),
+                     QStringLiteral("--number"),
+                     QString::number(o.firstNumber),
+                     QStringLiteral("--udp-port"),
+                     QString::number(o.udpPort),
+                     QStringLiteral("--version"),
+                     o.version,
+                     QStringLiteral("--restart-ms"),
+                     QStringLiteral("50")};
+    if (!o.antenna.isEmpty())
+        args << QStringLiteral("--antenna") << o.antenna;
+    if (o.fmi)
+        args << QStringLiteral("--fmi");
+    args << o.extra;
+    process_.start(QStringLiteral("ip"), args);
+    const bool ready = testsupport::waitUntil(
+        [&] {
+            out_ += process_.readAllStandardOutput();
+            return out_.contains("ready") || process_.state() == QProcess::NotRunning;
+        },
+        15000);
+    if (!ready || !out_.contains("ready")) {
+        if (error)
+            *error = QString::fromUtf8(out_ + process_.readAllStandardError());
+        return false;
+    }
+    out_.clear();
+    return true;
+}
+
+QString HostFleet::control(const QString &line)
+{
+    process_.write((line + u'\n').toUtf8());
+    testsupport::waitUntil([&] {
+        out_ += process_.readAllStandardOutput();
+        return out_.contains('\n');
+    });
+    const qsizetype end = out_.indexOf('\n');
+    const QString reply = QString::fromUtf8(out_.left(end));
+    out_.remove(0, end + 1);
+    return reply;
+}
+
+void HostFleet::stop()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        process_.write("quit\n");
+        if (!process_.waitForFinished(5000)) {
+            process_.terminate();
+            process_.waitForFinished(3000);
+        }
+    }
+    for (const QString &address : addresses_)
+        RunInNamespace({QStringLiteral("ip"), QStringLiteral("addr"), QStringLiteral("del"),
+                        address + QStringLiteral("/24"), QStringLiteral("dev"), QStringLiteral("vt1")});
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Virtual readers on test hosts of the "rdhosts" network namespace (192.168.77.0/24, reached
+// through vt0): a readersim process started there with its own addresses, so that the
+// broadcast search sees real broadcasts on a veth pair and never a real network.
+//
+// Usable only when the suite runs under scripts/netns.sh (READERDESK_TEST_NETNS set);
+// tests call HostFleet::unavailableReason() and skip with it otherwise.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class HostFleet {
+public:
+    struct Options {
+        QString firstAddress; // 192.168.77.x
+        int count = 1;
+        int firstNumber = 1;
+        quint16 udpPort = 30718;
+        QString version = QStringLiteral("Reader V5.74 Mifare");
+        QString antenna;
+        bool fmi = false;
+        QStringList extra; // more readersim options
+    };
+
+    // Empty when test hosts can be started, otherwise why not.
+    static QString unavailableReason();
+
+    HostFleet() = default;
+    ~HostFleet();
+    HostFleet(const HostFleet &) = delete;
+    HostFleet &operator=(const HostFleet &) = delete;
+
+    // Adds the addresses in the namespace and starts the readers; false with `error`.
+    bool start(const Options &options, QString *error);
+    // One control line (readersim syntax); the reply line.
+    QString control(const QString &line);
+    QStringList addresses() const { return addresses_; }
+
+private:
+    void stop();
+    QProcess process_;
+    QStringList addresses_;
+    QByteArray out_;
+};
