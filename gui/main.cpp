@@ -1,6 +1,38 @@
+// readerdesk: the desktop tool. At most one argument: a mode keyword ("CLIENT", "TECH",
+// "RIVEVE") or the path of the settings file; more arguments are ignored.
+// A second start while the tool runs brings the running window to the front and ends.
 #include <QApplication>
+#include <QStyle>
+
+#include "Diagnostics.h"
+#include "MainWindow.h"
+#include "QtDialogs.h"
+#include "links/Tdm01.h"
+#include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
+#include "shell/TfPrincipale.h"
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("readerdesk"));
+    // The same look on every desktop.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    const QStringList arguments = QApplication::arguments().mid(1);
+
+    SingleInstance instance;
+    if (!instance.claim())
+        return 0;
+
+    Tdm01 dm;
+    QtDialogs dialogs;
+    TfPrincipale form(dm, dialogs, arguments);
+    MainWindow window(form);
+    dialogs.setParentWindow(&window);
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &window, &MainWindow::bringToFront);
+    OnTerminationSignal([&window] { window.close(); });
+    installDiagnostics(window, instance);
+
+    window.show();
+    return app.exec();
 }

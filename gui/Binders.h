@@ -1,0 +1,49 @@
+#pragma once
+// Two-way bindings between the control models (src/ui/) and Qt widgets. Each binder
+// copies the model into the widget, follows every model change, and turns the user's
+// actions into model calls (click(), setText(), setValue() ...). The widget is the context
+// of every connection: a destroyed widget stops following its model.
+#include <QString>
+
+class QAbstractButton;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QSpinBox;
+class QTabWidget;
+class QWidget;
+
+namespace ui {
+class Button;
+class CheckBox;
+class Control;
+class Edit;
+class Label;
+class Memo;
+class PageControl;
+class PopupMenu;
+class ProgressBar;
+class SpinEdit;
+} // namespace ui
+
+namespace bind {
+
+// Enabled, visible, hint (tooltip when shown) and colours.
+void control(ui::Control &model, QWidget *widget);
+void checkBox(ui::CheckBox &model, QCheckBox *widget);
+void button(ui::Button &model, QAbstractButton *widget);
+// A label that acts as a button when the model has a click handler: clicking it calls click().
+void label(ui::Label &model, QLabel *widget);
+void edit(ui::Edit &model, QLineEdit *widget);
+void spinEdit(ui::SpinEdit &model, QSpinBox *widget);
+void progressBar(ui::ProgressBar &model, QProgressBar *widget);
+// Appends line by line; `maxBlocks` (0: none) caps the view in case the model is not
+// trimmed for a while. The context menu, when given, is built from the popup menu model.
+void memo(ui::Memo &model, QPlainTextEdit *widget, ui::PopupMenu *menu = nullptr, int maxBlocks = 0);
+// Tab i of the widget is page i of the model; a page control whose tabs are all hidden is
+// hidden as a whole.
+void pages(ui::PageControl &model, QTabWidget *widget);
+
+} // namespace bind

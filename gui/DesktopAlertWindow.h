@@ -1,0 +1,21 @@
+#pragma once
+// A short notice: a small frameless window with a header and a message over a colour
+// gradient, at the bottom right of the screen or centred on the active window; it closes
+// and frees itself after its duration.
+#include <QWidget>
+
+#include "ui/Dialogs.h"
+
+class DesktopAlertWindow : public QWidget {
+    Q_OBJECT
+public:
+    DesktopAlertWindow(const ui::DesktopAlert &alert, QWidget *owner);
+    void showAlert();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    ui::DesktopAlert alert_;
+};

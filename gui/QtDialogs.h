@@ -1,0 +1,42 @@
+#pragma once
+// The dialogs of the desktop program: Qt message and input boxes, file dialogs, a
+// progress dialog that advances by itself, desktop alerts and the splash window.
+#include <QPointer>
+
+#include "ui/Dialogs.h"
+
+class QProgressDialog;
+class QTimer;
+class QWidget;
+class SplashWindow;
+
+class QtDialogs : public ui::Dialogs {
+public:
+    QtDialogs();
+    ~QtDialogs() override;
+
+    // The window the dialogs belong to (centred on it, closed with it).
+    void setParentWindow(QWidget *window) { parent_ = window; }
+
+    ui::DialogButton message(const ui::MessageRequest &request) override;
+    QString inputBox(const QString &title, const QString &prompt, const QString &defaultText) override;
+    std::optional<QString> inputQuery(const QString &title, const QString &prompt,
+                                      const QString &defaultText) override;
+    std::optional<QString> openFile(const ui::FileRequest &request) override;
+    std::optional<QString> saveFile(const ui::FileRequest &request) override;
+    void showProgress(const ui::ProgressRequest &request) override;
+    bool progressRunning() override;
+    void closeProgress() override;
+    void alert(const ui::DesktopAlert &alert) override;
+    void showSplash(const QString &text) override;
+    void hideSplash() override;
+
+private:
+    std::optional<QString> askFile(const ui::FileRequest &request, bool save);
+    QString titleOr(const QString &title) const;
+
+    QPointer<QWidget> parent_;
+    QPointer<QProgressDialog> progress_;
+    QPointer<QTimer> progressTimer_;
+    QPointer<SplashWindow> splash_;
+};

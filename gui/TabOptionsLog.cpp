@@ -1,0 +1,39 @@
+#include "TabOptionsLog.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "Binders.h"
+#include "shell/TfPrincipale.h"
+
+namespace {
+QCheckBox *boxFor(ui::CheckBox &model, QWidget *parent)
+{
+    auto *box = new QCheckBox(parent);
+    box->setObjectName(model.name());
+    bind::checkBox(model, box);
+    return box;
+}
+} // namespace
+
+TabOptionsLog::TabOptionsLog(TfPrincipale &form, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(form.tsOptionsLog.name());
+    auto *row = new QHBoxLayout(this);
+
+    auto *logs = new QGroupBox(QStringLiteral("Log"), this);
+    auto *logsColumn = new QVBoxLayout(logs);
+    logsColumn->addWidget(boxFor(form.cbLogDbg, logs));
+    logsColumn->addWidget(boxFor(form.cbSave, logs));
+    logsColumn->addStretch(1);
+    row->addWidget(logs);
+
+    auto *others = new QGroupBox(QStringLiteral("Logiciels Orvel"), this);
+    auto *othersColumn = new QVBoxLayout(others);
+    othersColumn->addWidget(boxFor(form.cbSRV, others));
+    othersColumn->addStretch(1);
+    row->addWidget(others);
+    row->addStretch(1);
+}

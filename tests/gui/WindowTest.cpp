@@ -1,0 +1,177 @@
+// The main window in-process: its widgets follow their models and send the user's actions
+// back to them.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "LedWidget.h"
+#include "MainWindow.h"
+#include "Printers.h"
+#include "links/Tdm01.h"
+#include "shell/TfPrincipale.h"
+#include "support/Wait.h"
+#include "ui/ScriptedDialogs.h"
+
+namespace {
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(logDir.isValid());
+        qputenv("READERDESK_LOG_DIR", logDir.path().toUtf8());
+        form = std::make_unique<TfPrincipale>(dm, dialogs, QStringList{});
+        form->services.semaphoreExists = [this](const QString &name) { return name == running; };
+        form->services.localAddress = [] { return QStringLiteral("127.0.0.1"); };
+        window = std::make_unique<MainWindow>(*form);
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        form.reset();
+        qunsetenv("READERDESK_LOG_DIR");
+    }
+
+    template <typename W> W *widget(const char *name) const
+    {
+        W *w = window->findChild<W *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    QTemporaryDir logDir;
+    ui::ScriptedDialogs dialogs;
+    Tdm01 dm;
+    QString running;
+    std::unique_ptr<TfPrincipale> form;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+TEST_F(Window, ShowsTheLinkBoxesAndTheLogsOfTheDeferredInitialisation)
+{
+    EXPECT_EQ(window->windowTitle(), "readerdesk");
+    const char *boxes[] = {"cbUSB", "cbCom", "cbIP"};
+    for (const char *name : boxes)
+        EXPECT_FALSE(widget<QCheckBox>(name)->isEnabled()) << name;
+
+    form->Timer1.fire();
+
+    const QStringList captions = {"USBs", "COMs", "IP"};
+    for (int i = 0; i < 3; ++i) {
+        QCheckBox *box = widget<QCheckBox>(boxes[i]);
+        EXPECT_EQ(box->text(), captions[i]);
+        EXPECT_TRUE(box->isEnabled());
+        EXPECT_FALSE(box->isChecked());
+    }
+    EXPECT_EQ(widget<QPlainTextEdit>("MainMemo")->toPlainText(),
+              "Démarrage de l'application\nInitialisation des paramètres");
+    EXPECT_EQ(widget<QPlainTextEdit>("MemoDebug")->toPlainText(), "-init done.");
+}
+
+TEST_F(Window, ModeAvanceShowsTheOptionsTab)
+{
+    form->Timer1.fire();
+    QLabel *label = widget<QLabel>("lblAdvanced");
+    auto *pages = widget<QTabWidget>("JvPageControl1");
+    EXPECT_EQ(label->text(), "Mode avancé");
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_FALSE(pages->isVisible());
+
+    QTest::mouseClick(label, Qt::LeftButton);
+
+    EXPECT_TRUE(form->shell.advanced);
+    EXPECT_FALSE(label->isVisible());
+    EXPECT_TRUE(pages->isVisible());
+    EXPECT_EQ(pages->tabText(0), "Options - Log");
+    EXPECT_TRUE(widget<QCheckBox>("cbLogDbg")->isChecked());
+    EXPECT_TRUE(widget<QPlainTextEdit>("MemoDebug")->toPlainText().endsWith("* h u *"));
+
+    const QByteArray picture = qgetenv("READERDESK_ADVANCED_PICTURE");
+    if (!picture.isEmpty()) {
+        QCoreApplication::processEvents();
+        window->grab().save(QString::fromLocal8Bit(picture));
+    }
+}
+
+TEST_F(Window, CheckBoxesAreBoundBothWays)
+{
+    form->Timer1.fire();
+    form->lblAdvancedClick();
+    QCheckBox *save = widget<QCheckBox>("cbSave");
+    EXPECT_EQ(save->text(), "Sauver log");
+    EXPECT_EQ(save->toolTip(), "Enregistre le log dans le dossier du programme");
+    int clicks = 0;
+    QObject::connect(&form->cbSave, &ui::Control::clicked, [&] { ++clicks; });
+
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_TRUE(form->cbSave.checked());
+    EXPECT_EQ(clicks, 1);
+
+    form->cbSave.setChecked(false);
+    EXPECT_FALSE(save->isChecked());
+    EXPECT_EQ(clicks, 1);
+    form->cbSave.setEnabled(false);
+    EXPECT_FALSE(save->isEnabled());
+}
+
+TEST_F(Window, LogViewsFollowAppendsTrimsAndClears)
+{
+    auto *view = widget<QPlainTextEdit>("MemoDebug");
+    form->MemoDebug.clear();
+    EXPECT_TRUE(view->toPlainText().isEmpty());
+    form->LogDebug("");
+    form->LogDebug("x");
+    EXPECT_EQ(view->toPlainText(), "\nx");
+    for (int i = 0; i < 30; ++i)
+        form->LogDebug(QStringLiteral("ligne %1").arg(i));
+    form->MemoDebug.keepLast(10);
+    EXPECT_EQ(view->toPlainText(), form->MemoDebug.text());
+    EXPECT_EQ(view->document()->blockCount(), 10);
+    form->Clearallmemos1Click();
+    EXPECT_TRUE(view->toPlainText().isEmpty());
+    EXPECT_TRUE(widget<QPlainTextEdit>("MainMemo")->toPlainText().isEmpty());
+}
+
+TEST_F(Window, TheLedShowsTheMakersServers)
+{
+    auto *led = widget<LedWidget>("JvLED6");
+    EXPECT_FALSE(led->isVisible());
+    running = "OVL_SEM_SRV_MESSAGE";
+    form->TimerSRV.fire();
+    EXPECT_TRUE(led->isVisible());
+    EXPECT_TRUE(led->isLit());
+    EXPECT_EQ(led->toolTip(), "Logiciels Orvel en fonction");
+    running.clear();
+    form->TimerSRV.fire();
+    EXPECT_FALSE(led->isVisible());
+}
+
+TEST_F(Window, FunctionKeysGoToTheWindowFirst)
+{
+    form->Timer1.fire();
+    int listage = 0;
+    QObject::connect(&form->bDetect, &ui::Control::clicked, [&] { ++listage; });
+    QTest::keyClick(widget<QPlainTextEdit>("MainMemo"), Qt::Key_F6);
+    EXPECT_EQ(listage, 1);
+}
+
+TEST_F(Window, ProgressBarsFollowTheirModels)
+{
+    auto *bar = widget<QProgressBar>("JvSpecialProgress2");
+    form->JvSpecialProgress2.setMaximum(4);
+    form->JvSpecialProgress2.stepIt();
+    EXPECT_EQ(bar->maximum(), 4);
+    EXPECT_EQ(bar->value(), 1);
+}
