@@ -16,8 +16,8 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
     setObjectName(QStringLiteral("TfPrincipale"));
     // The form as designed, subsystem by subsystem.
     CreateShellForm();
-    CreateConfigBoxes();
     CreateReadersForm();
+    CreateConfigForm();
     // Then its creation handler.
     FormCreate();
 }
@@ -103,20 +103,4 @@ void TfPrincipale::CreateShellForm()
             ScheduleIdle();
         }
     });
-}
-
-void TfPrincipale::CreateConfigBoxes()
-{
-    // Bit numbers of the configuration word; cbCfg12 and cbCfg13 are crossed.
-    static constexpr int tags[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 11, 13, 14, 15};
-    for (int n = 1; n <= 16; ++n)
-        cbCfg(n)->setTag(tags[n - 1]);
-    cbCfg16.setEnabled(false);
-}
-
-ui::CheckBox *TfPrincipale::cbCfg(int n) const
-{
-    if (n < 1 || n > 16)
-        return nullptr;
-    return findChild<ui::CheckBox *>(QStringLiteral("cbCfg%1").arg(n), Qt::FindDirectChildrenOnly);
 }

@@ -270,8 +270,9 @@ public:
     // Reader configuration (src/config/): configuration word, centres, numbering, radio,
     // reader actions.
     // =====================================================================================
-    // Option boxes; each Tag is the bit number in the configuration word (cbCfg12 and
-    // cbCfg13 have theirs crossed).
+    // --- "Config" tab. Option boxes: each Tag is the bit number of the box in the
+    // configuration word (cbCfg12 and cbCfg13 have theirs crossed).
+    ui::TabSheet tsConfig{this, "tsConfig", "Config"};
     ui::CheckBox cbCfg1{this, "cbCfg1", "Coupleur"};
     ui::CheckBox cbCfg2{this, "cbCfg2", "FMI"};
     ui::CheckBox cbCfg3{this, "cbCfg3", "Btn manuel"};
@@ -290,8 +291,97 @@ public:
     ui::CheckBox cbCfg16{this, "cbCfg16", "avec log"};
     // "cbCfg" + n, n = 1 to 16; nullptr otherwise.
     ui::CheckBox *cbCfg(int n) const;
+    // Extra pages of a write, not part of the word (Tag 16): LEDs (page 2), strike times (page 1).
+    ui::CheckBox cbCfgL{this, "cbCfgL", "LEDs"};
+    ui::CheckBox cbCfgG{this, "cbCfgG", "Gache", true};
+    // Bit 12 of the card types word ("Encodage mifare" for the readers that use it so).
+    ui::CheckBox cbLocation{this, "cbLocation", "Location"};
+    // Follows cbCfg5: "CB" or "1k".
+    ui::RadioGroup rgMifare{this, "rgMifare", "MifareUL"};
+    // Page 0 as twelve hex digits (shown as six colon-separated pairs).
+    ui::Edit eDataCfg{this, "eDataCfg", "000000000000"};
+    // Strike times in seconds (page 1) and the LED colour letters (page 2).
+    ui::SpinEdit eGache1{this, "eGache1", 0, 0, 65535};
+    ui::SpinEdit eGache2{this, "eGache2", 3, 0, 65535};
+    ui::Edit eLeds{this, "eLeds", "VBR"};
+    ui::Button bWriteCfg{this, "bWriteCfg", "Ecrire Config"};
+    ui::Button btnLEDs{this, "btnLEDs", "LEDs"};
+    // After a write: restart the reader instead of reading the configuration back.
+    ui::CheckBox chkReboot{this, "chkReboot", "Reboot"};
+    // Presets (their lights JvLED1 to JvLED3 are with the reader discovery's controls).
+    ui::Button btnLectSHT{this, "btnLectSHT", "lecteur puce"};
+    ui::Button btnLectTSP{this, "btnLectTSP", "lecteur tsp"};
+    ui::Button btnLectEcran{this, "btnLectEcran", "lecteur écran"};
+    // Centres panel: one centre per line as four hex digits.
+    ui::Label pCentres{this, "pCentres", "Liste des centres autorisés"};
+    ui::Memo mCentres{this, "mCentres"};
+    ui::Button bWriteCfg3{this, "bWriteCfg3", "Ecrire"};
+    ui::Button bRazCentres{this, "bRazCentres", "RAZ"};
+
+    // --- "Config2" tab: the card types.
+    ui::TabSheet TabSheet6{this, "TabSheet6", "Config2"};
+    ui::Label Label42{this, "Label42", " · "};
+    ui::Label pTypeCartes{this, "pTypeCartes"};
+    ui::CheckGroup cbxgCCartes{this, "cbxgCCartes", "Type de cartes acceptés"};
+    ui::Button bWriteCfg2{this, "bWriteCfg2", "Ecrire"};
+    ui::Label Label19{this, "Label19", "Non disponible pour cette version de lecteur"};
+
+    // --- Reader actions: beep, strike, restart, bootloader.
+    ui::Button bBips{this, "bBips", "2 Bips"};
+    ui::Button bGache{this, "bGache", "Gache"};
+    // Strike time and its unit ("Sec", "Mn"), pause before the strike command.
+    ui::SpinEdit JvSpinGache{this, "JvSpinGache", 2, 1, 65535};
+    ui::RadioGroup rgGacheMul{this, "rgGacheMul", "Gache"};
+    ui::SpinEdit jvSpinDelaigache{this, "jvSpinDelaigache", 200, 0, 60000};
+    // Strike when a card is presented: "aucune", "ok", "nok", "ok+aff", "nok+aff", "playlist".
+    ui::RadioGroup rgGache{this, "rgGache", "Gache 2s au passage"};
+    ui::CheckBox cbBip{this, "cbBip", "Bip", true};
+    ui::Button btn3{this, "btn3", "Bootloader"};
+
     // "Bluetooth" tab (page 5 of JvPageControl2).
     ui::Memo mmoBle{this, "mmoBle"};
+
+    // Configuration word and writing (ConfigWord.cpp, WriteConfig.cpp)
+    // Page 0 from the controls into eDataCfg.
+    void ComposeConfigData();
+    // Resets the configuration controls (before a readout, a preset, a numbering, an update).
+    void ClearConfigDisplay();
+    // "Ecrire Config", "Ecrire": pages 0, 2 and 1, the centres, then read back or reboot.
+    void bWriteCfgClick();
+    // Shared click handler of cbCfg1 to cbCfg16.
+    void cbCfg1Click();
+    void rgMifareClick();
+    void cbxgCCartesClick();
+    void cbMiniClick();
+    // Writes page 2 alone.
+    void btnLEDsClick();
+    void TabSheet6Show();
+    // Presets (Presets.cpp): the buttons set the controls; the menu items also write.
+    void btnLectSHTClick();
+    void btnLectTSPClick();
+    void btnLectEcranClick();
+    void Cfglecteurpuce1Click();
+    void Cfglecteurtsp1Click();
+    void Cfglecteurcran1Click();
+    // Centres (Centres.cpp): writes (or clears) the list; returns the answer-OK flag.
+    bool WriteCentres(bool clear);
+    void bWriteCfg3Click();
+    void bRazCentresClick();
+    void RazCentres1Click();
+    // Reader actions (ReaderActions.cpp)
+    // Makes the reader beep `count` times when "Bip" is checked.
+    void BeepReader(int count);
+    // The strike time byte of INS 34 for a time in the unit chosen in rgGacheMul.
+    quint8 StrikeTimeByte(int time) const;
+    void bBipsClick();
+    void bGacheClick();
+    void JvSpinGacheChange();
+    void reboot1Click();
+    void bootloader1Click();
+    // Items of pmCommandes that prepare a manual command without sending it.
+    void Bip1Click();
+    void Gache1sok1Click();
+    void Gache0snok1Click();
 
     // =====================================================================================
     // Firmware update (src/firmware/)
@@ -346,7 +436,7 @@ private:
     void ShowVersionDisplay();
 
     void CreateShellForm();
-    void CreateConfigBoxes();
+    void CreateConfigForm();
     void MemoDebugChanged(bool lineAppended, const QString &line);
     void SaveDebugLogNow();
     bool SaveMemoAs(ui::Memo &memo, const QString &title, const QString &namePrefix);
