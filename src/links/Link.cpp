@@ -1,13 +1,8 @@
 #include "links/Link.h"
 
-#include <QEventLoop>
-#include <QTimer>
+#include "platform/Delay.h"
 
 void LinkDelay(int ms)
 {
-    if (ms <= 0)
-        return;
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    Delay(ms);
 }

@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include "platform/Delay.h"
 #include "platform/NetworkGuard.h"
 #include "protocol/Conversions.h"
 
@@ -49,8 +50,9 @@ int errnoFor(QAbstractSocket::SocketError error)
 // event of the socket.
 void waitOn(QTcpSocket *socket, int ms, const std::function<bool()> &until)
 {
-    if (until())
+    if (until() || QuitRequested())
         return;
+    NestedWaitScope scope; // no idle work in the middle of the wait
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -149,7 +151,8 @@ bool TcpLink::connectSocket(const QString &address, qint64 *elapsedMs)
         socket_->close();
         QElapsedTimer closing;
         closing.start();
-        while (socket_->state() != QAbstractSocket::UnconnectedState && closing.elapsed() < kCloseTimeoutMs)
+        while (socket_->state() != QAbstractSocket::UnconnectedState && closing.elapsed() < kCloseTimeoutMs &&
+               !QuitRequested())
             waitOn(socket_, 50, [this] { return socket_->state() == QAbstractSocket::UnconnectedState; });
         if (socket_->state() != QAbstractSocket::UnconnectedState)
             socket_->abort();
@@ -167,7 +170,7 @@ bool TcpLink::connectSocket(const QString &address, qint64 *elapsedMs)
     QElapsedTimer clock;
     clock.start();
     const auto connected = [this] { return socket_->state() == QAbstractSocket::ConnectedState; };
-    while (!connected() && clock.elapsed() < kConnectTimeoutMs) {
+    while (!connected() && clock.elapsed() < kConnectTimeoutMs && !QuitRequested()) {
         const int state = stateNumber();
         if (state != StateConnecting)
             emit debugLine(QStringLiteral(" SocketState ") + QString::number(state));

@@ -16,6 +16,7 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
     setObjectName(QStringLiteral("TfPrincipale"));
     // The form as designed, subsystem by subsystem.
     CreateShellForm();
+    CreateLinksForm();
     CreateReadersForm();
     CreateConfigForm();
     // Then its creation handler.

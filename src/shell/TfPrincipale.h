@@ -22,6 +22,7 @@
 
 #include <functional>
 
+#include "links/LinksState.h"
 #include "shell/LogFile.h"
 #include "readers/NetworkInterfaces.h"
 #include "readers/ReadersState.h"
@@ -32,6 +33,9 @@
 class AnswerFrame;
 class Tdm01;
 class TfrmReader;
+struct HidDeviceInfo;
+struct SerialPortEntry;
+struct WriteContext;
 
 // The operating-system services the shell uses, replaceable by tests.
 struct ShellServices {
@@ -158,6 +162,116 @@ public:
 
     SendState send;
     ReceiveState recv;
+
+    // --- Options - Log tab: protection, log switches, write pauses, time-outs.
+    ui::CheckBox cbSynchro{this, "cbSynchro", "Resynchro auto", true};
+    ui::CheckBox cbLogDev{this, "cbLogDev", "LogDev1"};
+    ui::CheckBox cbLogDev2{this, "cbLogDev2", "LogDev2"};
+    ui::CheckBox cbLogChrono{this, "cbLogChrono", "chronos Ins"};
+    ui::CheckBox cbAutoAdj{this, "cbAutoAdj", "AutoAdjust"};
+    ui::CheckBox cbPing{this, "cbPing", "Pings"};
+    ui::SpinEdit eWait1{this, "eWait1", 0, 0, 10000};
+    ui::SpinEdit eWait2{this, "eWait2", 0, 0, 10000};
+    ui::SpinEdit eWait3{this, "eWait3", 0, 0, 10000};
+    ui::SpinEdit jvComTimeOut{this, "jvComTimeOut", 1250, 100, 10000};
+    ui::SpinEdit jvUDPTimeOut{this, "jvUDPTimeOut", 1, 1, 10};
+    ui::Label lChrono{this, "lChrono", "0 ms"};
+    // Colon-hex data appended to a command when the caller asks for it (hidden).
+    ui::Edit eData{this, "eData"};
+    // --- Link boxes, LEDs, reader number and address.
+    ui::Button bRefreshUSB{this, "bRefreshUSB", "RefreshUSB"};
+    ui::Led JvLED4{this, "JvLED4"};
+    ui::Label lLectIP{this, "lLectIP", "Lect. IP"};
+    ui::Led JvLED5{this, "JvLED5"};
+    ui::Label lLectCOM{this, "lLectCOM", "Lect. COM"};
+    // The number of the reader commands go to; follows the reader that answered.
+    ui::Edit eNumLect{this, "eNumLect", "1"};
+    ui::Edit eAddrIpLect{this, "eAddrIpLect", "192.168.111.111"};
+    // --- Synchronisation.
+    ui::Button bSynchro{this, "bSynchro", "Synchro"};
+    ui::Button btn1{this, "btn1", "Lecteur"};
+    ui::Button btn2{this, "btn2", "Antenne"};
+
+    LinksState links;
+
+    // Send path (SendPath.cpp). Reader numbers and P3 are decimal texts, INS, P1 and P2
+    // hexadecimal texts; unless noData, the colon-hex bytes of eData are the data.
+    void SendCommand(const QString &num, const QString &start, const QString &ins, const QString &p1,
+                     const QString &p2, const QString &p3, bool noData);
+    // Returns false when a TCP send failed (logged as "erreur tcp ...").
+    bool SendCommandNoWait(const QString &num, const QString &start, const QString &ins, const QString &p1,
+                           const QString &p2, const QString &p3, bool noData);
+    // Shows a colon-hex command in the manual command fields (eIns, eP1..eP3, eData2).
+    void FillCommandFields(const QString &colonHex);
+    // Milliseconds of a monotonic high-resolution clock.
+    static qint64 Chrono();
+    void RecordChrono(quint8 ins, qint64 milliseconds);
+    // Raises the answer-received flag and wakes the waiting command.
+    void SetAnswerReceived();
+    // Waits until the answer-received flag is raised; false when the application quits.
+    bool WaitForAnswer();
+
+    // Supervision (Supervision.cpp)
+    void Synchronise(int readerNumber);
+    // Starts TimerReSynch again: a synchronisation in 200 ms.
+    void StartResynchronisation();
+    void WaitForReaderLink();
+    void TimerTimeOutTimer();
+    void TimerReSynchTimer();
+    void cbSynchroClick();
+    void bSynchroClick();
+    void btn1Click();
+    void btn2Click();
+    // The reader number in eNumLect.
+    int ReaderNumber() const;
+
+    // IP link (IpLinkHandlers.cpp)
+    bool ConnectSocket(const QString &address);
+    bool Ping(const QString &address);
+    bool IpSocketConnectedTo(const QString &address) const;
+    QString IpSocketAddress() const;
+    void TimerPingTimer();
+    void WSocket1SessionConnected(const QString &address);
+    void WSocket1SessionClosed(const QString &address);
+    void JvLED4Click();
+    void cbIPClick();
+
+    // Serial link (SerialHandlers.cpp)
+    bool OpenSerialPort(int comNumber);
+    void CloseSerialPort();
+    bool SerialOpenOn(int comNumber) const;
+    void cbComClick();
+    void JvLED5Click();
+    void ACom1PortChanged(bool open);
+    void SerialPortArrived(const SerialPortEntry &port);
+    void SerialPortRemoved(const SerialPortEntry &port);
+
+    // USB link (UsbHandlers.cpp)
+    void ActivateUsb(bool on);
+    bool UsbReaderAttached() const;
+    void cbUSBClick();
+    void bRefreshUSBClick();
+    void HidDeviceChange();
+    void HidDeviceArrival(const HidDeviceInfo &info);
+    void HidDeviceRemoval(const HidDeviceInfo &info);
+    void HidDeviceUnplug(const QString &reason);
+    void TimerHidChangeTimer();
+    // The system tick count in milliseconds, as the USB debug lines show it.
+    static QString Tick();
+
+    // What the links ask of the reader table and the readout (LinksReaders.cpp).
+    void SendListageCommand();
+    QString SelectedReaderAddress() const;
+    int SelectedReaderLink() const;
+    void AddLinkReaderEntry(int link, const QString &name, const QString &address);
+    void RemoveUsbReaderEntries();
+    void ClearConfigurationDisplay();
+    QString UsbReaderVersion(const QString &deviceName);
+    bool UpdateScriptRunning() const;
+
+    // The controls, hints and event connections of the links (LinksForm.cpp).
+    void CreateLinksForm();
+    WriteContext LinkWriteContext(bool withPauses);
 
     // =====================================================================================
     // Reader discovery and identification (src/readers/): reader table, Listage, readout,

@@ -1,0 +1,177 @@
+// The USB link seen from the window: the "USBs" box, the HID controller's events, the scan
+// that finds and opens the reader (250 ms after the last device change), "RefreshUSB".
+#include <QDeadlineTimer>
+
+#include "links/Tdm01.h"
+#include "shell/TfPrincipale.h"
+
+namespace {
+
+constexpr quint16 kReaderVendor = 0xC016;
+
+QString Hex4(quint16 value)
+{
+    return QString::number(value, 16).toUpper().rightJustified(4, u'0');
+}
+
+QString DeviceName(const HidDeviceInfo &info)
+{
+    const QString name = info.productName.trimmed();
+    if (!name.isEmpty())
+        return name;
+    return QString::asprintf("Device VID=%.4x PID=%.4x", info.vendorId, info.productId);
+}
+
+} // namespace
+
+bool TfPrincipale::UsbReaderAttached() const
+{
+    return dm.usbPresent;
+}
+
+QString TfPrincipale::Tick()
+{
+    // Milliseconds since the system started, like the system's tick count.
+    return QString::number(QDeadlineTimer::current().deadline());
+}
+
+void TfPrincipale::cbUSBClick()
+{
+    LogMain(QString());
+    if (JvLED6.active())
+        KillOtherServers();
+    ActivateUsb(cbUSB.checked());
+    btn1.setEnabled(true);
+    btn2.setEnabled(true);
+}
+
+void TfPrincipale::ActivateUsb(bool on)
+{
+    if (on) {
+        LogMain(QString());
+        LogMain(QStringLiteral("Initialisation de l'usb"));
+        UsbLink &usb = dm.Usb();
+        dm.TimerScan.setInterval(100);
+        if (!links.usbEvents.isEmpty())
+            return;
+        links.usbEvents << connect(&usb, &UsbLink::deviceArrived, this, &TfPrincipale::HidDeviceArrival);
+        links.usbEvents << connect(&usb, &UsbLink::deviceRemoved, this, &TfPrincipale::HidDeviceRemoval);
+        links.usbEvents << connect(&usb, &UsbLink::deviceFailed, this, &TfPrincipale::HidDeviceUnplug);
+        // The controller reports the devices present as a first change.
+        HidDeviceChange();
+    } else {
+        LogMain(QStringLiteral("Désactivation de l'usb"));
+        for (const QMetaObject::Connection &c : std::as_const(links.usbEvents))
+            disconnect(c);
+        links.usbEvents.clear();
+        if (dm.UsbCreated())
+            dm.Usb().close();
+    }
+}
+
+void TfPrincipale::HidDeviceChange()
+{
+    LogDebug(QStringLiteral("--JvHidDeviceChange  tick:") + Tick());
+    dm.TimerHidChange.setEnabled(false);
+    dm.TimerHidChange.setEnabled(true);
+}
+
+void TfPrincipale::HidDeviceArrival(const HidDeviceInfo &)
+{
+    LogDebug(QStringLiteral("--JvHidDeviceController1Arrival  tick:") + Tick());
+    LogMain(QStringLiteral("->branchement usb détecté"));
+    dm.TimerHidChange.setEnabled(false);
+    dm.TimerHidChange.setEnabled(true);
+    dm.TimerScan.setInterval(1500);
+    HidDeviceChange();
+}
+
+void TfPrincipale::HidDeviceRemoval(const HidDeviceInfo &info)
+{
+    LogDebug(QStringLiteral("--JvHidDeviceController1Removal  tick:") + Tick());
+    LogMain(QStringLiteral("->débranchement usb détecté"));
+    UsbLink &usb = dm.Usb();
+    // Two devices without a serial number count as the same.
+    if (usb.isOpen() && usb.deviceInfo().serialNumber == info.serialNumber)
+        usb.close();
+    HidDeviceChange();
+}
+
+void TfPrincipale::HidDeviceUnplug(const QString &)
+{
+    LogDebug(QStringLiteral("--JvHidDeviceUnplug  tick:") + Tick());
+    // The link has freed the device already.
+}
+
+void TfPrincipale::bRefreshUSBClick()
+{
+    if (!cbUSB.checked())
+        return;
+    LogDebug(QStringLiteral("-Refreshing USB..."));
+    HidDeviceChange();
+}
+
+void TfPrincipale::TimerHidChangeTimer()
+{
+    dm.TimerHidChange.setEnabled(false);
+    if (links.scanRunning) {
+        dm.TimerHidChange.setEnabled(true);
+        return;
+    }
+    UsbLink &usb = dm.Usb();
+    LogDebug(QStringLiteral(">>>HidChange  tick:") + Tick());
+    send.answerOk = false;
+    dm.TimerScan.setEnabled(false);
+    links.scanRunning = true;
+    ClearConfigurationDisplay();
+    UsbListBox1.clearItems();
+    dm.usbPresent = false;
+    if (!links.listageRunning)
+        eNumLect.setText(QStringLiteral("0"));
+
+    const std::vector<HidDeviceInfo> devices = usb.enumerate();
+    if (cbLogDev.checked()) {
+        LogDebug(QStringLiteral(">NumCheckedInDevices:") + QString::number(devices.size()));
+        LogDebug(QStringLiteral(">NumCheckedOutDevices:") + QString::number(usb.isOpen() ? 1 : 0));
+    }
+    std::optional<HidDeviceInfo> reader;
+    for (const HidDeviceInfo &d : devices) {
+        const QString name = DeviceName(d);
+        if (cbLogDev.checked() && !name.isEmpty())
+            LogDebug(QStringLiteral("Device %1 : ").arg(UsbListBox1.count() - 1) + name +
+                     QStringLiteral(" ViD:") + Hex4(d.vendorId) + QStringLiteral("-PiD:") +
+                     Hex4(d.productId));
+        if (reader || d.vendorId != kReaderVendor)
+            continue;
+        reader = d;
+        UsbListBox1.addItem(name + QStringLiteral(" Vid") + Hex4(d.vendorId) + QStringLiteral(" Pid") +
+                            Hex4(d.productId));
+        dm.usbPresent = true;
+        dm.ACom1.close();
+        const QString version = UsbReaderVersion(name);
+        if (cbUSB.checked())
+            LogMain(QStringLiteral("->Lecteur Orvel détecté : ") + version);
+    }
+
+    if (cbUSB.checked()) {
+        if (reader) {
+            UsbListBox1.setItemIndex(0);
+            if (usb.openDevice(*reader)) {
+                LogDebug(QStringLiteral("-Lecteur Orvel détecté #0"));
+                if (UpdateScriptRunning() && script.step == SCRP_SYNCHRO)
+                    script.step = SCRP_LISTAGE;
+            } else {
+                LogDebug(QStringLiteral(" # usb error #") + reader->path);
+            }
+        } else if (links.listageRunning) {
+            LogDebug(QStringLiteral("pas de lecteur Orvel"));
+        } else {
+            RemoveUsbReaderEntries();
+            LogMain(QStringLiteral("->pas de lecteur Orvel détecté"));
+        }
+    }
+    links.scanRunning = false;
+    LogDebug(QStringLiteral("<<<HidChange  tick:") + Tick());
+    if (links.listageRunning || (cbUSB.checked() && reader))
+        dm.TimerScan.setEnabled(true);
+}
