@@ -95,6 +95,15 @@ QString HostFleet::control(const QString &line)
     return reply;
 }
 
+QString HostFleet::takeOutput()
+{
+    testsupport::waitUntil([] { return false; }, 100);
+    out_ += process_.readAllStandardOutput();
+    const QString text = QString::fromUtf8(out_);
+    out_.clear();
+    return text;
+}
+
 void HostFleet::stop()
 {
     if (process_.state() != QProcess::NotRunning) {

@@ -35,6 +35,8 @@ public:
     // One control line (readersim syntax); the reply line.
     QString control(const QString &line);
     QStringList addresses() const { return addresses_; }
+    // Everything readersim printed since the last call (with --trace: every frame and datagram).
+    QString takeOutput();
 
 private:
     void stop();

@@ -19,8 +19,8 @@ void SimWindow::TearDown()
     ToolSettings::setCurrent(savedSettings);
 }
 
-sim::Fleet &SimWindow::startReaders(const QString &address,
-                                    const std::function<void(sim::FleetOptions &)> &configure)
+std::unique_ptr<sim::Fleet> SimWindow::makeFleet(const QString &address,
+                                                 const std::function<void(sim::FleetOptions &)> &configure)
 {
     sim::FleetOptions o;
     o.firstAddress = QHostAddress(address);
@@ -29,9 +29,16 @@ sim::Fleet &SimWindow::startReaders(const QString &address,
     o.keyFromSettings = true;
     if (configure)
         configure(o);
-    fleet = std::make_unique<sim::Fleet>();
+    auto f = std::make_unique<sim::Fleet>();
     QString error;
-    EXPECT_TRUE(fleet->start(o, &error)) << error.toStdString();
+    EXPECT_TRUE(f->start(o, &error)) << error.toStdString();
+    return f;
+}
+
+sim::Fleet &SimWindow::startReaders(const QString &address,
+                                    const std::function<void(sim::FleetOptions &)> &configure)
+{
+    fleet = makeFleet(address, configure);
     return *fleet;
 }
 

@@ -20,7 +20,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Readers from `address` on, with what `configure` changes.
+    // A fleet of readers from `address` on, with what `configure` changes (no IP ports unless
+    // asked, no broadcast listener).
+    static std::unique_ptr<sim::Fleet> makeFleet(const QString &address,
+                                                 const std::function<void(sim::FleetOptions &)> &configure);
+    // Readers from `address` on, with what `configure` changes; kept in `fleet`.
     sim::Fleet &startReaders(const QString &address,
                              const std::function<void(sim::FleetOptions &)> &configure = {});
     // The window after its deferred initialisation (settings applied first).
