@@ -24,8 +24,7 @@ void TfPrincipale::DecodePage(int page)
         return; // an empty answer: no tail
     JvSpecialProgress1.stepIt();
     readers.answerData.clear();
-    if (auto *leds = control<ui::CheckBox>(QStringLiteral("cbCfgL")))
-        leds->setChecked(false);
+    cbCfgL.setChecked(false);
 }
 
 bool TfPrincipale::DecodePageData(int page, const QByteArray &data)
@@ -52,10 +51,8 @@ bool TfPrincipale::DecodePageData(int page, const QByteArray &data)
             LogDebug(QStringLiteral("erreur"));
             return true;
         }
-        if (auto *g = control<ui::SpinEdit>(QStringLiteral("eGache1")))
-            g->setValue(strikes->strike1);
-        if (auto *g = control<ui::SpinEdit>(QStringLiteral("eGache2")))
-            g->setValue(strikes->strike2);
+        eGache1.setValue(strikes->strike1);
+        eGache2.setValue(strikes->strike2);
         LogMain(QStringLiteral("Info lecteur, gache1 = %1s, gache2 = %2s")
                     .arg(strikes->strike1)
                     .arg(strikes->strike2));
@@ -70,8 +67,7 @@ bool TfPrincipale::DecodePageData(int page, const QByteArray &data)
             LogDebug(QStringLiteral("erreur"));
             return true;
         }
-        if (auto *e = control<ui::Edit>(QStringLiteral("eLeds")))
-            e->setText(*leds);
+        eLeds.setText(*leds);
         LogMain(QStringLiteral("Info lecteur, led : ") + *leds);
         LogDebug(QStringLiteral(" cfg : ") + *leds);
         return true;
@@ -80,14 +76,11 @@ bool TfPrincipale::DecodePageData(int page, const QByteArray &data)
         if (data.isEmpty())
             return false;
         LogDebug(QStringLiteral("- analyse version P4 (centres)"));
-        auto *memo = control<ui::Memo>(QStringLiteral("mCentres"));
-        if (memo)
-            memo->clear();
+        mCentres.clear();
         const QStringList centres = PageData::Page4(data);
         QString list;
         for (const QString &c : centres) {
-            if (memo)
-                memo->append(c);
+            mCentres.append(c);
             list += QStringLiteral(" c") + c;
         }
         if (!centres.isEmpty()) {
@@ -184,17 +177,15 @@ bool TfPrincipale::DecodeVersionPage(const QByteArray &data)
 
 void TfPrincipale::ShowConfigWords(quint16 cardTypes, quint16 configWord)
 {
-    if (auto *types = control<ui::CheckGroup>(QStringLiteral("cbxgCCartes")))
-        for (int i = 0; i < 16 && i < types->count(); ++i)
-            types->setChecked(i, cardTypes >> i & 1);
-    if (auto *location = control<ui::CheckBox>(QStringLiteral("cbLocation")))
-        location->setChecked(cardTypes & 0x1000);
+    for (int i = 0; i < 16 && i < cbxgCCartes.count(); ++i)
+        cbxgCCartes.setChecked(i, cardTypes >> i & 1);
+    cbLocation.setChecked(cardTypes & 0x1000);
     for (int n = 1; n <= 16; ++n) {
         ui::CheckBox *box = cbCfg(n);
         box->setChecked(false);
         box->setChecked(configWord >> box->tag() & 1);
     }
-    ConfigBoxesChanged();
+    cbCfg1Click();
     if (readers.identity.build > 538) {
         const std::pair<ui::CheckBox *, const char *> marks[] = {
             {&cbCfg3, "- BLUETOOTH -"}, {&cbCfg8, "- AFFICHEUR -"}, {&cbCfg14, "- SQUASH -"}};
@@ -227,8 +218,7 @@ void TfPrincipale::AnalyseVersion(const QString &text, bool window)
         show(name, id.build > 400);
     show("pCentres", id.build > 417);
     const OptionCaptions captions = CaptionsFor(id.kind, id.build);
-    if (auto *location = control<ui::CheckBox>(QStringLiteral("cbLocation")))
-        location->setCaption(captions.cbLocation);
+    cbLocation.setCaption(captions.cbLocation);
     cbCfg3.setCaption(captions.cbCfg3);
     cbCfg14.setCaption(captions.cbCfg14);
     cbCfg6.setCaption(captions.cbCfg6);

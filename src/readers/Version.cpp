@@ -13,7 +13,7 @@ void TfPrincipale::bVersionClick()
 {
     if (rgReader.count() == 0 || send.busy || !bVersion.enabled())
         return;
-    ResetConfigControls();
+    ClearConfigDisplay();
     JvSpecialProgress1.setMaximum(9);
     bVersion.setEnabled(false);
     dialogs.showSplash(QStringLiteral("Lecture informations..."));
@@ -22,7 +22,7 @@ void TfPrincipale::bVersionClick()
 
     UpdateCommandButtons();
     JvSpecialProgress1.setPosition(0);
-    BeepAfterReadout();
+    BeepReader(1);
     bVersion.setEnabled(true);
     dialogs.hideSplash();
 }

@@ -543,10 +543,7 @@ private:
     void ShowConfigWords(quint16 cardTypes, quint16 configWord);
     bool IpSocketConnected() const;
     void CloseIpSocket();
-    // The configuration controls the readout fills (ConfigBridge.cpp).
-    void ResetConfigControls();
-    void BeepAfterReadout();
-    void ConfigBoxesChanged();
+    // One line for the window's version display (VersionDisplay.cpp).
     void ShowVersionDisplay();
 
     void CreateShellForm();
