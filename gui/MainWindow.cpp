@@ -17,6 +17,8 @@
 #include "LinkBox.h"
 #include "LogViews.h"
 #include "RadioGroupWidget.h"
+#include "TabConfig.h"
+#include "TabConfig2.h"
 #include "TabOptionsLog.h"
 #include "shell/TfPrincipale.h"
 
@@ -36,6 +38,8 @@ MainWindow::MainWindow(TfPrincipale &form, QWidget *parent) : QMainWindow(parent
     auto *pages1 = new QTabWidget(central);
     pages1->setObjectName(QStringLiteral("JvPageControl1"));
     pages1->addTab(new TabOptionsLog(form, pages1), QString());
+    pages1->addTab(new TabConfig(form, pages1), QString());
+    pages1->addTab(new TabConfig2(form, pages1), QString());
     bind::pages(form.JvPageControl1, pages1);
 
     auto *readers = new RadioGroupWidget(form.rgReader, central);

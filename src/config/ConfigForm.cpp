@@ -22,6 +22,7 @@ void TfPrincipale::CreateConfigForm()
 
     rgMifare.setItems({QStringLiteral("CB"), QStringLiteral("1k")});
     rgMifare.setItemIndex(0);
+    rgMifare.setColumns(2);
     connect(&rgMifare, &ui::Control::clicked, this, &TfPrincipale::rgMifareClick);
 
     cbMini.setEnabled(false);
@@ -50,6 +51,7 @@ void TfPrincipale::CreateConfigForm()
     // Reader actions.
     rgGacheMul.setItems({QStringLiteral("Sec"), QStringLiteral("Mn")});
     rgGacheMul.setItemIndex(0);
+    rgGacheMul.setColumns(2);
     rgGache.setItems({QStringLiteral("aucune"), QStringLiteral("ok"), QStringLiteral("nok"),
                       QStringLiteral("ok+aff"), QStringLiteral("nok+aff"), QStringLiteral("playlist")});
     rgGache.setItemIndex(1);

@@ -1,0 +1,150 @@
+#include "TabConfig.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "Binders.h"
+#include "ConfigWidgets.h"
+#include "LedWidget.h"
+#include "PopupMenuButton.h"
+#include "RadioGroupWidget.h"
+#include "shell/TfPrincipale.h"
+
+using namespace configview;
+
+TabConfig::TabConfig(TfPrincipale &form, QWidget *parent) : QWidget(parent), form_(form)
+{
+    setObjectName(form.tsConfig.name());
+    auto *row = new QHBoxLayout(this);
+    row->addWidget(createOptions());
+    auto *middle = new QVBoxLayout;
+    middle->addWidget(createPages());
+    middle->addWidget(createPresets());
+    middle->addStretch(1);
+    row->addLayout(middle);
+    row->addWidget(createCentres());
+    row->addWidget(createActions());
+    row->addStretch(1);
+}
+
+QGroupBox *TabConfig::createOptions()
+{
+    auto *group = new QGroupBox(QStringLiteral("Options"), this);
+    group->setObjectName(QStringLiteral("gbOptions"));
+    auto *grid = new QGridLayout(group);
+    grid->setVerticalSpacing(2);
+    // Two columns of eight, in the order of the boxes.
+    for (int n = 1; n <= 16; ++n)
+        grid->addWidget(CheckBox(*form_.cbCfg(n), group), (n - 1) % 8, (n - 1) / 8);
+    grid->addWidget(CheckBox(form_.cbLocation, group), 8, 0);
+    grid->addWidget(CheckBox(form_.cbMini, group), 8, 1);
+    grid->addWidget(CheckBox(form_.cbCfgL, group), 9, 0);
+    grid->addWidget(CheckBox(form_.cbCfgG, group), 9, 1);
+    auto *mifare = new RadioGroupWidget(form_.rgMifare, group);
+    mifare->setObjectName(form_.rgMifare.name());
+    grid->addWidget(mifare, 10, 0, 1, 2);
+    grid->setRowStretch(11, 1);
+    return group;
+}
+
+QGroupBox *TabConfig::createPages()
+{
+    auto *group = new QGroupBox(QStringLiteral("Configuration"), this);
+    group->setObjectName(QStringLiteral("gbConfigPages"));
+    auto *form = new QFormLayout(group);
+    QLineEdit *page0 = Edit(form_.eDataCfg, group);
+    // Shown as six colon-separated pairs of hex digits.
+    page0->setInputMask(QStringLiteral("HH:HH:HH:HH:HH:HH;_"));
+    page0->setText(form_.eDataCfg.text());
+    form->addRow(QStringLiteral("Config"), page0);
+    form->addRow(QStringLiteral("Gache 1 (s)"), SpinEdit(form_.eGache1, group));
+    form->addRow(QStringLiteral("Gache 2 (s)"), SpinEdit(form_.eGache2, group));
+    QLineEdit *leds = Edit(form_.eLeds, group);
+    leds->setMaximumWidth(60);
+    form->addRow(QStringLiteral("LEDs"), leds);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(Button(form_.bVersion, group));
+    buttons->addWidget(Button(form_.bWriteCfg, group));
+    buttons->addWidget(Button(form_.btnLEDs, group));
+    form->addRow(buttons);
+    form->addRow(CheckBox(form_.chkReboot, group));
+    return group;
+}
+
+QGroupBox *TabConfig::createPresets()
+{
+    auto *group = new QGroupBox(QStringLiteral("Préréglages"), this);
+    group->setObjectName(QStringLiteral("gbPresets"));
+    auto *grid = new QGridLayout(group);
+    const std::pair<ui::Button *, ui::Led *> presets[] = {
+        {&form_.btnLectSHT, &form_.JvLED1},
+        {&form_.btnLectTSP, &form_.JvLED2},
+        {&form_.btnLectEcran, &form_.JvLED3},
+    };
+    int row = 0;
+    for (const auto &[button, led] : presets) {
+        grid->addWidget(Button(*button, group), row, 0);
+        auto *light = new LedWidget(*led, group);
+        light->setObjectName(led->name());
+        grid->addWidget(light, row, 1, Qt::AlignVCenter);
+        ++row;
+    }
+    return group;
+}
+
+QGroupBox *TabConfig::createCentres()
+{
+    auto *group = new QGroupBox(form_.pCentres.caption(), this);
+    group->setObjectName(form_.pCentres.name());
+    bind::control(form_.pCentres, group);
+    auto *column = new QVBoxLayout(group);
+    auto *list = new QPlainTextEdit(group);
+    list->setObjectName(form_.mCentres.name());
+    list->setMaximumWidth(110);
+    bind::memo(form_.mCentres, list);
+    column->addWidget(list, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(Button(form_.bWriteCfg3, group));
+    buttons->addWidget(Button(form_.bRazCentres, group));
+    column->addLayout(buttons);
+    return group;
+}
+
+QGroupBox *TabConfig::createActions()
+{
+    auto *group = new QGroupBox(QStringLiteral("Actions lecteur"), this);
+    group->setObjectName(QStringLiteral("gbReaderActions"));
+    auto *column = new QVBoxLayout(group);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(Button(form_.bBips, group));
+    buttons->addWidget(CheckBox(form_.cbBip, group));
+    column->addLayout(buttons);
+
+    auto *strike = new QFormLayout;
+    strike->addRow(QStringLiteral("Temps de gache"), SpinEdit(form_.JvSpinGache, group));
+    strike->addRow(QStringLiteral("Délai gache (ms)"), SpinEdit(form_.jvSpinDelaigache, group));
+    column->addLayout(strike);
+    auto *unit = new RadioGroupWidget(form_.rgGacheMul, group);
+    unit->setObjectName(form_.rgGacheMul.name());
+    column->addWidget(unit);
+    column->addWidget(Button(form_.bGache, group));
+    auto *choice = new RadioGroupWidget(form_.rgGache, group);
+    choice->setObjectName(form_.rgGache.name());
+    column->addWidget(choice);
+
+    auto *lower = new QHBoxLayout;
+    lower->addWidget(Button(form_.btn3, group));
+    lower->addWidget(new PopupMenuButton(form_.pmReaderActions, QStringLiteral("Lecteur..."), group));
+    column->addLayout(lower);
+    column->addStretch(1);
+    return group;
+}

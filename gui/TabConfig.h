@@ -1,0 +1,22 @@
+#pragma once
+// The "Config" tab: the option boxes of the configuration word, the strike times and LED
+// letters, the write and read buttons, the presets, the centres panel and the reader
+// actions (beep, strike, bootloader, the reader menu).
+#include <QWidget>
+
+class QGroupBox;
+class TfPrincipale;
+
+class TabConfig : public QWidget {
+    Q_OBJECT
+public:
+    TabConfig(TfPrincipale &form, QWidget *parent = nullptr);
+
+private:
+    QGroupBox *createOptions();
+    QGroupBox *createPages();
+    QGroupBox *createPresets();
+    QGroupBox *createCentres();
+    QGroupBox *createActions();
+    TfPrincipale &form_;
+};

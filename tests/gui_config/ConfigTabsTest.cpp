@@ -1,0 +1,175 @@
+// The configuration tabs in-process: their widgets follow the models and send the user's
+// actions to the handlers.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "CheckGroupWidget.h"
+#include "LedWidget.h"
+#include "PopupMenuButton.h"
+#include "TabConfig.h"
+#include "TabConfig2.h"
+#include "links/Tdm01.h"
+#include "shell/TfPrincipale.h"
+#include "ui/ScriptedDialogs.h"
+
+namespace {
+
+class ConfigTabs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(logDir.isValid());
+        qputenv("READERDESK_LOG_DIR", logDir.path().toUtf8());
+        form = std::make_unique<TfPrincipale>(dm, dialogs, QStringList{});
+        form->services.semaphoreExists = [](const QString &) { return false; };
+        form->services.localAddress = [] { return QStringLiteral("127.0.0.1"); };
+        form->Timer1.fire();
+        tab = std::make_unique<TabConfig>(*form);
+        tab2 = std::make_unique<TabConfig2>(*form);
+        tab->show();
+        tab2->show();
+    }
+
+    void TearDown() override
+    {
+        tab.reset();
+        tab2.reset();
+        form.reset();
+        qunsetenv("READERDESK_LOG_DIR");
+    }
+
+    template <typename W> W *widget(QWidget *in, const QString &name) const
+    {
+        W *w = in->findChild<W *>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+
+    QTemporaryDir logDir;
+    ui::ScriptedDialogs dialogs;
+    Tdm01 dm;
+    std::unique_ptr<TfPrincipale> form;
+    std::unique_ptr<TabConfig> tab;
+    std::unique_ptr<TabConfig2> tab2;
+};
+
+} // namespace
+
+TEST_F(ConfigTabs, OptionBoxesFollowTheirModels)
+{
+    for (int n = 1; n <= 16; ++n) {
+        auto *box = widget<QCheckBox>(tab.get(), QStringLiteral("cbCfg%1").arg(n));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), form->cbCfg(n)->caption());
+        EXPECT_EQ(box->toolTip(), form->cbCfg(n)->hint());
+    }
+    EXPECT_FALSE(widget<QCheckBox>(tab.get(), QStringLiteral("cbCfg16"))->isEnabled());
+
+    // A click on "MifareUL CB/1K" runs the shared handler: the Mifare choice follows.
+    auto *cfg5 = widget<QCheckBox>(tab.get(), QStringLiteral("cbCfg5"));
+    QTest::mouseClick(cfg5, Qt::LeftButton, {}, QPoint(5, cfg5->height() / 2));
+    EXPECT_TRUE(form->cbCfg5.checked());
+    EXPECT_EQ(form->rgMifare.itemIndex(), 1);
+    EXPECT_TRUE(widget<QCheckBox>(tab.get(), QStringLiteral("cbCfg16"))->isEnabled());
+
+    // A caption set by the readout shows at once.
+    form->cbCfg3.setCaption(QStringLiteral("Bluetooth"));
+    EXPECT_EQ(widget<QCheckBox>(tab.get(), QStringLiteral("cbCfg3"))->text(), QStringLiteral("Bluetooth"));
+}
+
+TEST_F(ConfigTabs, PresetButtonLightsItsLedAndChecksCardTypes)
+{
+    auto *preset = widget<QPushButton>(tab.get(), QStringLiteral("btnLectSHT"));
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(preset->text(), QStringLiteral("lecteur puce"));
+    QTest::mouseClick(preset, Qt::LeftButton);
+    EXPECT_TRUE(widget<LedWidget>(tab.get(), QStringLiteral("JvLED1"))->isLit());
+    EXPECT_FALSE(widget<LedWidget>(tab.get(), QStringLiteral("JvLED2"))->isLit());
+    auto *types = widget<CheckGroupWidget>(tab2.get(), QStringLiteral("cbxgCCartes"));
+    ASSERT_NE(types, nullptr);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(types->box(i)->isChecked(), i == 1 || i == 3) << i;
+    EXPECT_EQ(types->box(1)->text(), QStringLiteral("PICOTAG *"));
+}
+
+TEST_F(ConfigTabs, CardTypeClickChecksLocation)
+{
+    auto *types = widget<CheckGroupWidget>(tab2.get(), QStringLiteral("cbxgCCartes"));
+    ASSERT_NE(types, nullptr);
+    QTest::mouseClick(types->box(7), Qt::LeftButton, {}, QPoint(5, types->box(7)->height() / 2));
+    EXPECT_TRUE(form->cbxgCCartes.isChecked(7));
+    EXPECT_TRUE(widget<QCheckBox>(tab.get(), QStringLiteral("cbLocation"))->isChecked());
+}
+
+TEST_F(ConfigTabs, PageZeroShownAsPairs)
+{
+    auto *page0 = widget<QLineEdit>(tab.get(), QStringLiteral("eDataCfg"));
+    ASSERT_NE(page0, nullptr);
+    form->cbCfg1.setChecked(true);
+    form->cbLocation.setChecked(true);
+    form->ComposeConfigData();
+    EXPECT_EQ(page0->displayText(), QStringLiteral("10:00:00:01:00:00"));
+    EXPECT_TRUE(page0->isReadOnly());
+}
+
+TEST_F(ConfigTabs, CentresTypedGoToTheList)
+{
+    auto *list = widget<QPlainTextEdit>(tab.get(), QStringLiteral("mCentres"));
+    ASSERT_NE(list, nullptr);
+    list->setFocus();
+    QTest::keyClicks(list, QStringLiteral("0001"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClicks(list, QStringLiteral("0002"));
+    EXPECT_EQ(form->mCentres.lines(), QStringList({QStringLiteral("0001"), QStringLiteral("0002")}));
+
+    // The panel follows the version analysis.
+    auto *panel = widget<QWidget>(tab.get(), QStringLiteral("pCentres"));
+    form->pCentres.setVisible(false);
+    EXPECT_TRUE(panel->isHidden());
+}
+
+TEST_F(ConfigTabs, ReaderMenuAndStrikeCaption)
+{
+    auto *menu = widget<PopupMenuButton>(tab.get(), QStringLiteral("pmReaderActions"));
+    ASSERT_NE(menu, nullptr);
+    emit menu->menu()->aboutToShow();
+    QStringList captions;
+    for (QAction *action : menu->menu()->actions())
+        captions << action->text();
+    for (const char *caption :
+         {"reboot", "bootloader", "Cfg lecteur puce", "Cfg lecteur tsp", "Cfg lecteur écran"})
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(caption))) << caption;
+
+    auto *unit = widget<QWidget>(tab.get(), QStringLiteral("rgGacheMul"));
+    auto *minutes = unit->findChildren<QRadioButton *>().value(1);
+    ASSERT_NE(minutes, nullptr);
+    QTest::mouseClick(minutes, Qt::LeftButton, {}, QPoint(5, minutes->height() / 2));
+    EXPECT_EQ(form->rgGache.caption(), QStringLiteral("Gache 2mn au passage"));
+}
+
+TEST_F(ConfigTabs, Screenshot)
+{
+    form->readers.identity.version = QStringLiteral("Mini A5.80");
+    form->JvPageControl1.setActivePage(&form->TabSheet6);
+    EXPECT_EQ(widget<QLabel>(tab2.get(), QStringLiteral("Label42"))->text(),
+              QStringLiteral("** CONFIGURER L'ANTENNE ACTIVE **"));
+    QTemporaryDir out;
+    for (QWidget *w : {static_cast<QWidget *>(tab.get()), static_cast<QWidget *>(tab2.get())}) {
+        w->resize(w->sizeHint());
+        const QImage image = w->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        EXPECT_GT(image.width(), 200);
+        EXPECT_TRUE(image.save(out.filePath(w->objectName() + QStringLiteral(".png"))));
+    }
+}
