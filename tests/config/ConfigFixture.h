@@ -6,12 +6,30 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <ostream>
 
 #include "ReceivedCommands.h"
 #include "links/Tdm01.h"
 #include "shell/TfPrincipale.h"
 #include "sim/host/Fleet.h"
 #include "ui/ScriptedDialogs.h"
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << "[\n";
+    for (const QString &s : l)
+        *os << "  \"" << s.toStdString() << "\"\n";
+    *os << "]";
+}
+
+// The beep that ends every readout.
+inline const QString kReadoutBeep = QStringLiteral("37 00 01 0");
 
 class ConfigFixture : public ::testing::Test {
 protected:

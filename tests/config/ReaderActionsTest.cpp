@@ -144,7 +144,7 @@ TEST_F(ConfigFixture, PresetMenuItemsWrite)
         SCOPED_TRACE(c.item);
         received->clear();
         f.pmReaderActions.item(QString::fromLatin1(c.item))->click();
-        EXPECT_EQ(received->writes(), c.writes);
+        EXPECT_EQ(received->writes(), c.writes + QStringList{kReadoutBeep});
         EXPECT_EQ(dialogs.count(ui::DialogCall::Type::Message), 0);
     }
 

@@ -101,7 +101,8 @@ TEST_F(ConfigFixture, WritePagesOnTheWire)
         received->clear();
         f.bWriteCfg.click();
 
-        EXPECT_EQ(received->writes(), c.writes);
+        // The pages, then the read-back, which ends with its beep.
+        EXPECT_EQ(received->writes(), c.writes + QStringList{kReadoutBeep});
         EXPECT_EQ(WriteLines(f.MainMemo), c.mainLog);
         EXPECT_EQ(debugLines(QStringLiteral("->cfg=")).size(), 1);
         EXPECT_EQ(debugLines(QStringLiteral("-write cfg:\"") + c.configData + u'"').size(), 1);
@@ -188,7 +189,7 @@ TEST_F(ConfigFixture, StrikeTimeQuestion)
             EXPECT_EQ(asked[0].message.text, QString::fromLatin1(c.question));
             EXPECT_EQ(asked[0].message.buttons, ui::DialogButton::Ok | ui::DialogButton::Cancel);
         }
-        EXPECT_EQ(received->writes(), c.writes);
+        EXPECT_EQ(received->writes(), c.writes + QStringList{kReadoutBeep});
     }
 }
 
@@ -199,12 +200,13 @@ TEST_F(ConfigFixture, OldFirmwareWithStrikeTimesSetsBitTwo)
     ASSERT_EQ(f.readers.identity.build, 530);
     Apply(f, {});
     f.bWriteCfg.click();
-    EXPECT_EQ(received->writes(), Lines({"A9 00 00 6 :00:00:00:04:00:00", "A9 01 00 4 :00:00:00:03"}));
+    EXPECT_EQ(received->writes(),
+              Lines({"A9 00 00 6 :00:00:00:04:00:00", "A9 01 00 4 :00:00:00:03", "37 00 01 0"}));
     // Without the strike page the box is left alone.
     Apply(f, {0, true, 0, false, false, "VBR", false, ""});
     received->clear();
     f.bWriteCfg.click();
-    EXPECT_EQ(received->writes(), Lines({"A9 00 00 6 :00:00:00:00:00:00"}));
+    EXPECT_EQ(received->writes(), Lines({"A9 00 00 6 :00:00:00:00:00:00", "37 00 01 0"}));
 }
 
 TEST_F(ConfigFixture, BadCentresListSendsNoCentresAndSaysWhy)
@@ -215,7 +217,7 @@ TEST_F(ConfigFixture, BadCentresListSendsNoCentresAndSaysWhy)
     clearLogs();
     f.bWriteCfg.click();
     // The other pages go; the centres do not.
-    EXPECT_EQ(received->writes(), Lines({"A9 00 00 6 :00:00:00:00:00:00"}));
+    EXPECT_EQ(received->writes(), Lines({"A9 00 00 6 :00:00:00:00:00:00", "37 00 01 0"}));
     const QStringList expected = {QStringLiteral("Erreur : liste de centres"), QString(),
                                   QStringLiteral("11 car.")};
     EXPECT_EQ(f.MainMemo.lines().mid(f.MainMemo.lines().indexOf(expected[0]), 3), expected);
@@ -236,7 +238,7 @@ TEST_F(ConfigFixture, TooManyCentresAreRefused)
     f.mCentres.setLines(centres);
     clearLogs();
     f.bWriteCfg.click();
-    EXPECT_EQ(received->writes(), Lines({"A9 00 00 6 :00:00:00:00:00:00"}));
+    EXPECT_EQ(received->writes(), Lines({"A9 00 00 6 :00:00:00:00:00:00", "37 00 01 0"}));
     EXPECT_EQ(mainLines(QStringLiteral("Erreur : liste de centres, 128 centres (127 au plus)")).size(), 1);
 }
 
