@@ -17,6 +17,7 @@
 #include "LinkBox.h"
 #include "LogViews.h"
 #include "RadioGroupWidget.h"
+#include "ReaderListView.h"
 #include "TabConfig.h"
 #include "TabConfig2.h"
 #include "TabOptionsLog.h"
@@ -42,8 +43,7 @@ MainWindow::MainWindow(TfPrincipale &form, QWidget *parent) : QMainWindow(parent
     pages1->addTab(new TabConfig2(form, pages1), QString());
     bind::pages(form.JvPageControl1, pages1);
 
-    auto *readers = new RadioGroupWidget(form.rgReader, central);
-    readers->setObjectName(QStringLiteral("rgReader"));
+    auto *readers = new ReaderListView(form, central);
     readers->setMinimumWidth(230);
 
     auto *middle = new QSplitter(Qt::Horizontal, central);

@@ -1,0 +1,115 @@
+// The reader list and the entry dialog as widgets: they follow their models and send the
+// technician's actions back to them.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "ReaderDialog.h"
+#include "ReaderListView.h"
+#include "links/Tdm01.h"
+#include "readers/TfrmReader.h"
+#include "shell/TfPrincipale.h"
+#include "support/Wait.h"
+#include "ui/ScriptedDialogs.h"
+
+namespace {
+
+class ReaderViews : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(logDir.isValid());
+        qputenv("READERDESK_LOG_DIR", logDir.path().toUtf8());
+        form = std::make_unique<TfPrincipale>(dm, dialogs, QStringList{});
+        form->services.semaphoreExists = [](const QString &) { return false; };
+        form->services.localAddress = [] { return QStringLiteral("127.0.0.1"); };
+        form->Timer1.fire();
+        view = std::make_unique<ReaderListView>(*form);
+        view->show();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        form.reset();
+        qunsetenv("READERDESK_LOG_DIR");
+    }
+    QList<QRadioButton *> radios() const { return view->findChildren<QRadioButton *>(); }
+
+    QTemporaryDir logDir;
+    ui::ScriptedDialogs dialogs;
+    Tdm01 dm;
+    std::unique_ptr<TfPrincipale> form;
+    std::unique_ptr<ReaderListView> view;
+};
+
+TEST_F(ReaderViews, ListFollowsTheTableAndAClickSelectsTheReader)
+{
+    form->AddReaderEntry(LINK_IP, 3, false, false, QString(), QStringLiteral("V4/5 IP"),
+                         QStringLiteral("127.0.84.3"));
+    form->AddReaderEntry(4, 1, true, false, QString(), QStringLiteral("V4/5"), QString());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return radios().size() == 2; }));
+    EXPECT_EQ(radios()[0]->text(), QStringLiteral("IP - lecteur 3 (127.0.84.3)"));
+    EXPECT_EQ(radios()[1]->text(), QStringLiteral("com 4 - lecteur 1 (fmi)"));
+
+    form->dm.TimerTimeOut.setInterval(100);
+    QTest::mouseClick(radios()[1], Qt::LeftButton);
+    EXPECT_EQ(form->rgReader.itemIndex(), 1);
+    EXPECT_TRUE(form->MainMemo.lines().contains(
+        QStringLiteral("Récupération des informations de com 4 - lecteur 1 (fmi)...")))
+        << form->MainMemo.text().toStdString();
+    EXPECT_TRUE(form->cbFMI.checked());
+    auto *fmi = view->findChild<QCheckBox *>(QStringLiteral("cbFMI"));
+    ASSERT_NE(fmi, nullptr);
+    EXPECT_TRUE(fmi->isChecked());
+
+    auto *listage = view->findChild<QPushButton *>(QStringLiteral("bDetect"));
+    ASSERT_NE(listage, nullptr);
+    EXPECT_EQ(listage->text(), QStringLiteral("Listage"));
+    const QImage shot = view->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(logDir.filePath(QStringLiteral("readers.png"))));
+}
+
+TEST_F(ReaderViews, VersionDisplayShowsTheAnalysis)
+{
+    form->AnalyseVersion(QStringLiteral("Reader A5.81"), true);
+    auto *label = view->findChild<QLabel *>(QStringLiteral("lblReaderVersion"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Reader A5.81 - gros/aa - build 581"));
+}
+
+TEST_F(ReaderViews, EntryDialogFollowsItsModel)
+{
+    TfrmReader entry([] { return QStringLiteral("192.168.10.7"); });
+    ReaderDialog dialog(entry);
+    dialog.show();
+    auto *ip = dialog.findChild<QLineEdit *>(QStringLiteral("Edit3"));
+    auto *port = dialog.findChild<QSpinBox *>(QStringLiteral("JvSpinEdit2"));
+    ASSERT_NE(ip, nullptr);
+    ASSERT_NE(port, nullptr);
+    EXPECT_FALSE(ip->isVisible());
+    EXPECT_FALSE(port->isVisible());
+    auto buttons = dialog.findChildren<QRadioButton *>();
+    ASSERT_EQ(buttons.size(), 3);
+    QTest::mouseClick(buttons[0], Qt::LeftButton); // "ip"
+    EXPECT_EQ(entry.RadioGroup1.itemIndex(), TfrmReader::kIp);
+    EXPECT_TRUE(ip->isVisible());
+    QTest::keyClicks(ip, QStringLiteral("192.168.11.5"));
+    EXPECT_EQ(entry.Edit3.text(), QStringLiteral("192.168.11.5"));
+    EXPECT_EQ(entry.Edit3.color(), TfrmReader::kPink);
+    QTest::mouseClick(buttons[2], Qt::LeftButton); // "com"
+    EXPECT_FALSE(ip->isVisible());
+    EXPECT_TRUE(port->isVisible());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("lecteur"));
+}
+
+} // namespace
