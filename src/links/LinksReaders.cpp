@@ -38,7 +38,7 @@ void TfPrincipale::RemoveUsbReaderEntries()
 
 void TfPrincipale::ClearConfigurationDisplay()
 {
-    ResetConfigControls();
+    ClearConfigDisplay();
 }
 
 QString TfPrincipale::UsbReaderVersion(const QString &deviceName)

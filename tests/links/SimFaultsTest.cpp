@@ -27,6 +27,7 @@ sim::FleetOptions options(const QString &address)
 {
     sim::FleetOptions o;
     o.firstAddress = QHostAddress(address);
+
     o.host.restartMs = 60;
     o.broadcastListener = false;
     o.keyFromSettings = true; // the tool's key
@@ -75,13 +76,29 @@ struct SimTcp : ::testing::Test {
     sim::Fleet fleet;
     TcpLink link;
     std::unique_ptr<Tool> tool;
+    QString address;
+
+    // One reader address per test: the tests run in parallel.
+    static QString addressOf(const std::string &test)
+    {
+        static const std::vector<std::string> tests = {"ProtectedCommandAndAnswer",
+                                                       "SplitAnswerIsOneFrame",
+                                                       "TwoFramesInOneWriteAreBothQueued",
+                                                       "StrayBytesBeforeTheAnswerAreSkipped",
+                                                       "BadChecksumEndsTheWaitWithoutQueueing",
+                                                       "SessionLostAsksForResynchronisation",
+                                                       "ConnectionCutMidFrame"};
+        const auto at = std::find(tests.begin(), tests.end(), test);
+        return QStringLiteral("127.0.61.%1").arg(10 + int(at - tests.begin()));
+    }
 
     void SetUp() override
     {
+        address = addressOf(::testing::UnitTest::GetInstance()->current_test_info()->name());
         QString error;
-        ASSERT_TRUE(fleet.start(options("127.0.61.2"), &error)) << error.toStdString();
+        ASSERT_TRUE(fleet.start(options(address), &error)) << error.toStdString();
         tool = std::make_unique<Tool>(link);
-        ASSERT_TRUE(link.connectSocket("127.0.61.2"));
+        ASSERT_TRUE(link.connectSocket(address));
         ASSERT_TRUE(tool->send(1, kInsSync)); // a new session on both sides
         ASSERT_EQ(tool->queuedIns(), QList<quint8>({kInsSync}));
         tool->debug.clear();

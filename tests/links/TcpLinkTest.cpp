@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "FakeReader.h"
 #include "links/ReceivePath.h"
 #include "links/TcpLink.h"
 #include "platform/NetworkGuard.h"
@@ -37,44 +38,6 @@ struct Collected {
         QObject::connect(&link, &Link::mainLine, [this](const QString &l) { main << l; });
         QObject::connect(&link, &Link::received, [this](const QByteArray &b) { received += b; });
     }
-};
-
-// A reader stand-in: answers every command frame with status 0x90 and the same INS.
-// Reads out-of-band data inline, as the module of an IP reader does.
-class FakeReader : public QObject {
-public:
-    FakeReader()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            peer = server.nextPendingConnection();
-            const int on = 1;
-            ::setsockopt(int(peer->socketDescriptor()), SOL_SOCKET, SO_OOBINLINE, &on, sizeof on);
-            connect(peer, &QIODevice::readyRead, this, [this] {
-                raw += peer->readAll();
-                pending += raw.right(raw.size() - consumed);
-                consumed = raw.size();
-                for (;;) {
-                    const AnswerScan scan = ScanCommand(pending);
-                    if (scan.state == AnswerScan::State::Incomplete)
-                        return;
-                    if (scan.state == AnswerScan::State::Valid) {
-                        commands << scan.frame;
-                        peer->write(EncodeFrame(scan.frame.mid(1, 2) + QByteArray(1, '\0') + char(0x90)));
-                    }
-                    pending.remove(0, qMax(1, scan.rawLength));
-                }
-            });
-        });
-    }
-    quint16 port() const { return server.serverPort(); }
-
-    QTcpServer server;
-    QTcpSocket *peer = nullptr;
-    QByteArray raw;
-    QByteArray pending;
-    qsizetype consumed = 0;
-    QList<QByteArray> commands;
 };
 
 const QByteArray kBeepCommand = EncodeFrame(QByteArray::fromHex("0137000200"));

@@ -1,0 +1,146 @@
+// Automatic resynchronisation: after a reader that lost the session (status 0x53), after an
+// answer whose protection check failed, and after failed synchronisations (three retries,
+// then the question); the "Synchro", "Lecteur" and "Antenne" buttons.
+#include "WindowFixture.h"
+
+#include "protocol/Codec.h"
+#include "protocol/Conversions.h"
+#include "support/Wait.h"
+
+namespace {
+
+using testsupport::waitUntil;
+
+QString plainSync(int reader)
+{
+    return ">> " + BytesToColonHex(EncodeFrame(QByteArray::fromHex("E0000000").prepend(char(reader))));
+}
+
+class Resync : public WindowFixture {
+protected:
+    void open(const QString &address, bool readerProtects = true)
+    {
+        startReader(address, [&](sim::FleetOptions &o) { o.protection = readerProtects; });
+        TfPrincipale &w = start();
+        ASSERT_TRUE(w.ConnectSocket(address));
+        w.send.linkKind = LINK_IP;
+    }
+};
+
+TEST_F(Resync, ReaderThatLostTheSessionIsSynchronisedAgain)
+{
+    open("127.0.64.2");
+    synchronised();
+    if (HasFatalFailure())
+        return;
+    TfPrincipale &w = *form;
+    ASSERT_EQ(fleet->execute("fault 1 status53"), "ok");
+    w.SendCommand("1", "FD", "37", "0", "2", "0", true);
+    EXPECT_EQ(w.send.lastStatus, 0x53);
+    const int lost = waitForDebug("-Erreur de synchro (lecteur)");
+    ASSERT_GE(lost, 0);
+    EXPECT_TRUE(w.dm.TimerReSynch.enabled());
+    // 200 ms later: a synchronisation, protected, and its success.
+    const int ok = waitForDebug("-Synchro OK", lost);
+    ASSERT_GT(ok, lost) << debugFrom(0).join('\n').toStdString();
+    EXPECT_FALSE(debugFrom(lost).filter(QRegularExpression("^>#> :FD:01:E0:00:00:0E:")).isEmpty());
+    EXPECT_FALSE(w.dm.TimerReSynch.enabled());
+}
+
+TEST_F(Resync, AnswerThatFailsItsProtectionCheckStartsASynchronisation)
+{
+    open("127.0.64.3");
+    synchronised();
+    if (HasFatalFailure())
+        return;
+    TfPrincipale &w = *form;
+    SeededRandom random(3);
+    // An answer protected with a session value the tool does not hold.
+    w.dm.ParseIncoming(BuildAnswerFrame(1, 0xAC, "abcd", 0x90, true, quint16(w.send.rx + 40),
+                                        ToolSettings::current().key, random));
+    const int failed = waitForDebug(">*>Erreur de synchro (pc)");
+    ASSERT_GE(failed, 0);
+    EXPECT_TRUE(w.recv.queue.isEmpty());
+    EXPECT_GT(waitForDebug("-Synchro OK", failed), failed) << debugFrom(0).join('\n').toStdString();
+}
+
+TEST_F(Resync, FourFailedSynchronisationsAskOnceAndYesSendsInClear)
+{
+    open("127.0.64.4", false); // a reader without the protection: it refuses every E0
+    TfPrincipale &w = *form;
+    dialogs.answer(ui::DialogButton::Yes);
+    w.Synchronise(1);
+    ASSERT_GE(waitForMain("Impossible de synchroniser"), 0) << debugFrom(0).join('\n').toStdString();
+    const QString retry = QStringLiteral("-Erreur synchro (mauvais instruction), resynchro...");
+    EXPECT_EQ(debugFrom(0).count(retry), 3);
+    EXPECT_EQ(debugFrom(0).count("-Erreur synchro (mauvais instruction)"), 1);
+    ASSERT_EQ(dialogs.count(ui::DialogCall::Type::Message), 1);
+    EXPECT_EQ(dialogs.last(ui::DialogCall::Type::Message)->text,
+              "Impossible de synchroniser, désactiver la synchro pour ce lecteur ?");
+    EXPECT_FALSE(w.cbSynchro.checked());
+    EXPECT_EQ(w.readers.syncFailures, 0);
+
+    // From now on the commands go out in clear and are answered.
+    const int from = debugCount();
+    w.eData.setText(":01:02:03:04");
+    w.SendCommand("1", "FD", "AC", "0", "0", "4", false);
+    EXPECT_TRUE(w.send.answerOk);
+    EXPECT_TRUE(debugFrom(from).filter(QRegularExpression("^>#>")).isEmpty());
+    EXPECT_EQ(w.readers.answerData, QByteArray::fromHex("01020304"));
+}
+
+TEST_F(Resync, ClickingResynchroAutoCancelsAPendingSynchronisation)
+{
+    open("127.0.64.5");
+    TfPrincipale &w = *form;
+    w.StartResynchronisation();
+    ASSERT_TRUE(w.dm.TimerReSynch.enabled());
+    w.cbSynchro.click();
+    EXPECT_FALSE(w.dm.TimerReSynch.enabled());
+    EXPECT_FALSE(w.cbSynchro.checked());
+    w.cbSynchro.click();
+    EXPECT_FALSE(w.dm.TimerReSynch.enabled());
+}
+
+struct ButtonCase {
+    const char *name;
+    const char *button;
+    int reader;
+    const char *address; // one reader per case: the cases run in parallel
+};
+
+class SynchroButtons : public Resync, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(SynchroButtons, SynchroniseTheirReader)
+{
+    open(GetParam().address);
+    TfPrincipale &w = *form;
+    w.cbSynchro.setChecked(false); // in clear, so that the frame shows the number
+    w.dm.TimerTimeOut.setInterval(200);
+    ui::Button *button = w.control<ui::Button>(GetParam().button);
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(w.ReaderNumber(), GetParam().reader);
+    EXPECT_EQ(mainFrom(0).count("synchronisation"), 1);
+    EXPECT_EQ(debugFrom(0).count(plainSync(GetParam().reader)), 1) << debugFrom(0).join('\n').toStdString();
+    EXPECT_TRUE(w.bSynchro.enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, SynchroButtons,
+                         ::testing::Values(ButtonCase{"Synchro", "bSynchro", 1, "127.0.64.6"},
+                                           ButtonCase{"Lecteur", "btn1", 1, "127.0.64.8"},
+                                           ButtonCase{"Antenne", "btn2", 129, "127.0.64.9"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Resync, NothingHappensWhileACommandWaits)
+{
+    open("127.0.64.7");
+    TfPrincipale &w = *form;
+    w.send.busy = true;
+    const int from = debugCount();
+    w.Synchronise(1);
+    EXPECT_EQ(debugCount(), from);
+    w.send.busy = false;
+}
+
+} // namespace

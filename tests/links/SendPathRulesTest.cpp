@@ -1,0 +1,332 @@
+// The rules of the send path, seen on the wire and in the logs: parameter filtering, data,
+// when the protection applies, empty parameters, the send without wait, the link kind
+// "none", the network guard, the pause after the start byte, response times, AutoAdjust,
+// the manual command fields, and an unsolicited frame that ends the wait.
+#include "WindowFixture.h"
+
+#include "FakeReader.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include "platform/NetworkGuard.h"
+#include "platform/SerialPorts.h"
+#include "protocol/Conversions.h"
+#include "support/Wait.h"
+
+namespace {
+
+using testsupport::waitUntil;
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+// The plain command frame as the tool builds it (unstuffed, FD through CHK).
+QByteArray plainCommand(const QByteArray &body)
+{
+    return UnstuffBytes(EncodeFrame(body));
+}
+
+class Wire : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        reader = std::make_unique<FakeReader>(QHostAddress("127.0.65.2"));
+        TfPrincipale &w = start();
+        dm->WSocket1.setPort(reader->port());
+        ASSERT_TRUE(w.ConnectSocket("127.0.65.2"));
+        w.send.linkKind = LINK_IP;
+        // The stand-in answers only the frames it understands; the others time out quickly.
+        w.dm.TimerTimeOut.setInterval(200);
+        w.MemoDebug.clear();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        reader.reset();
+        WindowFixture::TearDown();
+    }
+    // Sends one command and returns the frame that reached the reader, unstuffed.
+    QByteArray send(const QString &ins, const QString &p1, const QString &p2, const QString &p3,
+                    bool noData = true)
+    {
+        const qsizetype before = reader->raw.size();
+        form->SendCommand("1", "FD", ins, p1, p2, p3, noData);
+        waitUntil([&] { return reader->raw.size() > before; }, 2000);
+        return UnstuffBytes(reader->raw.mid(before));
+    }
+    std::unique_ptr<FakeReader> reader;
+};
+
+TEST_F(Wire, HexParametersKeepTheirHexDigitsOnly)
+{
+    form->cbSynchro.setChecked(false);
+    EXPECT_EQ(send("37", "0", "3x0", "0"), plainCommand(hex("01 37 00 30 00")));
+}
+
+TEST_F(Wire, DataComesFromTheDataFieldAndP3StaysAsTyped)
+{
+    form->cbSynchro.setChecked(false);
+    form->eData.setText(":0A:0B:0C");
+    EXPECT_EQ(send("A9", "0", "0", "16", false), plainCommand(hex("01 A9 00 00 10 0A 0B 0C")));
+    // With noData the field is left out.
+    EXPECT_EQ(send("A9", "0", "0", "16", true), plainCommand(hex("01 A9 00 00 10")));
+}
+
+struct ProtectionCase {
+    const char *name;
+    bool resynchroAuto;
+    const char *ins;
+    const char *p3;
+    bool protectedLine; // ">#> " logged
+    bool changedOnWire;
+};
+
+class WhenProtected : public Wire, public ::testing::WithParamInterface<ProtectionCase> {};
+
+TEST_P(WhenProtected, FollowsTheSynchroBoxP3AndTheInstruction)
+{
+    const ProtectionCase &c = GetParam();
+    form->cbSynchro.setChecked(c.resynchroAuto);
+    form->eData.setText(":01:02:03:04");
+    const bool withData = QString(c.p3) != "0";
+    const QByteArray wire = send(c.ins, "0", "2", c.p3, !withData);
+    QByteArray body;
+    body.append(char(1))
+        .append(char(HexToByte(c.ins)))
+        .append(char(0))
+        .append(char(2))
+        .append(char(QString(c.p3).toInt()));
+    if (withData)
+        body.append(hex("01020304"));
+    ASSERT_FALSE(wire.isEmpty());
+    EXPECT_EQ(wire != plainCommand(body), c.changedOnWire);
+    EXPECT_EQ(!debugFrom(0).filter(QRegularExpression("^>#> ")).isEmpty(), c.protectedLine);
+    EXPECT_EQ(debugFrom(0).first(), ">> " + BytesToColonHex(EncodeFrame(body)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, WhenProtected,
+    ::testing::Values(ProtectionCase{"BeepInClear", true, "37", "0", false, false},
+                      ProtectionCase{"SynchronisationProtected", true, "E0", "0", true, true},
+                      ProtectionCase{"WriteWithDataProtected", true, "A9", "4", true, true},
+                      // Below 0x80 the protection leaves the command as it is.
+                      ProtectionCase{"LowInstructionWithDataUnchanged", true, "37", "4", true, false},
+                      ProtectionCase{"SynchronisationInClearWithoutTheBox", false, "E0", "0", false, false},
+                      ProtectionCase{"WriteInClearWithoutTheBox", false, "A9", "4", false, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Wire, EmptyParameterSendsNothingAndLeavesTheSenderFree)
+{
+    form->dm.TimerTimeOut.setInterval(100);
+    form->SendCommand("1", "FD", "37", "0", "2", "x", true);
+    EXPECT_EQ(debugFrom(0), QStringList({"P1 P2 P3 empty 0.2."}));
+    EXPECT_FALSE(form->send.busy);
+    EXPECT_FALSE(form->dm.TimerTimeOut.enabled());
+    EXPECT_TRUE(reader->raw.isEmpty());
+}
+
+TEST_F(Wire, SendsWithoutWaitStayOneSessionValueApart)
+{
+    form->cbLogDev.setChecked(true);
+    form->send.rx = 100;
+    form->send.tx = 0;
+    form->eData.setText(":01:02:03:04");
+    ASSERT_TRUE(form->SendCommandNoWait("1", "FD", "A9", "0", "0", "4", false));
+    ASSERT_TRUE(form->SendCommandNoWait("1", "FD", "A9", "0", "0", "4", false));
+    const QStringList counted = debugFrom(0).filter(QRegularExpression("^->\\d+> "));
+    ASSERT_EQ(counted.size(), 2);
+    EXPECT_TRUE(counted[0].startsWith("->100> :FD:01:A9:")) << counted[0].toStdString();
+    EXPECT_TRUE(counted[1].startsWith("->101> :FD:01:A9:")) << counted[1].toStdString();
+    EXPECT_EQ(form->send.tx, 102);
+    EXPECT_FALSE(form->send.busy);
+    EXPECT_TRUE(waitUntil([&] { return reader->commands.size() == 2; }));
+}
+
+TEST_F(Wire, ResponseTimesAreRecordedWhenAsked)
+{
+    form->cbLogChrono.setChecked(true);
+    send("37", "0", "2", "0");
+    ASSERT_TRUE(form->ConnectSocket("127.0.65.2"));
+    const auto &records = form->dm.JvMemoryData1.records();
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].mINS, 0x37);
+    EXPECT_EQ(records[0].mCOMTYPE, -1);
+    EXPECT_EQ(records[0].mID, 1);
+    EXPECT_EQ(records[1].mINS, 0xCC); // the connection time
+    EXPECT_EQ(form->lChrono.caption(), QString::number(form->send.chrono) + " ms");
+    form->cbLogChrono.setChecked(false);
+    send("37", "0", "2", "0");
+    EXPECT_EQ(records.size(), 2);
+}
+
+TEST_F(Wire, ManualCommandFieldsShowTheCommand)
+{
+    // The fields belong to the UDP configuration tab; stand-ins with their form names.
+    ui::Edit eIns(form.get(), "eIns"), eP1(form.get(), "eP1"), eP2(form.get(), "eP2"), eP3(form.get(), "eP3");
+    ui::Edit eData2(form.get(), "eData2", "-");
+    form->FillCommandFields(":e0:00:00:00");
+    EXPECT_EQ(QStringList({eIns.text(), eP1.text(), eP2.text(), eP3.text(), eData2.text()}),
+              QStringList({"E0", "00", "00", "00", ""}));
+    form->FillCommandFields(":A9:03:00:20:01:02");
+    EXPECT_EQ(QStringList({eIns.text(), eP1.text(), eP2.text(), eP3.text(), eData2.text()}),
+              QStringList({"A9", "03", "00", "20", ":01:02"}));
+    EXPECT_TRUE(reader->raw.isEmpty()) << "nothing is sent";
+}
+
+class Guarded : public WindowFixture {};
+
+TEST_F(Guarded, ReaderAddressOutsideTheAllowedRangesIsNeverContacted)
+{
+    TfPrincipale &w = start();
+    w.send.linkKind = LINK_IP;
+    w.dm.TimerTimeOut.setInterval(100);
+    ASSERT_EQ(w.eAddrIpLect.text(), "192.168.111.111");
+    w.SendCommand("1", "FD", "37", "0", "2", "0", true);
+    const QStringList log = debugFrom(0);
+    EXPECT_TRUE(log.contains(NetworkGuard::refusalText("192.168.111.111")));
+    EXPECT_TRUE(log.contains("ip non connecté 192.168.111.111"));
+    EXPECT_FALSE(log.join('\n').contains("Connecting socket"));
+    EXPECT_EQ(log.last(), "-TIMEOUT lect:-1");
+    EXPECT_EQ(mainFrom(0).last(), "->IP : pas de réponse");
+    EXPECT_EQ(w.dm.WSocket1.connectionsStarted(), 0);
+}
+
+// A pseudo-terminal that the test reads piece by piece.
+struct PtyPeer {
+    int master = -1;
+    QString path;
+    QList<QByteArray> pieces;
+    std::unique_ptr<QSocketNotifier> notifier;
+    PtyPeer()
+    {
+        int slave = -1;
+        char name[128] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+            return;
+        ::close(slave);
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+        path = QString::fromLocal8Bit(name);
+        notifier = std::make_unique<QSocketNotifier>(master, QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] {
+            char buffer[512];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0)
+                pieces << QByteArray(buffer, int(n));
+        });
+    }
+    ~PtyPeer()
+    {
+        notifier.reset();
+        if (master >= 0)
+            ::close(master);
+    }
+    QByteArray all() const
+    {
+        QByteArray out;
+        for (const QByteArray &p : pieces)
+            out += p;
+        return out;
+    }
+};
+
+class Serial : public WindowFixture {};
+
+TEST_F(Serial, StartByteGoesOutAloneBeforeThePause)
+{
+    PtyPeer peer;
+    ASSERT_FALSE(peer.path.isEmpty());
+    TfPrincipale &w = start();
+    const int n = SerialPorts::numberFor(peer.path);
+    ASSERT_TRUE(w.OpenSerialPort(n));
+    w.send.linkKind = n;
+    w.cbSynchro.setChecked(false);
+    w.eWait1.setValue(150);
+    w.dm.TimerTimeOut.setInterval(400);
+    w.SendCommand("1", "FD", "37", "0", "2", "0", true);
+    const QByteArray frame = EncodeFrame(hex("01 37 00 02 00"));
+    ASSERT_TRUE(waitUntil([&] { return peer.all().size() >= frame.size(); }));
+    EXPECT_EQ(peer.pieces.first(), QByteArray(1, char(0xFD)));
+    EXPECT_EQ(peer.all(), frame);
+    EXPECT_EQ(mainFrom(0).last(), QStringLiteral("->com%1 : pas de réponse / aucun lecteur trouvé").arg(n));
+}
+
+TEST_F(Serial, WithNoLinkChosenTheOpenSerialPortIsUsed)
+{
+    PtyPeer peer;
+    ASSERT_FALSE(peer.path.isEmpty());
+    TfPrincipale &w = start();
+    const int n = SerialPorts::numberFor(peer.path);
+    ASSERT_TRUE(w.OpenSerialPort(n));
+    w.send.linkKind = LINK_NONE;
+    w.cbSynchro.setChecked(false);
+    w.dm.TimerTimeOut.setInterval(100);
+    w.SendCommand("1", "FD", "37", "0", "2", "0", true);
+    ASSERT_TRUE(waitUntil([&] { return !peer.all().isEmpty(); }));
+    EXPECT_EQ(peer.all(), EncodeFrame(hex("01 37 00 02 00")));
+    EXPECT_EQ(mainFrom(0).last(), QStringLiteral("->com%1 : pas de réponse / aucun lecteur trouvé").arg(n));
+    EXPECT_EQ(debugFrom(0).last(), "-TIMEOUT lect:-2");
+}
+
+class WithReader : public WindowFixture {
+protected:
+    void open(const QString &address)
+    {
+        startReader(address);
+        TfPrincipale &w = start();
+        ASSERT_TRUE(w.ConnectSocket(address));
+        w.send.linkKind = LINK_IP;
+        w.cbSynchro.setChecked(false);
+    }
+};
+
+TEST_F(WithReader, AutoAdjustFollowsAnswersOfAHundredMilliseconds)
+{
+    open("127.0.65.3");
+    TfPrincipale &w = *form;
+    w.cbAutoAdj.setChecked(true);
+    w.shell.advanced = true;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(fleet->execute("fault 1 delay 100"), "ok");
+        w.SendCommand("1", "FD", "37", "0", "2", "0", true);
+        ASSERT_TRUE(w.send.answerOk);
+    }
+    // About 100 ms each (a little more on a busy machine): 100 x 25 / 900 and 100 x 20 / 900 + 25.
+    ASSERT_GE(w.send.chronoMax, 100);
+    ASSERT_LT(w.send.chronoMax, 112) << "the machine is too slow for this check";
+    EXPECT_EQ(w.eWait2.value(), 3);
+    EXPECT_EQ(w.eWait3.value(), 27);
+    const QString line =
+        QStringLiteral("Chrono:%1;max:%2;wait2:3;wait3:27").arg(w.send.chrono).arg(w.send.chronoMax);
+    EXPECT_EQ(debugFrom(0).filter(QRegularExpression("^Chrono:")).last(), line)
+        << "straight into the memo, without time stamp";
+}
+
+TEST_F(WithReader, AnUnsolicitedFrameEndsTheWaitAndTheAnswerIsDispatchedLater)
+{
+    open("127.0.65.4");
+    TfPrincipale &w = *form;
+    ASSERT_EQ(fleet->execute("fault 1 delay 300"), "ok");
+    // A card event from another reader arrives while the command waits for its answer.
+    QTimer::singleShot(50, [&] {
+        SeededRandom random(1);
+        w.dm.ParseIncoming(BuildAnswerFrame(3, 0x17, hex("01020304"), 0x90, false, 0, {}, random));
+    });
+    w.eData.setText(":0A:0B");
+    w.readers.answerData.clear();
+    w.SendCommand("1", "FD", "AC", "0", "0", "2", false);
+    EXPECT_LT(w.send.chrono, 300);
+    EXPECT_TRUE(w.readers.answerData.isEmpty()) << "the answer has not come yet";
+    // The answer arrives afterwards and is dispatched when the window is idle.
+    EXPECT_TRUE(waitUntil([&] { return w.readers.answerData == hex("0A0B"); }, 3000));
+}
+
+} // namespace
