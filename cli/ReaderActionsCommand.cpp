@@ -1,0 +1,171 @@
+// readerctl beep, strike, reboot, bootloader: the reader actions of the window's buttons
+// and reader menu, on the reader named by the link options.
+#include "Args.h"
+#include "Cli.h"
+#include "ReaderSession.h"
+#include "links/Tdm01.h"
+#include "shell/TfPrincipale.h"
+
+namespace cli {
+
+namespace {
+
+const char kBeepUsage[] = R"(Usage : readerctl beep (--ip ADRESSE | --com PORT | --usb) [--reader N] [NOMBRE]
+
+Fait biper le lecteur NOMBRE fois (2 par défaut, comme le bouton « 2 Bips »).
+Code de sortie : 0 le lecteur a accepté, 1 sinon, 2 erreur de saisie.
+)";
+
+const char kStrikeUsage[] =
+    R"(Usage : readerctl strike (--ip ADRESSE | --com PORT | --usb) [--reader N] [options]
+
+Actionne la gache comme le bouton « Gache ».
+  --time T        temps de gache (1 ou plus, 2 par défaut)
+  --minutes       T est en minutes (sinon en secondes)
+  --refuse        passage refusé (choix « nok ») ; sinon autorisé (« ok »)
+  --delay MS      pause avant la commande (200 ms par défaut)
+Code de sortie : 0 le lecteur a accepté, 1 sinon, 2 erreur de saisie.
+)";
+
+const char kRebootUsage[] = R"(Usage : readerctl reboot (--ip ADRESSE | --com PORT | --usb) [--reader N]
+
+Redémarre le lecteur (menu « reboot »).
+Code de sortie : 0 le lecteur a accepté, 1 sinon, 2 erreur de saisie.
+)";
+
+const char kBootloaderUsage[] =
+    R"(Usage : readerctl bootloader (--ip ADRESSE | --com PORT | --usb) [--reader N]
+
+Fait passer le lecteur dans son bootloader (bouton « Bootloader »).
+Code de sortie : 0 le lecteur a accepté, 1 sinon, 2 erreur de saisie.
+)";
+
+std::optional<int> Number(Context &ctx, const QString &what, const QString &text, int min, int max, int &exit)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok, 10);
+    if (!ok || n < min || n > max) {
+        exit = ctx.usageError(QStringLiteral("%1 invalide : %2 (%3 à %4)").arg(what, text).arg(min).arg(max));
+        return std::nullopt;
+    }
+    return n;
+}
+
+// Runs `act` on the selected reader and turns the answer into the exit code.
+int OnReader(Context &ctx, const std::function<void(TfPrincipale &)> &act, const QString &what)
+{
+    ReaderSession session(ctx, true);
+    if (const int opened = session.open(); opened != kExitOk)
+        return opened;
+    TfPrincipale &f = session.form();
+    act(f);
+    if (!f.send.answerOk)
+        return ctx.failure(QStringLiteral("%1 : le lecteur n'a pas accepté la commande").arg(what));
+    return kExitOk;
+}
+
+int RunBeep(Context &ctx)
+{
+    int exit = kExitOk;
+    QString error;
+    const auto a = ParseOptions(ctx.args, {}, error);
+    if (!a)
+        return ctx.usageError(QStringLiteral("beep : ") + error);
+    if (a->positionals.size() > 1)
+        return ctx.usageError(QStringLiteral("beep : un seul nombre de bips"));
+    int count = 2;
+    if (!a->positionals.isEmpty()) {
+        const auto n = Number(ctx, QStringLiteral("nombre de bips"), a->positionals.first(), 1, 255, exit);
+        if (!n)
+            return exit;
+        count = *n;
+    }
+    return OnReader(
+        ctx,
+        [count](TfPrincipale &f) {
+            f.cbBip.setChecked(true);
+            f.bBips.setEnabled(false);
+            f.BeepReader(count);
+            f.bBips.setEnabled(true);
+        },
+        QStringLiteral("beep"));
+}
+
+int RunStrike(Context &ctx)
+{
+    int exit = kExitOk;
+    QString error;
+    const auto a = ParseOptions(
+        ctx.args, {{"--time", true}, {"--minutes", false}, {"--refuse", false}, {"--delay", true}}, error);
+    if (!a)
+        return ctx.usageError(QStringLiteral("strike : ") + error);
+    if (!a->positionals.isEmpty())
+        return ctx.usageError(QStringLiteral("strike : argument inattendu : %1").arg(a->positionals.first()));
+    int time = 2;
+    int delay = 200;
+    if (a->has("--time")) {
+        const auto n = Number(ctx, QStringLiteral("temps de gache"), a->value("--time"), 1, 65535, exit);
+        if (!n)
+            return exit;
+        time = *n;
+    }
+    if (a->has("--delay")) {
+        const auto n = Number(ctx, QStringLiteral("délai gache"), a->value("--delay"), 0, 60000, exit);
+        if (!n)
+            return exit;
+        delay = *n;
+    }
+    const bool minutes = a->has("--minutes");
+    const bool refuse = a->has("--refuse");
+    return OnReader(
+        ctx,
+        [=](TfPrincipale &f) {
+            f.JvSpinGache.setValue(time);
+            f.rgGacheMul.setItemIndex(minutes ? 1 : 0);
+            f.JvSpinGacheChange();
+            f.rgGache.setItemIndex(refuse ? 2 : 1);
+            f.jvSpinDelaigache.setValue(delay);
+            f.bGache.click();
+        },
+        QStringLiteral("strike"));
+}
+
+int NoArguments(Context &ctx, const char *name)
+{
+    if (!ctx.args.isEmpty())
+        return ctx.usageError(
+            QStringLiteral("%1 : argument inattendu : %2").arg(QLatin1String(name), ctx.args.first()));
+    return kExitOk;
+}
+
+int RunReboot(Context &ctx)
+{
+    if (const int usage = NoArguments(ctx, "reboot"); usage != kExitOk)
+        return usage;
+    return OnReader(
+        ctx,
+        [](TfPrincipale &f) {
+            f.reboot1Click();
+            // The window would list the reader again four seconds later; the command ends here.
+            f.dm.TimerScan.setEnabled(false);
+        },
+        QStringLiteral("reboot"));
+}
+
+int RunBootloader(Context &ctx)
+{
+    if (const int usage = NoArguments(ctx, "bootloader"); usage != kExitOk)
+        return usage;
+    return OnReader(
+        ctx, [](TfPrincipale &f) { f.bootloader1Click(); }, QStringLiteral("bootloader"));
+}
+
+const SubcommandRegistration beep({"beep", "faire biper un lecteur", kBeepUsage, RunBeep});
+const SubcommandRegistration strike({"strike", "actionner la gache d'un lecteur", kStrikeUsage, RunStrike});
+const SubcommandRegistration reboot({"reboot", "redémarrer un lecteur", kRebootUsage, RunReboot});
+const SubcommandRegistration bootloader({"bootloader", "faire passer un lecteur dans son bootloader",
+                                         kBootloaderUsage, RunBootloader});
+
+} // namespace
+
+} // namespace cli
