@@ -15,7 +15,6 @@
 #include "Binders.h"
 #include "ConfigWidgets.h"
 #include "LedWidget.h"
-#include "PopupMenuButton.h"
 #include "RadioGroupWidget.h"
 #include "shell/TfPrincipale.h"
 
@@ -141,10 +140,8 @@ QGroupBox *TabConfig::createActions()
     choice->setObjectName(form_.rgGache.name());
     column->addWidget(choice);
 
-    auto *lower = new QHBoxLayout;
-    lower->addWidget(Button(form_.btn3, group));
-    lower->addWidget(new PopupMenuButton(form_.pmReaderActions, QStringLiteral("Lecteur..."), group));
-    column->addLayout(lower);
+    // The reader menu (reboot, bootloader, preset writes) drops down from the reader list.
+    column->addWidget(Button(form_.btn3, group));
     column->addStretch(1);
     return group;
 }

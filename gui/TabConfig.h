@@ -1,7 +1,7 @@
 #pragma once
 // The "Config" tab: the option boxes of the configuration word, the strike times and LED
 // letters, the write and read buttons, the presets, the centres panel and the reader
-// actions (beep, strike, bootloader, the reader menu).
+// actions (beep, strike, bootloader).
 #include <QWidget>
 
 class QGroupBox;

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,7 +15,6 @@
 
 #include "CheckGroupWidget.h"
 #include "LedWidget.h"
-#include "PopupMenuButton.h"
 #include "TabConfig.h"
 #include "TabConfig2.h"
 #include "links/Tdm01.h"
@@ -139,18 +137,8 @@ TEST_F(ConfigTabs, CentresTypedGoToTheList)
     EXPECT_TRUE(panel->isHidden());
 }
 
-TEST_F(ConfigTabs, ReaderMenuAndStrikeCaption)
+TEST_F(ConfigTabs, StrikeUnitChangesTheCaption)
 {
-    auto *menu = widget<PopupMenuButton>(tab.get(), QStringLiteral("pmReaderActions"));
-    ASSERT_NE(menu, nullptr);
-    emit menu->menu()->aboutToShow();
-    QStringList captions;
-    for (QAction *action : menu->menu()->actions())
-        captions << action->text();
-    for (const char *caption :
-         {"reboot", "bootloader", "Cfg lecteur puce", "Cfg lecteur tsp", "Cfg lecteur écran"})
-        EXPECT_TRUE(captions.contains(QString::fromUtf8(caption))) << caption;
-
     auto *unit = widget<QWidget>(tab.get(), QStringLiteral("rgGacheMul"));
     auto *minutes = unit->findChildren<QRadioButton *>().value(1);
     ASSERT_NE(minutes, nullptr);
