@@ -71,7 +71,6 @@ QGroupBox *TabConfig::createPages()
     leds->setMaximumWidth(60);
     form->addRow(QStringLiteral("LEDs"), leds);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(Button(form_.bVersion, group));
     buttons->addWidget(Button(form_.bWriteCfg, group));
     buttons->addWidget(Button(form_.btnLEDs, group));
     form->addRow(buttons);
