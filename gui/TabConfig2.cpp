@@ -1,8 +1,8 @@
 #include "TabConfig2.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "Binders.h"
