@@ -131,6 +131,16 @@ int Run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         for (const char *name : valueOptions)
             if (isValueOption(arg, name))
                 given = name;
+        // "--ip" and "--com" without a value (last, or followed by another option) are the
+        // subcommand's own flags (readerctl listage --com --ip).
+        const bool linkFlag = given && (QLatin1String(given) == QLatin1String("--ip") ||
+                                        QLatin1String(given) == QLatin1String("--com")) &&
+                              arg == QLatin1String(given) &&
+                              (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--")));
+        if (linkFlag) {
+            ctx.args << arg;
+            continue;
+        }
         if (given) {
             const auto value = optionValue(args, i, QLatin1String(given));
             if (!value || value->isEmpty())

@@ -111,6 +111,7 @@ bool TfPrincipale::DecodePageData(int page, const QByteArray &data)
             return false;
         LogDebug(QStringLiteral("- analyse version P6 (réseau)"));
         if (const auto text = PageData::Page6(data)) {
+            readers.networkText = *text;
             LogMain(QStringLiteral("Info lecteur, reseau : ") + *text);
             LogDebug(QStringLiteral(" reseau : ") + *text);
         }

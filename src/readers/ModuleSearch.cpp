@@ -44,6 +44,7 @@ bool WaitForDatagram(QUdpSocket &socket, int ms)
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(&socket, &QUdpSocket::readyRead, &loop, &QEventLoop::quit);
     timer.start(ms);

@@ -54,6 +54,8 @@ struct ReadersState {
     // Page 0 of the linked active antenna is being decoded: the selected entry is the
     // reader's, not the antenna's, so its name and kind stay.
     bool decodingAntenna = false;
+    // The network settings of page 6 as the readout showed them last.
+    QString networkText;
     // DATA of the last answer to 15, 28, A8 and AC (the read/write test keeps its expected
     // pattern text here too).
     QByteArray answerData;

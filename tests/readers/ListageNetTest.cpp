@@ -2,8 +2,8 @@
 // namespace (real broadcasts on a veth pair): a full Listage over USB, a serial port and IP;
 // modules whose reader does not answer; "Scan IP"; the network guard on the interfaces.
 // Skipped without the test-host namespace; the search never uses another interface.
-#include "HostFleet.h"
 #include "SimWindow.h"
+#include "support/HostFleet.h"
 
 #include <QCoreApplication>
 #include <QSet>

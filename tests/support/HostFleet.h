@@ -3,6 +3,7 @@
 // through vt0): a readersim process started there with its own addresses, so that the
 // broadcast search sees real broadcasts on a veth pair and never a real network.
 //
+// readersim is taken from the folder of the test program (bin/).
 // Usable only when the suite runs under scripts/netns.sh (READERDESK_TEST_NETNS set);
 // tests call HostFleet::unavailableReason() and skip with it otherwise.
 #include <QProcess>

@@ -1,5 +1,6 @@
-#include "HostFleet.h"
+#include "support/HostFleet.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QProcessEnvironment>
 
@@ -48,7 +49,7 @@ bool HostFleet::start(const Options &o, QString *error)
     QStringList args{QStringLiteral("netns"),
                      QStringLiteral("exec"),
                      Namespace(),
-                     QStringLiteral(READERDESK_BIN_DIR "/readersim"),
+                     QCoreApplication::applicationDirPath() + QStringLiteral("/readersim"),
                      QStringLiteral("--address"),
                      o.firstAddress,
                      QStringLiteral("--count"),

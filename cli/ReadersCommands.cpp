@@ -1,0 +1,287 @@
+// readerctl listage, version and scan: the Listage, the version and configuration readout
+// of one reader, and the broadcast search of the IP readers' modules, through the engine
+// of the window (same handlers, same log lines).
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include "Args.h"
+#include "Cli.h"
+#include "ReaderSession.h"
+#include "config/ConfigData.h"
+#include "links/Tdm01.h"
+#include "platform/Delay.h"
+#include "platform/SerialPorts.h"
+#include "shell/TfPrincipale.h"
+
+namespace cli {
+
+namespace {
+
+const char kListageUsage[] =
+    R"(Usage : readerctl listage [--usb] [--com] [--ip] [--fmi] [--udp-port N] [--json]
+
+Recherche les lecteurs (Listage) sur les liaisons cochées : USB, ports série, IP (recherche
+broadcast des modules puis listage de chaque lecteur). Sans liaison donnée, les trois.
+  --fmi          Listage + FMI (listage FMI là où le listage ordinaire n'a rien trouvé)
+  --udp-port N   port UDP des modules (30718 par défaut)
+Affiche une ligne par lecteur : libellé, numéro, liaison, nom, FMI.
+Code de sortie 0 quand au moins un lecteur a répondu, 1 sinon.
+)";
+
+const char kVersionUsage[] =
+    R"(Usage : readerctl version (--ip ADRESSE | --com PORT | --usb) [--reader N] [--json]
+
+Sélectionne le lecteur N (1 par défaut) sur la liaison donnée, le synchronise (sauf
+--no-sync), lit sa version et ses pages de configuration 0 à 6 et affiche les lignes
+"Info lecteur". Avec --json : version, type, build, types de cartes, options par libellé,
+temps de gâche, LEDs, centres, MAC, réseau.
+PORT : COMn, n ou le chemin du port (/dev/ttyUSB0).
+Code de sortie 0 quand la version a été lue, 1 si le lecteur ne répond pas.
+)";
+
+const char kScanUsage[] = R"(Usage : readerctl scan [--udp-port N] [--json]
+
+Recherche broadcast des modules série-Ethernet sur chaque interface réseau autorisée
+(Scan IP) ; affiche l'adresse et la MAC de chaque module qui a répondu.
+Code de sortie 0 quand au moins un module a répondu, 1 sinon.
+)";
+
+// The command's context with the log lines sent to stderr, so that stdout holds the result
+// alone (the table, the "Info lecteur" lines or the JSON object).
+Context LogsOnStderr(Context &ctx)
+{
+    return Context{ctx.global, ctx.args, ctx.err, ctx.err};
+}
+
+// "USBs" checked: the USB link starts and scans; the rescan it then schedules is left to the
+// command. Returns whether a reader is attached.
+bool ActivateUsb(TfPrincipale &w)
+{
+    w.cbUSB.setChecked(true);
+    w.cbUSBClick();
+    const auto scanned = [&w] {
+        return !w.MemoDebug.lines().filter(QStringLiteral("<<<HidChange")).isEmpty();
+    };
+    for (int waited = 0; waited < 5000 && !scanned(); waited += 50)
+        Delay(50);
+    w.dm.TimerScan.setEnabled(false);
+    return w.UsbReaderAttached();
+}
+
+const char *const kKinds[] = {"mini", "gros", "gros/aa", "antenne active", "mini autonome"};
+
+void Print(Context &ctx, const QJsonObject &o)
+{
+    ctx.out << QJsonDocument(o).toJson(QJsonDocument::Indented);
+    ctx.out.flush();
+}
+
+std::optional<ParsedArgs> Options(Context &ctx, const char *command, std::initializer_list<OptionSpec> specs,
+                                  int &exit)
+{
+    QString error;
+    auto parsed = ParseOptions(ctx.args, specs, error);
+    if (!parsed) {
+        exit = ctx.usageError(QStringLiteral("%1 : %2").arg(QLatin1String(command), error));
+        return std::nullopt;
+    }
+    if (!parsed->positionals.isEmpty()) {
+        exit = ctx.usageError(QStringLiteral("%1 : argument inattendu : %2")
+                                  .arg(QLatin1String(command), parsed->positionals.first()));
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+// The module port of --udp-port; 0 after a usage error.
+quint16 UdpPort(Context &ctx, const ParsedArgs &args, int &exit)
+{
+    if (!args.has("--udp-port"))
+        return 30718;
+    bool ok = false;
+    const int port = args.value("--udp-port").toInt(&ok);
+    if (!ok || port < 1 || port > 65535) {
+        exit = ctx.usageError(QStringLiteral("port UDP invalide : %1").arg(args.value("--udp-port")));
+        return 0;
+    }
+    return quint16(port);
+}
+
+QString LinkText(const TLecteur &e)
+{
+    if (e.Liaison == LINK_IP)
+        return QStringLiteral("IP ") + e.AdresseIP;
+    if (e.Liaison == LINK_USB)
+        return QStringLiteral("USB");
+    const QString path = SerialPorts::pathFor(e.Liaison);
+    return SerialPorts::nameFor(e.Liaison) +
+           (path.isEmpty() ? QString() : QStringLiteral(" (") + path + u')');
+}
+
+int RunListage(Context &ctx)
+{
+    int exit = kExitOk;
+    const auto args = Options(
+        ctx, "listage", {{"--com", false}, {"--ip", false}, {"--fmi", false}, {"--udp-port", true}}, exit);
+    if (!args)
+        return exit;
+    const quint16 port = UdpPort(ctx, *args, exit);
+    if (!port)
+        return exit;
+    const bool any = ctx.global.usb || args->has("--com") || args->has("--ip");
+    Context logs = LogsOnStderr(ctx);
+    ReaderSession session(logs, true);
+    TfPrincipale &w = session.form();
+    w.readers.searchPort = port;
+    w.cbVersionAuto.setChecked(false);
+    w.cbDetectFMI.setChecked(args->has("--fmi"));
+    if (ctx.global.usb || !any)
+        ActivateUsb(w);
+    w.cbCom.setChecked(args->has("--com") || !any);
+    w.cbIP.setChecked(args->has("--ip") || !any);
+    w.bDetectClick();
+    w.dm.TimerReSynch.setEnabled(false);
+
+    const QList<TLecteur> &table = w.readers.Lecteurs;
+    if (ctx.global.json) {
+        QJsonArray readers;
+        for (int i = 0; i < table.size(); ++i) {
+            const TLecteur &e = table[i];
+            readers.append(QJsonObject{{"label", w.rgReader.item(i)},
+                                       {"number", e.Numero},
+                                       {"link", LinkText(e)},
+                                       {"linkKind", e.Liaison},
+                                       {"name", e.Nom},
+                                       {"fmi", e.Fmi},
+                                       {"mini", e.Mini},
+                                       {"ip", e.AdresseIP}});
+        }
+        Print(ctx, QJsonObject{{"count", int(table.size())}, {"readers", readers}});
+    } else {
+        ctx.out << "lecteur\tnuméro\tliaison\tnom\tfmi\n";
+        for (int i = 0; i < table.size(); ++i) {
+            const TLecteur &e = table[i];
+            ctx.out << w.rgReader.item(i) << '\t' << e.Numero << '\t' << LinkText(e) << '\t' << e.Nom << '\t'
+                    << (e.Fmi ? "oui" : "non") << '\n';
+        }
+    }
+    ctx.out.flush();
+    return table.isEmpty() ? kExitFailed : kExitOk;
+}
+
+QJsonObject VersionJson(TfPrincipale &w, const QStringList &lines)
+{
+    const ReaderIdentity &id = w.readers.identity;
+    const auto shown = [&lines](const char *prefix) {
+        return !lines.filter(QString::fromUtf8(prefix)).isEmpty();
+    };
+    QJsonObject o{{"reader", w.ReaderNumber()},
+                  {"version", id.version},
+                  {"rawVersion", id.rawVersion},
+                  {"kind", id.kind >= 0 && id.kind < 5 ? QString::fromLatin1(kKinds[id.kind])
+                                                       : QStringLiteral("inconnu")},
+                  {"kindCode", id.kind},
+                  {"build", id.build},
+                  {"antennaBuild", id.antennaBuild},
+                  {"bootloader", w.IsBootloader()}};
+    if (w.IsBootloader())
+        return o;
+    QJsonArray cards;
+    for (int i = 0; i < w.cbxgCCartes.count(); ++i)
+        if (w.cbxgCCartes.isChecked(i))
+            cards.append(config::CardTypeName(i));
+    o["cardTypes"] = cards;
+    QJsonObject options;
+    for (int n = 1; n <= 16; ++n)
+        options[w.cbCfg(n)->caption()] = w.cbCfg(n)->checked();
+    options[w.cbLocation.caption()] = w.cbLocation.checked();
+    o["options"] = options;
+    if (shown("Info lecteur, gache1"))
+        o["strikeTimes"] = QJsonArray{w.eGache1.value(), w.eGache2.value()};
+    if (shown("Info lecteur, led"))
+        o["leds"] = w.eLeds.text();
+    o["centres"] = QJsonArray::fromStringList(w.mCentres.lines());
+    if (shown("Info lecteur, adresse MAC"))
+        o["mac"] = w.eMac.text();
+    if (shown("Info lecteur, reseau"))
+        o["network"] = w.readers.networkText;
+    return o;
+}
+
+int RunVersion(Context &ctx)
+{
+    int exit = kExitOk;
+    if (!Options(ctx, "version", {}, exit))
+        return exit;
+    Context logs = LogsOnStderr(ctx);
+    ReaderSession session(logs, true);
+    TfPrincipale &w = session.form();
+    // Where the last readout's lines start in the main log (a reader asked for by number may
+    // be read twice): each readout opens its splash window first.
+    int readoutStart = -1;
+    const auto previous = session.dialogs().onCall;
+    session.dialogs().onCall = [&](const ui::DialogCall &call) {
+        if (call.type == ui::DialogCall::Type::ShowSplash &&
+            call.text == QLatin1String("Lecture informations..."))
+            readoutStart = w.MainMemo.lineCount();
+        if (previous)
+            previous(call);
+    };
+    if (const int code = session.open(); code != kExitOk)
+        return code;
+    const QStringList readout = readoutStart < 0 ? QStringList() : w.MainMemo.lines().mid(readoutStart);
+    if (ctx.global.json)
+        Print(ctx, VersionJson(w, readout));
+    else
+        for (const QString &l : readout.filter(QRegularExpression(QStringLiteral("^Info lecteur"))))
+            ctx.out << l << '\n';
+    ctx.out.flush();
+    return kExitOk;
+}
+
+int RunScan(Context &ctx)
+{
+    int exit = kExitOk;
+    const auto args = Options(ctx, "scan", {{"--udp-port", true}}, exit);
+    if (!args)
+        return exit;
+    const quint16 port = UdpPort(ctx, *args, exit);
+    if (!port)
+        return exit;
+    Context logs = LogsOnStderr(ctx);
+    ReaderSession session(logs, true);
+    TfPrincipale &w = session.form();
+    w.readers.searchPort = port;
+    const int from = w.MainMemo.lineCount();
+    w.bScanIPClick();
+    QStringList found;
+    for (const QString &l : w.MainMemo.lines().mid(from))
+        if (l.startsWith(QStringLiteral("trouvé ")))
+            found << l.mid(7);
+    // The MAC list holds the modules in the order they answered, as the found list.
+    QJsonArray modules;
+    for (int i = 0; i < found.size(); ++i) {
+        const QString mac = w.lbMacs.item(i);
+        if (ctx.global.json)
+            modules.append(QJsonObject{{"address", found[i]}, {"mac", mac}});
+        else
+            ctx.out << found[i] << '\t' << mac << '\n';
+    }
+    if (ctx.global.json)
+        Print(ctx, QJsonObject{{"count", int(found.size())}, {"modules", modules}});
+    ctx.out.flush();
+    return found.isEmpty() ? kExitFailed : kExitOk;
+}
+
+const SubcommandRegistration kListage({"listage", "recherche les lecteurs (USB, ports série, IP)",
+                                       kListageUsage, RunListage});
+const SubcommandRegistration kVersion({"version", "lit la version et la configuration d'un lecteur",
+                                       kVersionUsage, RunVersion});
+const SubcommandRegistration kScan({"scan", "recherche broadcast des modules des lecteurs IP", kScanUsage,
+                                    RunScan});
+
+} // namespace
+
+} // namespace cli
