@@ -49,7 +49,11 @@ void TfPrincipale::CreateLinksForm()
         if (ReaderNumber() != number && !links.holdReaderNumber)
             eNumLect.setText(QString::number(number));
     });
-    connect(&path, &ReceivePath::frameQueued, this, &TfPrincipale::ScheduleIdle);
+    connect(&path, &ReceivePath::frameQueued, this, [this] {
+        // A waiting command dispatches the queue itself when its answer is in.
+        if (!send.busy)
+            ScheduleIdle();
+    });
 
     connect(&dm, &Tdm01::debugLine, this, [this](const QString &line) { LogDebug(line); });
     connect(&dm, &Tdm01::mainLine, this, &TfPrincipale::LogMain);

@@ -1,0 +1,363 @@
+// Speed of the send path against the virtual reader, measured against the floor of the same
+// loopback in the same run:
+//  - TCP: median round trip of one command through SendCommand (frame, urgent write, receive
+//    path, dispatcher) to the in-process virtual reader, and of the same bytes through a bare
+//    socket echo; their ratio;
+//  - a pseudo-terminal: the same, against a bare pseudo-terminal echo;
+//  - the processor time the tool uses while it waits 2 s for an answer that never comes.
+// Each benchmark runs once (2,000 commands) and reports its figures as counters; a summary
+// is printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSerialPort>
+#include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "links/Tdm01.h"
+#include "platform/SerialPorts.h"
+#include "platform/Settings.h"
+#include "protocol/Codec.h"
+#include "shell/TfPrincipale.h"
+#include "sim/host/Fleet.h"
+#include "ui/ScriptedDialogs.h"
+
+namespace {
+
+constexpr int kCommands = 2000;
+// The beep command: goes out in clear, answered with an empty answer.
+const QByteArray kBeep = EncodeFrame(QByteArray::fromHex("0137000200"));
+
+std::map<std::string, double> summary;
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs the event loop until `done` or 2 s.
+void pumpUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 2000) {
+        QEventLoop loop;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        guard.start(50);
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+// The tool: module, window without widgets, scripted dialogs.
+struct Tool {
+    ui::ScriptedDialogs dialogs;
+    Tdm01 dm;
+    TfPrincipale window{dm, dialogs, {}};
+    Tool()
+    {
+        window.services.semaphoreExists = [](const QString &) { return false; };
+        window.services.closeOtherProgram = [](const QString &, const QString &) { return false; };
+        window.services.localAddress = [] { return QStringLiteral("127.0.0.1"); };
+        window.Timer1.fire();
+        window.cbVersionAuto.setChecked(false);
+    }
+    // Median milliseconds of kCommands beeps; false when one failed.
+    bool roundTrips(std::vector<double> &ms)
+    {
+        QElapsedTimer clock;
+        for (int i = 0; i < kCommands; ++i) {
+            clock.start();
+            window.SendCommand("1", "FD", "37", "0", "2", "0", true);
+            ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+            if (!window.send.answerOk)
+                return false;
+        }
+        return true;
+    }
+};
+
+sim::FleetOptions readerOptions(const QString &address)
+{
+    sim::FleetOptions o;
+    o.firstAddress = QHostAddress(address);
+    o.broadcastListener = false;
+    o.keyFromSettings = true;
+    return o;
+}
+
+// Milliseconds until `expected` bytes came back on `device` after writing `bytes`; -1 when
+// nothing came within `timeoutMs`.
+double exchange(QIODevice &device, const QByteArray &bytes, qsizetype expected, int timeoutMs = 2000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    device.write(bytes);
+    if (auto *port = qobject_cast<QSerialPort *>(&device))
+        port->flush();
+    qsizetype got = 0;
+    QEventLoop loop;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&device, &QIODevice::readyRead, &loop, [&] {
+        got += device.readAll().size();
+        if (got >= expected)
+            loop.quit();
+    });
+    guard.start(timeoutMs);
+    loop.exec();
+    return got >= expected ? double(clock.nsecsElapsed()) / 1e6 : -1;
+}
+
+// A bare client of the virtual reader's data port: the floor that includes the reader's own
+// work (the tool's socket must be closed first: the module takes one client at a time).
+std::vector<double> bareClient(const QHostAddress &address, int count)
+{
+    QTcpSocket client;
+    std::vector<double> ms;
+    for (int attempt = 0; attempt < 20 && ms.empty(); ++attempt) {
+        client.abort();
+        client.connectToHost(address, 10001);
+        if (!client.waitForConnected(1000))
+            continue;
+        client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        if (exchange(client, kBeep, 6, 200) >= 0)
+            ms.push_back(0);
+    }
+    if (ms.empty())
+        return {};
+    ms.clear();
+    for (int i = 0; i < count; ++i)
+        ms.push_back(exchange(client, kBeep, 6));
+    return ms;
+}
+
+// A bare TCP echo on the loopback and a client that waits for its bytes back.
+std::vector<double> tcpEcho(const QHostAddress &address, int count)
+{
+    QTcpServer server;
+    server.listen(address, 0);
+    QTcpSocket *peer = nullptr;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        peer = server.nextPendingConnection();
+        peer->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        QObject::connect(peer, &QIODevice::readyRead, [&] { peer->write(peer->readAll()); });
+    });
+    QTcpSocket client;
+    client.connectToHost(address, server.serverPort());
+    client.waitForConnected(2000);
+    client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    pumpUntil([&] { return peer != nullptr; });
+    std::vector<double> ms;
+    for (int i = 0; i < count; ++i)
+        ms.push_back(exchange(client, kBeep, kBeep.size()));
+    return ms;
+}
+
+// A bare pseudo-terminal echo (the other side answers what it reads) and a serial port client.
+std::vector<double> ptyEcho(int count)
+{
+    int master = -1, slave = -1;
+    char name[128] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+        return {};
+    ::close(slave);
+    termios raw{};
+    ::tcgetattr(master, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(master, TCSANOW, &raw);
+    QSocketNotifier notifier(master, QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+        char buffer[256];
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n > 0)
+            (void)!::write(master, buffer, size_t(n));
+    });
+    QSerialPort port;
+    port.setPortName(QString::fromLocal8Bit(name));
+    port.setBaudRate(57600);
+    if (!port.open(QIODevice::ReadWrite))
+        return {};
+    std::vector<double> ms;
+    for (int i = 0; i < count; ++i)
+        ms.push_back(exchange(port, kBeep, kBeep.size()));
+    port.close();
+    ::close(master);
+    return ms;
+}
+
+void report(benchmark::State &state, const std::string &name, const std::vector<double> &tool,
+            const std::vector<double> &echo)
+{
+    const double t = median(tool);
+    const double e = median(echo);
+    state.counters["tool_median_us"] = t * 1000;
+    state.counters["echo_median_us"] = e * 1000;
+    state.counters["ratio"] = e > 0 ? t / e : 0;
+    summary[name + " tool median (us)"] = t * 1000;
+    summary[name + " echo median (us)"] = e * 1000;
+    summary[name + " ratio"] = e > 0 ? t / e : 0;
+}
+
+void BM_TcpRoundTrip(benchmark::State &state)
+{
+    for (auto _ : state) {
+        sim::Fleet fleet;
+        QString error;
+        if (!fleet.start(readerOptions("127.0.70.2"), &error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        Tool tool;
+        if (!tool.window.ConnectSocket("127.0.70.2")) {
+            state.SkipWithError("no connection to the virtual reader");
+            return;
+        }
+        tool.window.send.linkKind = LINK_IP;
+        tool.window.cbLogDbg.setChecked(state.range(0) != 0);
+        std::vector<double> ms;
+        if (!tool.roundTrips(ms)) {
+            state.SkipWithError("a command failed");
+            return;
+        }
+        const std::vector<double> echo = tcpEcho(QHostAddress("127.0.70.3"), kCommands);
+        const std::string name = state.range(0) ? "TCP, log in/out" : "TCP, no frame log";
+        report(state, name, ms, echo);
+        tool.dm.WSocket1.close();
+        const double client = median(bareClient(QHostAddress("127.0.70.2"), kCommands));
+        state.counters["bare_client_to_reader_us"] = client * 1000;
+        summary[name + " bare client->reader (us)"] = client * 1000;
+        summary[name + " tool/bare client"] = client > 0 ? median(ms) / client : 0;
+    }
+}
+BENCHMARK(BM_TcpRoundTrip)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PtyRoundTrip(benchmark::State &state)
+{
+    for (auto _ : state) {
+        sim::Fleet fleet;
+        sim::FleetOptions o = readerOptions("127.0.70.4");
+        o.host.ip = false;
+        o.host.pty = true;
+        QString error;
+        if (!fleet.start(o, &error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        Tool tool;
+        const int n = SerialPorts::numberFor(fleet.reader(1)->ptyPath());
+        if (!tool.window.OpenSerialPort(n)) {
+            state.SkipWithError("the pseudo-terminal does not open");
+            return;
+        }
+        tool.window.send.linkKind = n;
+        std::vector<double> ms;
+        if (!tool.roundTrips(ms)) {
+            state.SkipWithError("a command failed");
+            return;
+        }
+        report(state, "pty, log in/out", ms, ptyEcho(kCommands));
+        // The floor with the reader's own work: a bare serial client of its pseudo-terminal.
+        tool.window.CloseSerialPort();
+        QSerialPort port;
+        port.setPortName(fleet.reader(1)->ptyPath());
+        port.setBaudRate(57600);
+        std::vector<double> client;
+        if (port.open(QIODevice::ReadWrite))
+            for (int i = 0; i < kCommands; ++i)
+                client.push_back(exchange(port, kBeep, 6));
+        const double c = median(client);
+        state.counters["bare_client_to_reader_us"] = c * 1000;
+        summary["pty, log in/out bare client->reader (us)"] = c * 1000;
+        summary["pty, log in/out tool/bare client"] = c > 0 ? median(ms) / c : 0;
+    }
+}
+BENCHMARK(BM_PtyRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double cpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_IdleWaitForNoAnswer(benchmark::State &state)
+{
+    for (auto _ : state) {
+        sim::Fleet fleet;
+        QString error;
+        if (!fleet.start(readerOptions("127.0.70.5"), &error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        Tool tool;
+        if (!tool.window.ConnectSocket("127.0.70.5")) {
+            state.SkipWithError("no connection to the virtual reader");
+            return;
+        }
+        tool.window.send.linkKind = LINK_IP;
+        fleet.execute("fault 1 noanswer");
+        tool.dm.TimerTimeOut.setInterval(2000);
+        QElapsedTimer wall;
+        const double cpu0 = cpuSeconds();
+        wall.start();
+        tool.window.SendCommand("1", "FD", "37", "0", "2", "0", true);
+        const double cpu = cpuSeconds() - cpu0;
+        const double seconds = double(wall.nsecsElapsed()) / 1e9;
+        state.counters["wait_s"] = seconds;
+        state.counters["cpu_ms"] = cpu * 1000;
+        state.counters["cpu_percent"] = 100 * cpu / seconds;
+        summary["idle wait: seconds"] = seconds;
+        summary["idle wait: cpu % of one core"] = 100 * cpu / seconds;
+    }
+}
+BENCHMARK(BM_IdleWaitForNoAnswer)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir logs;
+    qputenv("READERDESK_LOG_DIR", logs.path().toUtf8());
+    ToolSettings settings = ToolSettings::current();
+    settings.allowedRanges = ToolSettings::parseRanges(QStringLiteral("127.0.0.0/8"));
+    settings.hidBridge.clear();
+    ToolSettings::setCurrent(settings);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\nRound trips over %d commands (goal: ratio at most 1.5), idle wait (goal: under 2 %%):\n",
+                kCommands);
+    for (const auto &[name, value] : summary)
+        std::printf("  %-44s %10.2f\n", name.c_str(), value);
+    return 0;
+}
