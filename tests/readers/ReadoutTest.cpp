@@ -169,3 +169,48 @@ TEST_F(Readout, ReaderThatDoesNotAnswer)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Readout, RenumberingAdviceFollowsTheReaderNumber)
+{
+    startReaders(QStringLiteral("127.0.81.50"), [](sim::FleetOptions &o) { o.firstNumber = 11; });
+    TfPrincipale &w = start();
+    w.cbSynchro.setChecked(false);
+    addIpEntry(QStringLiteral("127.0.81.50"), 11);
+    w.SelectReader(); // the number field follows the reader that answered
+    ASSERT_EQ(w.eNumLect.text(), QStringLiteral("11")) << dump().toStdString();
+    w.MainMemo.clear();
+    ASSERT_TRUE(w.PrepareReaderLink());
+    EXPECT_EQ(w.MainMemo.lines(),
+              QStringList{QStringLiteral("- il est conseillé de renuméroter le lecteur -")});
+    EXPECT_EQ(w.send.linkKind, LINK_IP);
+
+    // A USB reader present asks for number 1 (or 129) whatever the link.
+    w.dm.usbPresent = true;
+    w.eNumLect.setText(QStringLiteral("5"));
+    w.MainMemo.clear();
+    ASSERT_TRUE(w.PrepareReaderLink());
+    EXPECT_EQ(w.MainMemo.lines(),
+              QStringList{QStringLiteral("!!!! ATTENTION Compatibilité : renuméroter le lecteur en 1")});
+    w.eNumLect.setText(QStringLiteral("129"));
+    w.MainMemo.clear();
+    ASSERT_TRUE(w.PrepareReaderLink());
+    EXPECT_TRUE(w.MainMemo.isEmpty());
+    // No advice for a reader in its bootloader.
+    w.readers.identity.version = QStringLiteral("Boot 1.2");
+    w.eNumLect.setText(QStringLiteral("20"));
+    ASSERT_TRUE(w.PrepareReaderLink());
+    EXPECT_TRUE(w.MainMemo.isEmpty());
+    w.dm.usbPresent = false;
+}
+
+TEST_F(Readout, NoSelectionNoLink)
+{
+    TfPrincipale &w = start();
+    EXPECT_FALSE(w.PrepareReaderLink());
+    w.SelectReader(); // nothing to select: nothing happens
+    EXPECT_TRUE(w.MainMemo.lines().filter(QStringLiteral("Récupération")).isEmpty());
+}
+
+} // namespace

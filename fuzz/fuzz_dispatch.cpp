@@ -1,0 +1,92 @@
+// The response dispatcher fed arbitrary queued frames, whatever the state the requesters
+// left: it never reads past a frame, never crashes, takes every frame off the queue at most
+// once, keeps the card image at 256 bytes and the reader table in step with its list.
+//
+// Input: byte 0 = state (bits 0-1 full-read offset none/0x20/240/255, bit 2 a locker read
+// pending, bit 3 expected indices, bits 4-5 field-read selector, bit 6 a script waiting,
+// bit 7 resynchronise on listage), byte 1 = link kind (-2..4), then frames, each one length
+// byte followed by that many bytes (shorter or longer than its LEN says, as the fuzzer likes).
+#include <QCoreApplication>
+
+#include <memory>
+
+#include "FuzzCheck.h"
+#include "links/Tdm01.h"
+#include "shell/TfPrincipale.h"
+#include "ui/ScriptedDialogs.h"
+
+namespace {
+
+struct Engine {
+    int argc = 1;
+    char name[16] = "fuzz_dispatch";
+    char *argv[2] = {name, nullptr};
+    QCoreApplication app{argc, argv};
+    Tdm01 dm;
+    ui::ScriptedDialogs dialogs;
+    std::unique_ptr<TfPrincipale> w;
+    Engine()
+    {
+        w = std::make_unique<TfPrincipale>(dm, dialogs, QStringList());
+        w->services.semaphoreExists = [](const QString &) { return false; };
+        w->services.closeOtherProgram = [](const QString &, const QString &) { return false; };
+        w->Timer1.fire();
+        // Nothing that the dispatcher starts may reach a link or wait for a reader.
+        w->cbVersionAuto.setChecked(false);
+        w->cbBip.setChecked(false);
+    }
+};
+
+Engine &engine()
+{
+    static Engine e;
+    return e;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    TfPrincipale &w = *engine().w;
+    const quint8 state = data[0];
+    static const int offsets[] = {-1, 0x20, 240, 255};
+    static const int selectors[] = {0, 32, 64, 160};
+    w.readers = ReadersState();
+    w.rgReader.clearItems();
+    w.readers.card.fullReadOffset = offsets[state & 3];
+    w.readers.lockerNumber = (state & 4) ? -1 : 0;
+    if (state & 8)
+        w.readers.expectedIndices = QByteArray::fromHex("010203040506");
+    w.readers.card.fieldReadSelector = selectors[(state >> 4) & 3];
+    w.script.state = (state & 64) ? SCR_WAITING : SCR_OFF;
+    w.readers.resyncOnListage = state & 128;
+    w.send.linkKind = int(data[1] % 7) - 2;
+    w.send.firmwareTransfer = false;
+
+    w.MainMemo.clear();
+    w.MemoDebug.clear();
+    w.recv.queue.clear();
+    qsizetype queued = 0;
+    for (size_t i = 2; i < size;) {
+        const size_t n = data[i++];
+        const size_t take = std::min(n, size - i);
+        w.recv.queue.append(QByteArray(reinterpret_cast<const char *>(data + i), qsizetype(take)));
+        ++queued;
+        i += take;
+    }
+    // Every run takes at least one frame or none is left; runs until the queue is empty.
+    for (int runs = 0; !w.recv.queue.isEmpty(); ++runs) {
+        const qsizetype before = w.recv.queue.size();
+        w.DispatchAnswers();
+        FUZZ_CHECK(w.recv.queue.size() < before);
+        FUZZ_CHECK(runs <= queued);
+    }
+    FUZZ_CHECK(w.readers.card.image.size() == 256);
+    FUZZ_CHECK(w.readers.Lecteurs.size() == w.rgReader.count());
+    FUZZ_CHECK(w.readers.dispatchDepth == 0);
+    w.dm.TimerScan.setEnabled(false);
+    w.dm.TimerReSynch.setEnabled(false);
+    return 0;
+}
