@@ -214,3 +214,26 @@ TEST_F(Readout, NoSelectionNoLink)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Readout, RfInformationAndVersionFromTheMenu)
+{
+    startReaders(QStringLiteral("127.0.81.60"));
+    TfPrincipale &w = start();
+    w.cbSynchro.setChecked(false);
+    addIpEntry(QStringLiteral("127.0.81.60"));
+    w.SelectReader();
+    w.readers.identity.kind = KIND_MINI;
+    w.pmReaderActions.item(QStringLiteral("RF1"))->click();
+    EXPECT_TRUE(debugHas(QStringLiteral("infos RF")));
+    EXPECT_TRUE(debugHas(Sent("0128000000"))) << dump().toStdString();
+    EXPECT_EQ(debugCountStarting(QStringLiteral("-infos rf : ")), 1) << dump().toStdString();
+    EXPECT_FALSE(w.readers.answerData.isEmpty());
+
+    w.pmReaderActions.item(QStringLiteral("Version1"))->click();
+    EXPECT_EQ(readouts, 1);
+    EXPECT_GE(mainIndex(QStringLiteral("Info lecteur, version : Reader V5.74 Mifare")), 0);
+}
+
+} // namespace
