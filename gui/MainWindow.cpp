@@ -15,6 +15,7 @@
 #include "Binders.h"
 #include "LedWidget.h"
 #include "LinkBox.h"
+#include "LinkControls.h"
 #include "LogViews.h"
 #include "RadioGroupWidget.h"
 #include "ReaderListView.h"
@@ -97,6 +98,7 @@ QWidget *MainWindow::createTopBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new LinkBox(form_, bar));
+    row->addWidget(new LinkControls(form_, bar), 0, Qt::AlignVCenter);
 
     auto *led = new LedWidget(form_.JvLED6, bar);
     led->setObjectName(QStringLiteral("JvLED6"));

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Binders.h"
+#include "LinkOptions.h"
 #include "shell/TfPrincipale.h"
 
 namespace {
@@ -35,5 +36,6 @@ TabOptionsLog::TabOptionsLog(TfPrincipale &form, QWidget *parent) : QWidget(pare
     othersColumn->addWidget(boxFor(form.cbSRV, others));
     othersColumn->addStretch(1);
     row->addWidget(others);
+    row->addWidget(new LinkOptions(form, this));
     row->addStretch(1);
 }

@@ -1,0 +1,99 @@
+#include "LinkControls.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "Binders.h"
+#include "LedWidget.h"
+#include "shell/TfPrincipale.h"
+
+namespace {
+
+// A left click on the LED is a click on its model.
+class LedClick : public QObject {
+public:
+    LedClick(QWidget *led, ui::Control &model) : QObject(led), model_(model)
+    {
+        led->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            model_.click();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    ui::Control &model_;
+};
+
+QWidget *led(ui::Led &model, ui::Label &caption, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto *light = new LedWidget(model, box);
+    light->setObjectName(model.name());
+    light->setCursor(Qt::PointingHandCursor);
+    bind::control(model, light);
+    new LedClick(light, model);
+    auto *label = new QLabel(box);
+    label->setObjectName(caption.name());
+    label->setCursor(Qt::PointingHandCursor);
+    bind::label(caption, label);
+    row->addWidget(light);
+    row->addWidget(label);
+    return box;
+}
+
+QPushButton *button(ui::Button &model, QWidget *parent)
+{
+    auto *b = new QPushButton(parent);
+    b->setObjectName(model.name());
+    bind::button(model, b);
+    return b;
+}
+
+QLineEdit *edit(ui::Edit &model, int width, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(model.name());
+    e->setFixedWidth(width);
+    bind::edit(model, e);
+    return e;
+}
+
+} // namespace
+
+LinkControls::LinkControls(TfPrincipale &form, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pLinks"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(button(form.bRefreshUSB, this));
+    row->addWidget(led(form.JvLED5, form.lLectCOM, this));
+    row->addWidget(led(form.JvLED4, form.lLectIP, this));
+    row->addWidget(edit(form.eAddrIpLect, 120, this));
+    auto *number = new QLabel(QStringLiteral("N°"), this);
+    row->addWidget(number);
+    row->addWidget(edit(form.eNumLect, 40, this));
+    row->addWidget(button(form.bSynchro, this));
+    row->addWidget(button(form.btn1, this));
+    row->addWidget(button(form.btn2, this));
+    auto *chrono = new QLabel(this);
+    chrono->setObjectName(form.lChrono.name());
+    chrono->setMinimumWidth(60);
+    bind::label(form.lChrono, chrono);
+    row->addWidget(chrono);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The links' part of the "Options - Log" tab: protection and automatic resynchronisation,
+// the frame log switches, response times and AutoAdjust, pings, the write pauses and the
+// time-outs.
+#include <QGroupBox>
+
+class TfPrincipale;
+
+class LinkOptions : public QGroupBox {
+    Q_OBJECT
+public:
+    LinkOptions(TfPrincipale &form, QWidget *parent = nullptr);
+};
