@@ -144,3 +144,38 @@ TEST_F(Resync, NothingHappensWhileACommandWaits)
 }
 
 } // namespace
+
+namespace {
+
+class ReaderLink : public WindowFixture {};
+
+TEST_F(ReaderLink, WaitForReaderLinkSendsTheListageOnceTheLinkIsThere)
+{
+    startReader("127.0.64.10");
+    TfPrincipale &w = start();
+    w.cbSynchro.setChecked(false);
+    ASSERT_TRUE(w.AddReaderEntry(LINK_IP, 1, false, false, QString(), "V4/5 IP", "127.0.64.10"));
+    w.rgReader.setItemIndex(0);
+    ASSERT_TRUE(w.ConnectSocket("127.0.64.10"));
+    w.send.linkKind = LINK_IP;
+    const int from = debugCount();
+    w.WaitForReaderLink();
+    EXPECT_TRUE(w.send.answerOk);
+    EXPECT_EQ(debugFrom(from).first(),
+              ">> " + BytesToColonHex(EncodeFrame(QByteArray::fromHex("0054000000"))));
+    EXPECT_FALSE(mainFrom(0).contains("veuillez patienter.."));
+}
+
+TEST_F(ReaderLink, WaitForReaderLinkWaitsForAnAbsentUsbReader)
+{
+    TfPrincipale &w = start();
+    ASSERT_TRUE(w.AddReaderEntry(LINK_USB, 1, false, false, QString(), "V4/5", QString()));
+    w.rgReader.setItemIndex(0);
+    w.WaitForReaderLink();
+    // Every 1.5 s for 5 s: four times, then it gives up without sending.
+    EXPECT_EQ(mainFrom(0).count("veuillez patienter.."), 4);
+    EXPECT_EQ(debugFrom(0).count("delay2000"), 4);
+    EXPECT_TRUE(debugFrom(0).filter(QRegularExpression("^>> ")).isEmpty());
+}
+
+} // namespace

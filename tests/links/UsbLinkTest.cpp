@@ -269,6 +269,18 @@ TEST(HidapiBackend, OutputReportLengthFromTheDescriptor)
     EXPECT_EQ(HidapiBackend::outputReportLength(hex("75 08 95 10 91 02 26 FF")), 17);
 }
 
+TEST(HidapiBackend, EnumeratesWithoutDevicesAndOpensNothingUnknown)
+{
+    // The workstation's HID devices, whatever they are (often none in a container).
+    HidapiBackend backend;
+    const std::vector<HidDeviceInfo> devices = backend.enumerate();
+    for (const HidDeviceInfo &d : devices)
+        EXPECT_FALSE(d.path.isEmpty());
+    HidDeviceInfo absent;
+    absent.path = "/dev/links-test-no-hidraw";
+    EXPECT_EQ(backend.open(absent), nullptr);
+}
+
 TEST(UsbLink, CutIntoReports)
 {
     EXPECT_TRUE(UsbLink::cutIntoReports({}, 65).isEmpty());
