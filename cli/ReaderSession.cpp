@@ -17,7 +17,8 @@ namespace {
 constexpr int kSelectionMs = 20000;
 constexpr int kUsbListingMs = 10000;
 
-// Runs the event loop until cond() holds or the time is up.
+} // namespace
+
 bool WaitFor(const std::function<bool()> &cond, int ms)
 {
     QDeadlineTimer deadline(ms);
@@ -30,8 +31,6 @@ bool WaitFor(const std::function<bool()> &cond, int ms)
     }
     return true;
 }
-
-} // namespace
 
 ReaderSession::ReaderSession(Context &ctx, bool assumeYes)
     : ctx_(ctx), dialogs_(ctx.out, assumeYes), dm_(std::make_unique<Tdm01>())

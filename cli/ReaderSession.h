@@ -6,6 +6,7 @@
 // version and configuration.
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "Cli.h"
@@ -15,6 +16,9 @@ class Tdm01;
 class TfPrincipale;
 
 namespace cli {
+
+// Runs the event loop until cond() holds, the time is up or the program is asked to quit.
+bool WaitFor(const std::function<bool()> &cond, int ms);
 
 class ReaderSession {
 public:

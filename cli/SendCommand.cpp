@@ -11,6 +11,7 @@
 
 #include "Args.h"
 #include "Cli.h"
+#include "ReaderSession.h"
 #include "TerminalDialogs.h"
 #include "links/Tdm01.h"
 #include "platform/Delay.h"
@@ -40,18 +41,6 @@ Exemple : readerctl --ip 127.0.0.2 send :37:00:02:00
 
 constexpr int kUsbScanMs = 5000;
 
-bool WaitFor(const std::function<bool()> &cond, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!cond()) {
-        if (deadline.hasExpired() || QuitRequested())
-            return cond();
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 QString Hex2(quint8 value)
 {
