@@ -5,8 +5,9 @@
 //    socket echo; their ratio;
 //  - a pseudo-terminal: the same, against a bare pseudo-terminal echo;
 //  - the processor time the tool uses while it waits 2 s for an answer that never comes.
-// Each benchmark runs once (2,000 commands) and reports its figures as counters; a summary
-// is printed at the end.
+// The tool and its floor are measured in turn, command by command, so that both see the same
+// machine. Each benchmark runs once (2,000 commands each) and reports its figures as
+// counters; a summary is printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -84,18 +85,14 @@ struct Tool {
         window.Timer1.fire();
         window.cbVersionAuto.setChecked(false);
     }
-    // Median milliseconds of kCommands beeps; false when one failed.
-    bool roundTrips(std::vector<double> &ms)
+    // Milliseconds of one beep through SendCommand; -1 when it failed.
+    double beep()
     {
         QElapsedTimer clock;
-        for (int i = 0; i < kCommands; ++i) {
-            clock.start();
-            window.SendCommand("1", "FD", "37", "0", "2", "0", true);
-            ms.push_back(double(clock.nsecsElapsed()) / 1e6);
-            if (!window.send.answerOk)
-                return false;
-        }
-        return true;
+        clock.start();
+        window.SendCommand("1", "FD", "37", "0", "2", "0", true);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        return window.send.answerOk ? ms : -1;
     }
 };
 
@@ -105,6 +102,7 @@ sim::FleetOptions readerOptions(const QString &address)
     o.firstAddress = QHostAddress(address);
     o.broadcastListener = false;
     o.keyFromSettings = true;
+    o.host.trace = false; // as readersim runs without --trace
     return o;
 }
 
@@ -132,94 +130,124 @@ double exchange(QIODevice &device, const QByteArray &bytes, qsizetype expected, 
     return got >= expected ? double(clock.nsecsElapsed()) / 1e6 : -1;
 }
 
-// A bare client of the virtual reader's data port: the floor that includes the reader's own
-// work (the tool's socket must be closed first: the module takes one client at a time).
-std::vector<double> bareClient(const QHostAddress &address, int count)
+using Probe = std::function<double()>; // one round trip in ms, -1 when it failed
+
+// `count` round trips of every probe, taken in turn command by command so that all of them
+// see the same machine (a pseudo-terminal's latency swings with the scheduler's mood);
+// empty when a probe failed.
+std::vector<std::vector<double>> interleaved(const std::vector<Probe> &probes, int count)
+{
+    std::vector<std::vector<double>> ms(probes.size());
+    for (int i = 0; i < count; ++i)
+        for (size_t p = 0; p < probes.size(); ++p) {
+            const double one = probes[p]();
+            if (one < 0)
+                return {};
+            ms[p].push_back(one);
+        }
+    return ms;
+}
+
+// A bare client of the virtual reader's data port, in turn with `other`: the floor that
+// includes the reader's own work (the tool's socket must be closed first: the module takes
+// one client at a time).
+std::vector<std::vector<double>> bareClient(const QHostAddress &address, const Probe &other, int count)
 {
     QTcpSocket client;
-    std::vector<double> ms;
-    for (int attempt = 0; attempt < 20 && ms.empty(); ++attempt) {
+    bool ready = false;
+    for (int attempt = 0; attempt < 20 && !ready; ++attempt) {
         client.abort();
         client.connectToHost(address, 10001);
         if (!client.waitForConnected(1000))
             continue;
         client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        if (exchange(client, kBeep, 6, 200) >= 0)
-            ms.push_back(0);
+        ready = exchange(client, kBeep, 6, 200) >= 0;
     }
-    if (ms.empty())
+    if (!ready)
         return {};
-    ms.clear();
-    for (int i = 0; i < count; ++i)
-        ms.push_back(exchange(client, kBeep, 6));
-    return ms;
+    return interleaved({[&] { return exchange(client, kBeep, 6); }, other}, count);
 }
 
 // A bare TCP echo on the loopback and a client that waits for its bytes back.
-std::vector<double> tcpEcho(const QHostAddress &address, int count)
-{
+struct TcpEcho {
     QTcpServer server;
-    server.listen(address, 0);
-    QTcpSocket *peer = nullptr;
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        peer = server.nextPendingConnection();
-        peer->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        QObject::connect(peer, &QIODevice::readyRead, [&] { peer->write(peer->readAll()); });
-    });
     QTcpSocket client;
-    client.connectToHost(address, server.serverPort());
-    client.waitForConnected(2000);
-    client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    pumpUntil([&] { return peer != nullptr; });
-    std::vector<double> ms;
-    for (int i = 0; i < count; ++i)
-        ms.push_back(exchange(client, kBeep, kBeep.size()));
-    return ms;
-}
+    QTcpSocket *peer = nullptr;
+
+    bool open(const QHostAddress &address)
+    {
+        if (!server.listen(address, 0))
+            return false;
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            peer = server.nextPendingConnection();
+            peer->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            QObject::connect(peer, &QIODevice::readyRead, [this] { peer->write(peer->readAll()); });
+        });
+        client.connectToHost(address, server.serverPort());
+        client.waitForConnected(2000);
+        client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        pumpUntil([this] { return peer != nullptr; });
+        return peer != nullptr;
+    }
+    double once() { return exchange(client, kBeep, kBeep.size()); }
+};
 
 // A bare pseudo-terminal echo (the other side answers what it reads) and a serial port client.
-std::vector<double> ptyEcho(int count)
-{
-    int master = -1, slave = -1;
-    char name[128] = {};
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
-        return {};
-    ::close(slave);
-    termios raw{};
-    ::tcgetattr(master, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(master, TCSANOW, &raw);
-    QSocketNotifier notifier(master, QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
-        char buffer[256];
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n > 0)
-            (void)!::write(master, buffer, size_t(n));
-    });
+struct PtyEcho {
+    int master = -1;
+    std::unique_ptr<QSocketNotifier> notifier;
     QSerialPort port;
-    port.setPortName(QString::fromLocal8Bit(name));
-    port.setBaudRate(57600);
-    if (!port.open(QIODevice::ReadWrite))
-        return {};
-    std::vector<double> ms;
-    for (int i = 0; i < count; ++i)
-        ms.push_back(exchange(port, kBeep, kBeep.size()));
-    port.close();
-    ::close(master);
-    return ms;
-}
 
+    ~PtyEcho()
+    {
+        port.close();
+        notifier.reset();
+        if (master >= 0)
+            ::close(master);
+    }
+    bool open()
+    {
+        int slave = -1;
+        char name[128] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+            return false;
+        ::close(slave);
+        termios raw{};
+        ::tcgetattr(master, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(master, TCSANOW, &raw);
+        notifier = std::make_unique<QSocketNotifier>(master, QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] {
+            char buffer[256];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0)
+                (void)!::write(master, buffer, size_t(n));
+        });
+        port.setPortName(QString::fromLocal8Bit(name));
+        port.setBaudRate(57600);
+        return port.open(QIODevice::ReadWrite);
+    }
+    double once() { return exchange(port, kBeep, kBeep.size()); }
+};
+
+// `tool` and `echo` were taken in turn, then `client` (a bare client of the reader) and
+// `echo2` in turn: the ratios compare medians of the same moments.
 void report(benchmark::State &state, const std::string &name, const std::vector<double> &tool,
-            const std::vector<double> &echo)
+            const std::vector<double> &echo, const std::vector<double> &client, const std::vector<double> &echo2)
 {
     const double t = median(tool);
     const double e = median(echo);
+    const double ratio = e > 0 ? t / e : 0;
+    const double clientRatio = median(echo2) > 0 ? median(client) / median(echo2) : 0;
     state.counters["tool_median_us"] = t * 1000;
     state.counters["echo_median_us"] = e * 1000;
-    state.counters["ratio"] = e > 0 ? t / e : 0;
+    state.counters["ratio"] = ratio;
+    state.counters["bare_client_ratio"] = clientRatio;
     summary[name + " tool median (us)"] = t * 1000;
     summary[name + " echo median (us)"] = e * 1000;
-    summary[name + " ratio"] = e > 0 ? t / e : 0;
+    summary[name + " ratio"] = ratio;
+    summary[name + " bare client->reader ratio"] = clientRatio;
+    summary[name + " tool/bare client"] = clientRatio > 0 ? ratio / clientRatio : 0;
 }
 
 void BM_TcpRoundTrip(benchmark::State &state)
@@ -238,19 +266,24 @@ void BM_TcpRoundTrip(benchmark::State &state)
         }
         tool.window.send.linkKind = LINK_IP;
         tool.window.cbLogDbg.setChecked(state.range(0) != 0);
-        std::vector<double> ms;
-        if (!tool.roundTrips(ms)) {
+        TcpEcho echo;
+        if (!echo.open(QHostAddress("127.0.70.3"))) {
+            state.SkipWithError("no bare echo");
+            return;
+        }
+        const auto ms = interleaved({[&] { return tool.beep(); }, [&] { return echo.once(); }}, kCommands);
+        if (ms.empty()) {
             state.SkipWithError("a command failed");
             return;
         }
-        const std::vector<double> echo = tcpEcho(QHostAddress("127.0.70.3"), kCommands);
-        const std::string name = state.range(0) ? "TCP, log in/out" : "TCP, no frame log";
-        report(state, name, ms, echo);
         tool.dm.WSocket1.close();
-        const double client = median(bareClient(QHostAddress("127.0.70.2"), kCommands));
-        state.counters["bare_client_to_reader_us"] = client * 1000;
-        summary[name + " bare client->reader (us)"] = client * 1000;
-        summary[name + " tool/bare client"] = client > 0 ? median(ms) / client : 0;
+        const auto client = bareClient(QHostAddress("127.0.70.2"), [&] { return echo.once(); }, kCommands);
+        if (client.empty()) {
+            state.SkipWithError("no bare client of the virtual reader");
+            return;
+        }
+        report(state, state.range(0) ? "TCP, log in/out" : "TCP, no frame log", ms[0], ms[1], client[0],
+               client[1]);
     }
 }
 BENCHMARK(BM_TcpRoundTrip)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -274,25 +307,30 @@ void BM_PtyRoundTrip(benchmark::State &state)
             return;
         }
         tool.window.send.linkKind = n;
-        std::vector<double> ms;
-        if (!tool.roundTrips(ms)) {
+        PtyEcho echo;
+        if (!echo.open()) {
+            state.SkipWithError("no bare pseudo-terminal echo");
+            return;
+        }
+        const auto ms = interleaved({[&] { return tool.beep(); }, [&] { return echo.once(); }}, kCommands);
+        if (ms.empty()) {
             state.SkipWithError("a command failed");
             return;
         }
-        report(state, "pty, log in/out", ms, ptyEcho(kCommands));
         // The floor with the reader's own work: a bare serial client of its pseudo-terminal.
         tool.window.CloseSerialPort();
         QSerialPort port;
         port.setPortName(fleet.reader(1)->ptyPath());
         port.setBaudRate(57600);
-        std::vector<double> client;
-        if (port.open(QIODevice::ReadWrite))
-            for (int i = 0; i < kCommands; ++i)
-                client.push_back(exchange(port, kBeep, 6));
-        const double c = median(client);
-        state.counters["bare_client_to_reader_us"] = c * 1000;
-        summary["pty, log in/out bare client->reader (us)"] = c * 1000;
-        summary["pty, log in/out tool/bare client"] = c > 0 ? median(ms) / c : 0;
+        const auto client = port.open(QIODevice::ReadWrite)
+                                ? interleaved({[&] { return exchange(port, kBeep, 6); }, [&] { return echo.once(); }},
+                                              kCommands)
+                                : std::vector<std::vector<double>>{};
+        if (client.empty()) {
+            state.SkipWithError("no bare client of the virtual reader");
+            return;
+        }
+        report(state, "pty, log in/out", ms[0], ms[1], client[0], client[1]);
     }
 }
 BENCHMARK(BM_PtyRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -121,6 +121,7 @@ int main(int argc, char **argv)
     o.host.restartMs = intOption(p, "restart-ms", 0, 600000);
     o.host.moduleRebootMs = intOption(p, "module-reboot-ms", 0, 600000);
     o.broadcastListener = !p.isSet("no-broadcast");
+    o.host.trace = p.isSet("trace");
 
     sim::QuitOnSignals();
     sim::Fleet fleet;

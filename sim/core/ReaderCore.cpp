@@ -139,9 +139,12 @@ void ReaderCore::handleFrame(int link, const ParsedCommand &command, CoreOutput 
 void ReaderCore::serveUnit(int index, int link, const ParsedCommand &command, CoreOutput &out)
 {
     ReaderUnit &u = *units_[index];
-    const QString linkPrefix = QStringLiteral("[%1 %2] ").arg(linkName(link)).arg(u.number());
+    // Trace lines are only built when somebody reads them: they cost more than serving the frame.
+    const QString linkPrefix =
+        tracing() ? QStringLiteral("[%1 %2] ").arg(linkName(link)).arg(u.number()) : QString();
     if (!command.valid) {
-        trace(linkPrefix + DescribeCommand(command, {}, false));
+        if (tracing())
+            trace(linkPrefix + DescribeCommand(command, {}, false));
         // A frame cut short by the next start byte is dropped silently (the next one is being
         // received); a whole frame with a wrong checksum is answered 0x51.
         if (command.num() != 0 && !command.truncated)
@@ -151,15 +154,17 @@ void ReaderCore::serveUnit(int index, int link, const ParsedCommand &command, Co
     if (!faults_.empty() && faults_.front().kind == Fault::Kind::SessionLost) {
         faults_.pop_front();
         u.session().lose();
-        trace(linkPrefix + DescribeCommand(command, command.command(), false));
+        if (tracing())
+            trace(linkPrefix + DescribeCommand(command, command.command(), false));
         emitAnswer(index, link, {command.ins(), {}, kSessionLost}, false, out);
         return;
     }
     QByteArray plain = command.command();
     const auto outcome = u.session().accept(plain, env_.key);
-    trace(linkPrefix + DescribeCommand(command, plain,
-                                       outcome == ReaderSession::Outcome::Deciphered ||
-                                           outcome == ReaderSession::Outcome::SyncProtected));
+    if (tracing())
+        trace(linkPrefix + DescribeCommand(command, plain,
+                                           outcome == ReaderSession::Outcome::Deciphered ||
+                                               outcome == ReaderSession::Outcome::SyncProtected));
     if (outcome == ReaderSession::Outcome::Lost) {
         if (command.num() != 0)
             emitAnswer(index, link, {command.ins(), {}, kSessionLost}, true, out);
@@ -204,15 +209,18 @@ void ReaderCore::emitAnswer(int index, int link, const UnitAnswer &answer, bool 
         fault = faults_.front();
         faults_.pop_front();
     }
-    const QString prefix = QStringLiteral("[%1 %2] ").arg(linkName(link)).arg(u.number());
-    const bool protectedForm = u.session().protects(answer.ins, answer.data);
-    if (fault && fault->kind == Fault::Kind::NoAnswer) {
-        trace(prefix + QStringLiteral("(fault: no answer) ") +
-              DescribeAnswer(u.number(), answer, protectedForm));
-        return;
+    if (tracing()) {
+        const QString prefix = QStringLiteral("[%1 %2] ").arg(linkName(link)).arg(u.number());
+        const bool protectedForm = u.session().protects(answer.ins, answer.data);
+        if (fault && fault->kind == Fault::Kind::NoAnswer)
+            trace(prefix + QStringLiteral("(fault: no answer) ") +
+                  DescribeAnswer(u.number(), answer, protectedForm));
+        else
+            trace(prefix + DescribeAnswer(u.number(), answer, protectedForm) +
+                  (fault ? QStringLiteral(" (fault: %1)").arg(Fault::name(fault->kind)) : QString()));
     }
-    trace(prefix + DescribeAnswer(u.number(), answer, protectedForm) +
-          (fault ? QStringLiteral(" (fault: %1)").arg(Fault::name(fault->kind)) : QString()));
+    if (fault && fault->kind == Fault::Kind::NoAnswer)
+        return;
 
     Emission e;
     e.link = link;
@@ -270,8 +278,9 @@ CoreOutput ReaderCore::emitEvent(int index, const UnitAnswer &event)
     const auto link = eventLink();
     if (!u || !u->online() || !link || !linkUsable(*link))
         return out;
-    trace(QStringLiteral("[%1 %2] ").arg(linkName(*link)).arg(u->number()) +
-          DescribeAnswer(u->number(), event, u->session().protects(event.ins, event.data)));
+    if (tracing())
+        trace(QStringLiteral("[%1 %2] ").arg(linkName(*link)).arg(u->number()) +
+              DescribeAnswer(u->number(), event, u->session().protects(event.ins, event.data)));
     Emission e;
     e.link = *link;
     e.bytes = encode(*u, event);

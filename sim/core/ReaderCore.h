@@ -120,6 +120,7 @@ private:
     bool linkUsable(int link) const;
     QString linkName(int link) const;
     void trace(const QString &line) const;
+    bool tracing() const { return bool(trace_); }
     ReaderUnit *unitPtr(int index);
 
     CoreEnvironment env_;

@@ -29,7 +29,8 @@ ReaderHost::ReaderHost(int index, const ReaderSetup &setup, const HostOptions &o
     : QObject(parent), index_(index), opts_(options), core_(setup, std::move(env))
 {
     core_.setPorts(options.tcpPort, options.udpPort);
-    core_.setTrace([this](const QString &line) { traceLine(line); });
+    if (opts_.trace)
+        core_.setTrace([this](const QString &line) { traceLine(line); });
     udpLink_ = core_.attachLink(LinkKind::Udp);
 }
 

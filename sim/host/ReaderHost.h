@@ -34,6 +34,7 @@ struct HostOptions {
     bool usbPluggedAtStart = true;
     int restartMs = 1500;      // reader restart (reboot, bootloader, new firmware)
     int moduleRebootMs = 3000; // module restart after its Telnet setup
+    bool trace = true;         // describe every frame in and out (signal traced)
 };
 
 struct UsbDeviceInfo {

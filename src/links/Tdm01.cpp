@@ -39,12 +39,6 @@ void Tdm01::CloseTcpSocket()
     WSocket1.close();
 }
 
-void Tdm01::DeactivateUsb()
-{
-    if (usb_)
-        usb_->close();
-}
-
 void Tdm01::StopTcpServer() {}
 
 UsbLink &Tdm01::Usb()

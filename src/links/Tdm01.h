@@ -44,7 +44,6 @@ public:
     // Shutdown steps, each a no-op when its link is not open.
     void CloseSerialPort();
     void CloseTcpSocket();
-    void DeactivateUsb();
     void StopTcpServer();
 
     // ----------------------------------------------------------------------------------

@@ -27,7 +27,7 @@ void TfPrincipale::FormClose()
         for (QStringList &list : shell.settingsLists)
             list.clear();
     });
-    ignoringFailure([this] { dm.DeactivateUsb(); });
+    ignoringFailure([this] { ActivateUsb(false); });
     ignoringFailure([this] { Delay(100); });
     dialogs.hideSplash();
 }

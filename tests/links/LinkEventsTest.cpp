@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/SerialPorts.h"
+#include "support/HostFleet.h"
 #include "support/Wait.h"
 
 namespace {
@@ -229,6 +230,33 @@ TEST_F(Events, PingSupervisionRunsOnlyWhileConnectedWithPingsChecked)
     w.cbPing.setChecked(false);
     ASSERT_TRUE(w.ConnectSocket("127.0.66.7"));
     EXPECT_FALSE(w.dm.TimerPing.enabled());
+}
+
+TEST_F(Events, PingAlertAndLastLineWhenTheReaderCableIsPulled)
+{
+    if (const QString why = HostFleet::unavailableReason(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    HostFleet host;
+    QString error;
+    ASSERT_TRUE(host.start({.firstAddress = QStringLiteral("192.168.77.61")}, &error)) << error.toStdString();
+    settings.allowedRanges = ToolSettings::parseRanges(QStringLiteral("127.0.0.0/8,192.168.77.0/24"));
+    TfPrincipale &w = start();
+    if (!w.Ping("192.168.77.61"))
+        GTEST_SKIP() << "no ICMP socket on this machine";
+    w.cbPing.setChecked(true);
+    ASSERT_TRUE(w.ConnectSocket("192.168.77.61"));
+    ASSERT_TRUE(w.dm.TimerPing.enabled());
+
+    const int from = debugCount();
+    ASSERT_TRUE(host.pullCable("192.168.77.61"));
+    ASSERT_GE(waitForMain("* plus de réponse du lecteur ip *", 0, 8000), 0) << debugFrom(from).join('\n').toStdString();
+    EXPECT_FALSE(w.dm.TimerPing.enabled());
+    EXPECT_TRUE(debugFrom(from).contains("-(192.168.77.61)-erreur, ping=0"));
+    const ui::DialogCall *alert = dialogs.last(ui::DialogCall::Type::Alert);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->alert.header, "Ping");
+    EXPECT_EQ(alert->alert.text, "pas de réponse de 192.168.77.61");
+    EXPECT_EQ(alert->alert.durationMs, 2000);
 }
 
 } // namespace

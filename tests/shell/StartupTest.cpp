@@ -202,6 +202,7 @@ TEST_F(Startup, ShutdownShowsItsSplashAndEmptiesTheLists)
     EXPECT_TRUE(w.recv.queue.isEmpty());
     for (const QStringList &list : w.shell.settingsLists)
         EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(w.MainMemo.lines().last(), "Désactivation de l'usb");
     // Closing twice does nothing more.
     w.FormClose();
     EXPECT_EQ(dialogs.count(ui::DialogCall::Type::ShowSplash), 1);

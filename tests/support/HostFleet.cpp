@@ -96,6 +96,12 @@ QString HostFleet::control(const QString &line)
     return reply;
 }
 
+bool HostFleet::pullCable(const QString &address)
+{
+    return RunInNamespace({QStringLiteral("ip"), QStringLiteral("addr"), QStringLiteral("del"),
+                           address + QStringLiteral("/24"), QStringLiteral("dev"), QStringLiteral("vt1")});
+}
+
 QString HostFleet::takeOutput()
 {
     testsupport::waitUntil([] { return false; }, 100);

@@ -36,6 +36,9 @@ public:
     // One control line (readersim syntax); the reply line.
     QString control(const QString &line);
     QStringList addresses() const { return addresses_; }
+    // As if the reader's network cable were pulled: the address leaves the test host, the
+    // reader's connections stay open but nothing reaches it any more.
+    bool pullCable(const QString &address);
     // Everything readersim printed since the last call (with --trace: every frame and datagram).
     QString takeOutput();
 
