@@ -221,12 +221,8 @@ void TfPrincipale::FillCommandFields(const QString &colonHex)
 {
     const QByteArray bytes = ColonHexToBytes(colonHex);
     const auto byteText = [&](int i) { return i < bytes.size() ? BytesToHex(bytes.mid(i, 1)) : QString(); };
-    // The manual command fields belong to the UDP configuration tab.
-    const auto field = [this](const char *name) { return control<ui::Edit>(QLatin1String(name)); };
-    const char *names[] = {"eIns", "eP1", "eP2", "eP3"};
+    ui::Edit *fields[] = {&eIns, &eP1, &eP2, &eP3};
     for (int i = 0; i < 4; ++i)
-        if (ui::Edit *edit = field(names[i]))
-            edit->setText(byteText(i));
-    if (ui::Edit *data = field("eData2"))
-        data->setText(BytesToColonHex(bytes.mid(4)));
+        fields[i]->setText(byteText(i));
+    eData2.setText(BytesToColonHex(bytes.mid(4)));
 }

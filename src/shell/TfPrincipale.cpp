@@ -19,6 +19,7 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
     CreateLinksForm();
     CreateReadersForm();
     CreateConfigForm();
+    CreateNetsetupForm();
     // Then its creation handler.
     FormCreate();
 }

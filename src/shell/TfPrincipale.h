@@ -511,6 +511,19 @@ public:
     // =====================================================================================
     ui::Edit eIPfixe{this, "eIPfixe", "192.168.0.9"};
     ui::Button bProgXport{this, "bProgXport", "Xport 57600"};
+    // "UDP client" tab, frame input help: the frame to send (colon-hex INS P1 P2 P3 data),
+    // rebuilt from its fields on every change; FillCommandFields fills them.
+    ui::Edit Edit5{this, "Edit5", ":37:00:02:00"};
+    ui::Edit eIns{this, "eIns", "A9"};
+    ui::Edit eP1{this, "eP1", "03"};
+    ui::Edit eP2{this, "eP2", "00"};
+    ui::Edit eP3{this, "eP3", "20"};
+    ui::Edit eData2{this, "eData2", "-"};
+    ui::Label lCnt{this, "lCnt", "cnt"};
+
+    void CreateNetsetupForm();
+    // Change of eIns, eP1, eP2, eP3 or eData2.
+    void eInsChange(ui::Edit &changed);
 
     // =====================================================================================
     // Diagnostics and maintenance tools (src/tools/)

@@ -6,12 +6,19 @@ Edit::Edit(QObject *parent, const QString &name, const QString &text) : Control(
 
 void Edit::setText(const QString &text)
 {
-    assign(this, text_, maxLength_ > 0 ? text.left(maxLength_) : text, &Edit::textChanged);
+    const QString cased = upperCase_ ? text.toUpper() : text;
+    assign(this, text_, maxLength_ > 0 ? cased.left(maxLength_) : cased, &Edit::textChanged);
 }
 
 void Edit::setMaxLength(int maxLength)
 {
     if (assign(this, maxLength_, qMax(0, maxLength), &Edit::maxLengthChanged) && maxLength_ > 0)
+        setText(text_);
+}
+
+void Edit::setUpperCase(bool upperCase)
+{
+    if (assign(this, upperCase_, upperCase, &Edit::upperCaseChanged) && upperCase_)
         setText(text_);
 }
 

@@ -10,27 +10,32 @@ class Edit : public Control {
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(int maxLength READ maxLength WRITE setMaxLength NOTIFY maxLengthChanged)
     Q_PROPERTY(bool readOnly READ readOnly WRITE setReadOnly NOTIFY readOnlyChanged)
+    Q_PROPERTY(bool upperCase READ upperCase WRITE setUpperCase NOTIFY upperCaseChanged)
 public:
     Edit(QObject *parent, const QString &name, const QString &text = {});
 
     QString text() const { return text_; }
-    // Cut to maxLength when one is set.
+    // Cut to maxLength when one is set, upper-cased when upperCase is set.
     void setText(const QString &text);
     // 0: no limit.
     int maxLength() const { return maxLength_; }
     void setMaxLength(int maxLength);
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool readOnly);
+    bool upperCase() const { return upperCase_; }
+    void setUpperCase(bool upperCase);
 
 signals:
     void textChanged(const QString &text);
     void maxLengthChanged(int maxLength);
     void readOnlyChanged(bool readOnly);
+    void upperCaseChanged(bool upperCase);
 
 private:
     QString text_;
     int maxLength_ = 0;
     bool readOnly_ = false;
+    bool upperCase_ = false;
 };
 
 } // namespace ui

@@ -2,38 +2,23 @@
 
 #include "support/Wait.h"
 
-void ConfigFixture::SetUp()
-{
-    ASSERT_TRUE(logDir.isValid());
-    qputenv("READERDESK_LOG_DIR", logDir.path().toUtf8());
-}
-
 void ConfigFixture::TearDown()
 {
-    form.reset();
-    qunsetenv("READERDESK_LOG_DIR");
+    received.reset();
+    WindowTest::TearDown();
+    fleet.reset();
 }
 
 TfPrincipale &ConfigFixture::started()
 {
-    form = std::make_unique<TfPrincipale>(dm, dialogs, QStringList());
-    form->services.semaphoreExists = [](const QString &) { return false; };
-    form->services.closeOtherProgram = [](const QString &, const QString &) { return false; };
-    form->services.localAddress = [] { return QStringLiteral("127.0.0.1"); };
-    form->Timer1.fire();
-    return *form;
+    return startWindow();
 }
 
 void ConfigFixture::selectReader(const QString &address, const QString &version)
 {
-    sim::FleetOptions o;
-    o.firstAddress = QHostAddress(address);
-    o.version = version;
-    o.host.restartMs = 60;
-    o.broadcastListener = false;
-    QString error;
-    ASSERT_TRUE(fleet.start(o, &error)) << error.toStdString();
-    received = std::make_unique<ReceivedCommands>(fleet);
+    fleet = testsupport::StartFleet(address, [&](sim::FleetOptions &o) { o.version = version; });
+    ASSERT_FALSE(fleet->readers().empty());
+    received = std::make_unique<ReceivedCommands>(*fleet);
     if (!form)
         started();
     form->AddReaderEntry(LINK_IP, 1, false, false, QString(), QStringLiteral("V4/5 IP"), address);
@@ -46,23 +31,14 @@ void ConfigFixture::selectReader(const QString &address, const QString &version)
     received->clear();
 }
 
-static QStringList Matching(const ui::Memo &memo, const QString &text)
-{
-    QStringList out;
-    for (const QString &line : memo.lines())
-        if (line.contains(text))
-            out << line;
-    return out;
-}
-
 QStringList ConfigFixture::mainLines(const QString &text) const
 {
-    return Matching(form->MainMemo, text);
+    return testsupport::LinesContaining(form->MainMemo, text);
 }
 
 QStringList ConfigFixture::debugLines(const QString &text) const
 {
-    return Matching(form->MemoDebug, text);
+    return testsupport::LinesContaining(form->MemoDebug, text);
 }
 
 void ConfigFixture::clearLogs()

@@ -1,39 +1,16 @@
 #pragma once
 // A main window without widgets, with scripted dialogs, and one virtual reader on its own
 // loopback address reached over IP; the commands the reader received are recorded.
-#include <gtest/gtest.h>
-
-#include <QTemporaryDir>
-
 #include <memory>
-#include <ostream>
 
 #include "ReceivedCommands.h"
-#include "links/Tdm01.h"
-#include "shell/TfPrincipale.h"
-#include "sim/host/Fleet.h"
-#include "ui/ScriptedDialogs.h"
-
-// Readable failure messages for Qt strings.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << "[\n";
-    for (const QString &s : l)
-        *os << "  \"" << s.toStdString() << "\"\n";
-    *os << "]";
-}
+#include "support/WindowTest.h"
 
 // The beep that ends every readout.
 inline const QString kReadoutBeep = QStringLiteral("37 00 01 0");
 
-class ConfigFixture : public ::testing::Test {
+class ConfigFixture : public WindowTest {
 protected:
-    void SetUp() override;
     void TearDown() override;
 
     // The window after its deferred initialisation, without a reader.
@@ -49,10 +26,6 @@ protected:
     // The main log since it was last cleared.
     void clearLogs();
 
-    QTemporaryDir logDir;
-    ui::ScriptedDialogs dialogs;
-    Tdm01 dm;
-    std::unique_ptr<TfPrincipale> form;
-    sim::Fleet fleet;
+    std::unique_ptr<sim::Fleet> fleet;
     std::unique_ptr<ReceivedCommands> received;
 };

@@ -75,13 +75,13 @@ TEST_F(ConfigFixture, RebootAndBootloader)
     f.pmReaderActions.item(QStringLiteral("reboot1"))->click();
     EXPECT_EQ(received->writes(), QStringList({QStringLiteral("01 00 00 0")}));
     EXPECT_EQ(debugLines(QStringLiteral("reboot lecteur")).size(), 1);
-    EXPECT_TRUE(dm.TimerScan.enabled());
-    EXPECT_EQ(dm.TimerScan.interval(), 4000);
+    EXPECT_TRUE(dm->TimerScan.enabled());
+    EXPECT_EQ(dm->TimerScan.interval(), 4000);
     EXPECT_FALSE(f.readers.resyncOnListage);
-    dm.TimerScan.setEnabled(false);
+    dm->TimerScan.setEnabled(false);
 
     // The reader is back: the bootloader command, from the button and from the menu.
-    ASSERT_TRUE(testsupport::waitUntil([this] { return !fleet.reader(1)->restarting(0); }));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !fleet->reader(1)->restarting(0); }));
     f.cbSynchro.setChecked(true);
     f.Synchronise(1);
     received->clear();
@@ -95,29 +95,22 @@ TEST_F(ConfigFixture, RebootAndBootloader)
 TEST_F(ConfigFixture, ManualCommandItemsSendNothing)
 {
     TfPrincipale &f = started();
-    if (!f.control<ui::Edit>(QStringLiteral("eIns")))
-        GTEST_SKIP() << "the manual command fields are not in the window yet";
     struct Case {
         const char *item;
-        const char *ins, *p1, *p2, *p3;
+        const char *frame;
     };
     const Case cases[] = {
-        {"Bip1", "37", "00", "02", "00"},
-        {"Gache1sok1", "34", "00", "01", "00"},
-        {"Gache0snok1", "34", "01", "00", "00"},
+        {"Bip1", ":37:00:02:00"},
+        {"Gache1sok1", ":34:00:01:00"},
+        {"Gache0snok1", ":34:01:00:00"},
     };
     for (const Case &c : cases) {
         f.pmCommandes.item(QString::fromLatin1(c.item))->click();
-        const QString fields[] = {QStringLiteral("eIns"), QStringLiteral("eP1"), QStringLiteral("eP2"),
-                                  QStringLiteral("eP3")};
-        const char *expected[] = {c.ins, c.p1, c.p2, c.p3};
-        for (int i = 0; i < 4; ++i) {
-            const ui::Edit *edit = f.control<ui::Edit>(fields[i]);
-            ASSERT_NE(edit, nullptr) << fields[i].toStdString();
-            EXPECT_EQ(edit->text(), QString::fromLatin1(expected[i]))
-                << c.item << " " << fields[i].toStdString();
-        }
+        EXPECT_EQ(f.Edit5.text(), QString::fromLatin1(c.frame)) << c.item;
+        EXPECT_EQ(f.eData2.text(), "") << c.item;
     }
+    // Nothing went out: a command would have waited for its answer and timed out.
+    EXPECT_TRUE(mainLines(QStringLiteral("pas de réponse")).isEmpty()) << f.MainMemo.text().toStdString();
 }
 
 TEST_F(ConfigFixture, PresetMenuItemsWrite)

@@ -253,7 +253,7 @@ TEST_F(ConfigFixture, AFailedPageDoesNotStopTheOthers)
     selectReader(QStringLiteral("127.0.77.16"));
     TfPrincipale &f = *form;
     Apply(f, {0x0001, true, 0, false, true, "VBR", true, "0001"});
-    ASSERT_EQ(fleet.execute(QStringLiteral("fault 1 noanswer")), QStringLiteral("ok"));
+    ASSERT_EQ(fleet->execute(QStringLiteral("fault 1 noanswer")), QStringLiteral("ok"));
     clearLogs();
     f.bWriteCfg.click();
     const QStringList log = WriteLines(f.MainMemo);
@@ -280,8 +280,8 @@ TEST_F(ConfigFixture, RebootInsteadOfReadBack)
               Lines({"A9 00 00 6 :00:00:00:00:00:00", "A9 01 00 4 :00:00:00:03", "01 00 00 0"}));
     EXPECT_TRUE(received->withIns(0x15).isEmpty());
     EXPECT_EQ(debugLines(QStringLiteral("reboot lecteur")).size(), 1);
-    EXPECT_TRUE(dm.TimerScan.enabled());
-    EXPECT_EQ(dm.TimerScan.interval(), 4000);
+    EXPECT_TRUE(dm->TimerScan.enabled());
+    EXPECT_EQ(dm->TimerScan.interval(), 4000);
     EXPECT_EQ(f.readers.resyncOnListage, f.cbSynchro.checked());
 }
 

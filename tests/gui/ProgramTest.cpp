@@ -11,7 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "Printers.h"
+#include "support/Printers.h"
 #include "support/Wait.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "Printers.h"
+#include "support/Printers.h"
 #include "QtDialogs.h"
 #include "SplashWindow.h"
 #include "support/Wait.h"

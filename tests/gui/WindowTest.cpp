@@ -14,7 +14,7 @@
 
 #include "LedWidget.h"
 #include "MainWindow.h"
-#include "Printers.h"
+#include "support/Printers.h"
 #include "links/Tdm01.h"
 #include "shell/TfPrincipale.h"
 #include "support/Wait.h"

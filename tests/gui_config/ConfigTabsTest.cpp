@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -17,22 +16,17 @@
 #include "LedWidget.h"
 #include "TabConfig.h"
 #include "TabConfig2.h"
-#include "links/Tdm01.h"
-#include "shell/TfPrincipale.h"
-#include "ui/ScriptedDialogs.h"
+#include "support/FindWidget.h"
+#include "support/WindowTest.h"
 
 namespace {
 
-class ConfigTabs : public ::testing::Test {
+class ConfigTabs : public WindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(logDir.isValid());
-        qputenv("READERDESK_LOG_DIR", logDir.path().toUtf8());
-        form = std::make_unique<TfPrincipale>(dm, dialogs, QStringList{});
-        form->services.semaphoreExists = [](const QString &) { return false; };
-        form->services.localAddress = [] { return QStringLiteral("127.0.0.1"); };
-        form->Timer1.fire();
+        WindowTest::SetUp();
+        startWindow();
         tab = std::make_unique<TabConfig>(*form);
         tab2 = std::make_unique<TabConfig2>(*form);
         tab->show();
@@ -43,21 +37,14 @@ protected:
     {
         tab.reset();
         tab2.reset();
-        form.reset();
-        qunsetenv("READERDESK_LOG_DIR");
+        WindowTest::TearDown();
     }
 
     template <typename W> W *widget(QWidget *in, const QString &name) const
     {
-        W *w = in->findChild<W *>(name);
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
+        return testsupport::FindWidget<W>(in, name);
     }
 
-    QTemporaryDir logDir;
-    ui::ScriptedDialogs dialogs;
-    Tdm01 dm;
-    std::unique_ptr<TfPrincipale> form;
     std::unique_ptr<TabConfig> tab;
     std::unique_ptr<TabConfig2> tab2;
 };

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -15,23 +14,17 @@
 #include "LedWidget.h"
 #include "LinkControls.h"
 #include "LinkOptions.h"
-#include "links/Tdm01.h"
-#include "shell/TfPrincipale.h"
-#include "ui/ScriptedDialogs.h"
+#include "support/FindWidget.h"
+#include "support/WindowTest.h"
 
 namespace {
 
-class LinkWidgets : public ::testing::Test {
+class LinkWidgets : public WindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(logDir.isValid());
-        qputenv("READERDESK_LOG_DIR", logDir.path().toUtf8());
-        form = std::make_unique<TfPrincipale>(dm, dialogs, QStringList{});
-        form->services.semaphoreExists = [](const QString &) { return false; };
-        form->services.closeOtherProgram = [](const QString &, const QString &) { return false; };
-        form->services.localAddress = [] { return QStringLiteral("127.0.0.1"); };
-        form->Timer1.fire();
+        WindowTest::SetUp();
+        startWindow();
         controls = std::make_unique<LinkControls>(*form);
         options = std::make_unique<LinkOptions>(*form);
         controls->show();
@@ -42,21 +35,14 @@ protected:
     {
         controls.reset();
         options.reset();
-        form.reset();
-        qunsetenv("READERDESK_LOG_DIR");
+        WindowTest::TearDown();
     }
 
     template <typename W> W *widget(QWidget *in, const QString &name) const
     {
-        W *w = in->findChild<W *>(name);
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
+        return testsupport::FindWidget<W>(in, name);
     }
 
-    QTemporaryDir logDir;
-    ui::ScriptedDialogs dialogs;
-    Tdm01 dm;
-    std::unique_ptr<TfPrincipale> form;
     std::unique_ptr<LinkControls> controls;
     std::unique_ptr<LinkOptions> options;
 };
@@ -92,7 +78,7 @@ TEST_F(LinkWidgets, OptionsFollowTheirModelsWithTheirHints)
     form->StartResynchronisation();
     QTest::mouseClick(synchro, Qt::LeftButton, {}, QPoint(5, synchro->height() / 2));
     EXPECT_FALSE(form->cbSynchro.checked());
-    EXPECT_FALSE(dm.TimerReSynch.enabled());
+    EXPECT_FALSE(dm->TimerReSynch.enabled());
 }
 
 TEST_F(LinkWidgets, LedsShowTheLinkAndOpenTheConnectionDialogs)

@@ -8,46 +8,35 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 #include "ReaderDialog.h"
 #include "ReaderListView.h"
-#include "links/Tdm01.h"
 #include "readers/TfrmReader.h"
-#include "shell/TfPrincipale.h"
+#include "support/WindowTest.h"
 #include "support/Wait.h"
-#include "ui/ScriptedDialogs.h"
 
 namespace {
 
-class ReaderViews : public ::testing::Test {
+class ReaderViews : public WindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(logDir.isValid());
-        qputenv("READERDESK_LOG_DIR", logDir.path().toUtf8());
-        form = std::make_unique<TfPrincipale>(dm, dialogs, QStringList{});
-        form->services.semaphoreExists = [](const QString &) { return false; };
-        form->services.localAddress = [] { return QStringLiteral("127.0.0.1"); };
-        form->Timer1.fire();
+        WindowTest::SetUp();
+        startWindow();
         view = std::make_unique<ReaderListView>(*form);
         view->show();
     }
+
     void TearDown() override
     {
         view.reset();
-        form.reset();
-        qunsetenv("READERDESK_LOG_DIR");
+        WindowTest::TearDown();
     }
     QList<QRadioButton *> radios() const { return view->findChildren<QRadioButton *>(); }
 
-    QTemporaryDir logDir;
-    ui::ScriptedDialogs dialogs;
-    Tdm01 dm;
-    std::unique_ptr<TfPrincipale> form;
     std::unique_ptr<ReaderListView> view;
 };
 

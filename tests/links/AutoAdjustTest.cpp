@@ -1,7 +1,7 @@
 // Pauses adjusted from the response times, and the response-time records.
 #include <gtest/gtest.h>
 
-#include "Printers.h"
+#include "support/Printers.h"
 
 #include "links/AutoAdjust.h"
 #include "links/ResponseTimes.h"

@@ -237,9 +237,10 @@ TEST_F(Events, PingAlertAndLastLineWhenTheReaderCableIsPulled)
     if (const QString why = HostFleet::unavailableReason(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     HostFleet host;
+    HostFleet::Options reader;
+    reader.firstAddress = QStringLiteral("192.168.77.61");
     QString error;
-    ASSERT_TRUE(host.start({.firstAddress = QStringLiteral("192.168.77.61")}, &error)) << error.toStdString();
-    settings.allowedRanges = ToolSettings::parseRanges(QStringLiteral("127.0.0.0/8,192.168.77.0/24"));
+    ASSERT_TRUE(host.start(reader, &error)) << error.toStdString();
     TfPrincipale &w = start();
     if (!w.Ping("192.168.77.61"))
         GTEST_SKIP() << "no ICMP socket on this machine";

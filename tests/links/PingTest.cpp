@@ -1,7 +1,7 @@
 // ICMP echo on the loopback, and the network guard in front of it.
 #include <gtest/gtest.h>
 
-#include "Printers.h"
+#include "support/Printers.h"
 
 #include "platform/NetworkGuard.h"
 #include "platform/Ping.h"

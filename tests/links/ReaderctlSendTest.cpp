@@ -2,7 +2,7 @@
 // options before or after the subcommand, JSON, the logs on request, and the usage errors.
 #include <gtest/gtest.h>
 
-#include "Printers.h"
+#include "support/Printers.h"
 
 #include <QCoreApplication>
 #include <QProcess>

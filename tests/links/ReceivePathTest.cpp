@@ -1,7 +1,7 @@
 // The receive path: pieces of bytes in, checked frames out, with the logs a technician sees.
 #include <gtest/gtest.h>
 
-#include "Printers.h"
+#include "support/Printers.h"
 
 #include <QSignalSpy>
 

@@ -170,15 +170,26 @@ TEST_F(Wire, ResponseTimesAreRecordedWhenAsked)
 
 TEST_F(Wire, ManualCommandFieldsShowTheCommand)
 {
-    // The fields belong to the UDP configuration tab; stand-ins with their form names.
-    ui::Edit eIns(form.get(), "eIns"), eP1(form.get(), "eP1"), eP2(form.get(), "eP2"), eP3(form.get(), "eP3");
-    ui::Edit eData2(form.get(), "eData2", "-");
-    form->FillCommandFields(":e0:00:00:00");
-    EXPECT_EQ(QStringList({eIns.text(), eP1.text(), eP2.text(), eP3.text(), eData2.text()}),
-              QStringList({"E0", "00", "00", "00", ""}));
-    form->FillCommandFields(":A9:03:00:20:01:02");
-    EXPECT_EQ(QStringList({eIns.text(), eP1.text(), eP2.text(), eP3.text(), eData2.text()}),
-              QStringList({"A9", "03", "00", "20", ":01:02"}));
+    TfPrincipale &w = *form;
+    const auto fields = [&] {
+        return QStringList({w.eIns.text(), w.eP1.text(), w.eP2.text(), w.eP3.text(), w.eData2.text(), w.Edit5.text(),
+                            w.lCnt.caption()});
+    };
+    w.FillCommandFields(":e0:00:00:00");
+    EXPECT_EQ(fields(), QStringList({"E0", "00", "00", "00", "", ":E0:00:00:00", "0"}));
+    w.FillCommandFields(":A9:03:00:20:01:02");
+    EXPECT_EQ(fields(), QStringList({"A9", "03", "00", "20", ":01:02", ":A9:03:00:20:01:02", "2"}));
+
+    // Typing: upper case, two characters at most, data with dashes or without separators.
+    w.eIns.setText("b1");
+    w.eP3.setText("4");
+    EXPECT_EQ(w.Edit5.text(), ":B1:03:00:20:01:02") << "a field of one character waits for the second";
+    w.eP3.setText("04");
+    w.eData2.setText("aa-bb-cc-dd");
+    EXPECT_EQ(fields(), QStringList({"B1", "03", "00", "04", "AA:BB:CC:DD", ":B1:03:00:04:AA:BB:CC:DD", "3"}));
+    w.eData2.setText("0A0B");
+    EXPECT_EQ(w.Edit5.text(), ":B1:03:00:04:0A:0B");
+    EXPECT_EQ(w.lCnt.caption(), "2");
     EXPECT_TRUE(reader->raw.isEmpty()) << "nothing is sent";
 }
 

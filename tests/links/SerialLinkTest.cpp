@@ -2,7 +2,7 @@
 // after the start byte, received bytes, and a port that disappears or cannot be opened.
 #include <gtest/gtest.h>
 
-#include "Printers.h"
+#include "support/Printers.h"
 
 #include <QSignalSpy>
 

@@ -2,7 +2,7 @@
 // ports that appear and disappear.
 #include <gtest/gtest.h>
 
-#include "Printers.h"
+#include "support/Printers.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 // mid-frame), over TCP, a pseudo-terminal and the USB bridge, with the protection on.
 #include <gtest/gtest.h>
 
-#include "Printers.h"
+#include "support/Printers.h"
 
 #include <QSignalSpy>
 

@@ -2,7 +2,7 @@
 // options, connection failures and the network guard.
 #include <gtest/gtest.h>
 
-#include "Printers.h"
+#include "support/Printers.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>

@@ -3,7 +3,7 @@
 // (served here by a small in-test bridge) and over an in-test HID backend.
 #include <gtest/gtest.h>
 
-#include "Printers.h"
+#include "support/Printers.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -2,53 +2,22 @@
 
 #include "support/Wait.h"
 
-void WindowFixture::SetUp()
-{
-    ASSERT_TRUE(logDir.isValid());
-    qputenv("READERDESK_LOG_DIR", logDir.path().toUtf8());
-    savedSettings = ToolSettings::current();
-    settings = savedSettings;
-    settings.allowedRanges = ToolSettings::parseRanges(QStringLiteral("127.0.0.0/8"));
-    settings.hidBridge.clear();
-    settings.extraSerialPorts.clear();
-}
-
 void WindowFixture::TearDown()
 {
-    form.reset();
-    dm.reset();
+    WindowTest::TearDown();
     fleet.reset();
-    ToolSettings::setCurrent(savedSettings);
-    qunsetenv("READERDESK_LOG_DIR");
 }
 
 sim::Fleet &WindowFixture::startReader(const QString &address,
                                        const std::function<void(sim::FleetOptions &)> &configure)
 {
-    sim::FleetOptions o;
-    o.firstAddress = QHostAddress(address);
-    o.host.restartMs = 60;
-    o.host.moduleRebootMs = 80;
-    o.broadcastListener = false;
-    o.keyFromSettings = true;
-    if (configure)
-        configure(o);
-    fleet = std::make_unique<sim::Fleet>();
-    QString error;
-    EXPECT_TRUE(fleet->start(o, &error)) << error.toStdString();
+    fleet = testsupport::StartFleet(address, configure);
     return *fleet;
 }
 
 TfPrincipale &WindowFixture::start()
 {
-    ToolSettings::setCurrent(settings);
-    dm = std::make_unique<Tdm01>();
-    form = std::make_unique<TfPrincipale>(*dm, dialogs, QStringList());
-    form->services.semaphoreExists = [](const QString &) { return false; };
-    form->services.closeOtherProgram = [](const QString &, const QString &) { return false; };
-    form->services.localAddress = [] { return QStringLiteral("127.0.0.1"); };
-    form->Timer1.fire();
-    // No automatic version readout after each synchronisation: the tests look at one command.
+    startWindow();
     form->cbVersionAuto.setChecked(false);
     return *form;
 }

@@ -1,32 +1,17 @@
 #pragma once
-// The main window without widgets, with scripted dialogs and the virtual reader, for the
-// tests of the send path, the links and their supervision. The network guard allows the
-// loopback only.
-#include <gtest/gtest.h>
+// The main window without widgets with the virtual reader, for the tests of the send path,
+// the links and their supervision.
+#include "support/WindowTest.h"
 
-#include "Printers.h"
-
-#include <QTemporaryDir>
-
-#include <functional>
-#include <memory>
-
-#include "links/Tdm01.h"
-#include "platform/Settings.h"
-#include "shell/TfPrincipale.h"
-#include "sim/host/Fleet.h"
-#include "ui/ScriptedDialogs.h"
-
-class WindowFixture : public ::testing::Test {
+class WindowFixture : public WindowTest {
 protected:
-    void SetUp() override;
     void TearDown() override;
 
     // A virtual reader on `address` (TCP data port 10001), with what `configure` changes.
     sim::Fleet &startReader(const QString &address,
                             const std::function<void(sim::FleetOptions &)> &configure = {});
-    // The window after its deferred initialisation; the serial port list and the HID bridge
-    // are taken from the settings at this point.
+    // The window after its deferred initialisation, without the automatic version readout
+    // after each synchronisation (the tests look at one command).
     TfPrincipale &start();
 
     // Waits until the debug log holds `line` (after position `from`); returns its index or -1.
@@ -40,13 +25,7 @@ protected:
     // Synchronises with reader 1 over the current link and empties the logs and the queue.
     void synchronised();
 
-    QTemporaryDir logDir;
-    ToolSettings savedSettings;
-    ToolSettings settings; // applied by start()
     std::unique_ptr<sim::Fleet> fleet;
-    ui::ScriptedDialogs dialogs;
-    std::unique_ptr<Tdm01> dm;
-    std::unique_ptr<TfPrincipale> form;
 };
 
 // The unstuffed frame FD NUM INS LEN DATA STATUS CHK of a queued answer, its INS.

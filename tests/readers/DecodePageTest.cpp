@@ -77,12 +77,9 @@ TEST(DecodePage, Page1Words)
     Decode(t, 1, Hex("10050009"));
     for (int n = 1; n <= 16; ++n)
         EXPECT_EQ(t.w.cbCfg(n)->checked(), t.w.cbCfg(n)->tag() == 0 || t.w.cbCfg(n)->tag() == 3) << n;
-    if (auto *types = t.w.control<ui::CheckGroup>(QStringLiteral("cbxgCCartes"))) {
-        for (int i = 0; i < types->count(); ++i)
-            EXPECT_EQ(types->isChecked(i), i == 0 || i == 2 || i == 12) << i;
-    }
-    if (auto *location = t.w.control<ui::CheckBox>(QStringLiteral("cbLocation")))
-        EXPECT_TRUE(location->checked());
+    for (int i = 0; i < t.w.cbxgCCartes.count(); ++i)
+        EXPECT_EQ(t.w.cbxgCCartes.isChecked(i), i == 0 || i == 2 || i == 12) << i;
+    EXPECT_TRUE(t.w.cbLocation.checked());
     EXPECT_EQ(t.debugCount("- analyse version P1 (config)"), 1);
 }
 
@@ -113,8 +110,7 @@ TEST(DecodePage, Page2StrikeTimes)
               (QStringList{QStringLiteral("Info lecteur, gache1 = 0s, gache2 = 3s"),
                            QStringLiteral("Info lecteur, gache1 = 300s, gache2 = 5s")}));
     EXPECT_EQ(t.debugCount(" cfg : gache1 = 300, gache2 = 5"), 1);
-    if (auto *g = t.w.control<ui::SpinEdit>(QStringLiteral("eGache1")))
-        EXPECT_EQ(g->value(), 300);
+    EXPECT_EQ(t.w.eGache1.value(), 300);
 }
 
 TEST(DecodePage, Page3Leds)
@@ -131,8 +127,7 @@ TEST(DecodePage, Page4Centres)
     Decode(t, 4, Hex("12340000"));
     EXPECT_EQ(t.w.MainMemo.lines(), QStringList{QStringLiteral("Info lecteur, centres :  c1234 c0000")});
     EXPECT_EQ(t.debugCount(" centres :  c1234 c0000"), 1);
-    if (auto *memo = t.w.control<ui::Memo>(QStringLiteral("mCentres")))
-        EXPECT_EQ(memo->lines(), (QStringList{QStringLiteral("1234"), QStringLiteral("0000")}));
+    EXPECT_EQ(t.w.mCentres.lines(), (QStringList{QStringLiteral("1234"), QStringLiteral("0000")}));
 }
 
 TEST(DecodePage, Page5MacSelectsTheFoundModule)

@@ -50,7 +50,7 @@ TEST_F(ListageNet, FullListageOverUsbSerialAndIp)
         f.host.usb = true;
         f.usbName = usbName;
     });
-    const auto serial = makeFleet(QStringLiteral("127.0.83.3"), [](sim::FleetOptions &f) {
+    const auto serial = testsupport::StartFleet(QStringLiteral("127.0.83.3"), [](sim::FleetOptions &f) {
         f.host.ip = false;
         f.host.pty = true;
         f.firstNumber = 3;

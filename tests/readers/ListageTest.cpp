@@ -36,7 +36,7 @@ protected:
     std::unique_ptr<sim::Fleet> ptyReaders(const QString &address, int count, int firstNumber,
                                            const std::function<void(sim::FleetOptions &)> &more = {})
     {
-        return makeFleet(address, [&](sim::FleetOptions &o) {
+        return testsupport::StartFleet(address, [&](sim::FleetOptions &o) {
             o.count = count;
             o.firstNumber = firstNumber;
             o.host.ip = false;

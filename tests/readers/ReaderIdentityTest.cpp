@@ -106,6 +106,11 @@ struct CaptionCase {
     const char *cfg6;
 };
 
+void PrintTo(const CaptionCase &c, std::ostream *os)
+{
+    *os << c.kind << '/' << c.build;
+}
+
 class CaptionTest : public ::testing::TestWithParam<CaptionCase> {};
 
 TEST_P(CaptionTest, ByKindAndBuild)

@@ -2,55 +2,22 @@
 
 #include "support/Wait.h"
 
-void SimWindow::SetUp()
-{
-    savedSettings = ToolSettings::current();
-    settings = savedSettings;
-    settings.allowedRanges = ToolSettings::parseRanges(QStringLiteral("127.0.0.0/8,192.168.77.0/24"));
-    settings.hidBridge.clear();
-    settings.extraSerialPorts.clear();
-}
-
 void SimWindow::TearDown()
 {
-    form.reset();
-    dm.reset();
+    WindowTest::TearDown();
     fleet.reset();
-    ToolSettings::setCurrent(savedSettings);
-}
-
-std::unique_ptr<sim::Fleet> SimWindow::makeFleet(const QString &address,
-                                                 const std::function<void(sim::FleetOptions &)> &configure)
-{
-    sim::FleetOptions o;
-    o.firstAddress = QHostAddress(address);
-    o.host.restartMs = 60;
-    o.broadcastListener = false;
-    o.keyFromSettings = true;
-    if (configure)
-        configure(o);
-    auto f = std::make_unique<sim::Fleet>();
-    QString error;
-    EXPECT_TRUE(f->start(o, &error)) << error.toStdString();
-    return f;
 }
 
 sim::Fleet &SimWindow::startReaders(const QString &address,
                                     const std::function<void(sim::FleetOptions &)> &configure)
 {
-    fleet = makeFleet(address, configure);
+    fleet = testsupport::StartFleet(address, configure);
     return *fleet;
 }
 
 TfPrincipale &SimWindow::start()
 {
-    ToolSettings::setCurrent(settings);
-    dm = std::make_unique<Tdm01>();
-    form = std::make_unique<TfPrincipale>(*dm, dialogs, QStringList());
-    form->services.semaphoreExists = [](const QString &) { return false; };
-    form->services.closeOtherProgram = [](const QString &, const QString &) { return false; };
-    form->services.localAddress = [] { return QStringLiteral("127.0.0.1"); };
-    form->Timer1.fire();
+    startWindow();
     // A readout ends when its splash window "Lecture informations..." closes.
     dialogs.onCall = [this](const ui::DialogCall &call) {
         if (call.type == ui::DialogCall::Type::ShowSplash)

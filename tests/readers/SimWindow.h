@@ -1,29 +1,12 @@
 #pragma once
-// The main window with scripted dialogs, after its deferred initialisation, and virtual
-// readers in-process (TCP on loopback addresses, pseudo-terminals, the HID bridge). The
-// network guard allows the loopback and the test hosts only.
-#include <gtest/gtest.h>
+// The main window with virtual readers in-process (TCP on loopback addresses,
+// pseudo-terminals, the HID bridge), counting the readouts of reader information.
+#include "support/WindowTest.h"
 
-#include <QStringList>
-
-#include <functional>
-#include <memory>
-
-#include "links/Tdm01.h"
-#include "platform/Settings.h"
-#include "shell/TfPrincipale.h"
-#include "sim/host/Fleet.h"
-#include "ui/ScriptedDialogs.h"
-
-class SimWindow : public ::testing::Test {
+class SimWindow : public WindowTest {
 protected:
-    void SetUp() override;
     void TearDown() override;
 
-    // A fleet of readers from `address` on, with what `configure` changes (no IP ports unless
-    // asked, no broadcast listener).
-    static std::unique_ptr<sim::Fleet> makeFleet(const QString &address,
-                                                 const std::function<void(sim::FleetOptions &)> &configure);
     // Readers from `address` on, with what `configure` changes; kept in `fleet`.
     sim::Fleet &startReaders(const QString &address,
                              const std::function<void(sim::FleetOptions &)> &configure = {});
@@ -42,12 +25,7 @@ protected:
     int debugCountStarting(const QString &prefix) const;
     QString dump() const;
 
-    ToolSettings savedSettings;
-    ToolSettings settings;
     std::unique_ptr<sim::Fleet> fleet;
-    ui::ScriptedDialogs dialogs;
-    std::unique_ptr<Tdm01> dm;
-    std::unique_ptr<TfPrincipale> form;
     int readouts = 0;
     QString splashText;
 };

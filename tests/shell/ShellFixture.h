@@ -3,7 +3,7 @@
 // and the maker's programs simulated by a set of semaphore names.
 #include <gtest/gtest.h>
 
-#include "Printers.h"
+#include "support/Printers.h"
 
 #include <QSet>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // silent, and click() is the only way to the click event.
 #include <gtest/gtest.h>
 
-#include "Printers.h"
+#include "support/Printers.h"
 
 #include <QCoreApplication>
 
@@ -101,6 +101,14 @@ TEST(Controls, EditSignalsEveryTextChangeAndKeepsItsMaximumLength)
     edit.setText("VBRX");
     edit.setText("VBR");
     EXPECT_EQ(seen, QStringList({"lecteur", "lec", "VBR"}));
+
+    // An upper-case field takes what is typed in upper case.
+    Edit ins(nullptr, "eIns", "a9");
+    ins.setMaxLength(2);
+    ins.setUpperCase(true);
+    EXPECT_EQ(ins.text(), "A9");
+    ins.setText("e0ff");
+    EXPECT_EQ(ins.text(), "E0");
 }
 
 TEST(Controls, SpinEditKeepsItsRangeUnlessItHasNone)

@@ -1,0 +1,31 @@
+// The frame input help of the "UDP client" tab: INS, P1, P2, P3 and data typed apart, the
+// frame to send (Edit5) rebuilt from them.
+#include "protocol/Conversions.h"
+#include "shell/TfPrincipale.h"
+
+void TfPrincipale::CreateNetsetupForm()
+{
+    for (ui::Edit *field : {&eIns, &eP1, &eP2, &eP3}) {
+        field->setMaxLength(2);
+        field->setUpperCase(true);
+    }
+    eData2.setUpperCase(true);
+    for (ui::Edit *field : {&eIns, &eP1, &eP2, &eP3, &eData2})
+        connect(field, &ui::Edit::textChanged, this, [this, field] { eInsChange(*field); });
+}
+
+void TfPrincipale::eInsChange(ui::Edit &changed)
+{
+    if (eData2.text().contains(u'-')) {
+        eData2.setText(QString(eData2.text()).replace(u'-', u':')); // comes back here
+        return;
+    }
+    if (&changed != &eData2 && changed.text().size() != 2)
+        return;
+    const auto field = [](const ui::Edit &e) { return QString(e.text()).remove(u' '); };
+    const QString data = field(eData2);
+    // No data gives no data: a lone ':' would be read as one byte 00.
+    const QString dataHex = FilterDigits(data, true).isEmpty() ? QString() : NormaliseColonHex(data);
+    Edit5.setText(u':' + field(eIns) + u':' + field(eP1) + u':' + field(eP2) + u':' + field(eP3) + dataHex);
+    lCnt.setCaption(QString::number(data.size() / (data.contains(u':') ? 3 : 2)));
+}

@@ -1,0 +1,64 @@
+#include "support/WindowTest.h"
+
+#include "ui/Memo.h"
+
+namespace testsupport {
+
+std::unique_ptr<sim::Fleet> StartFleet(const QString &address,
+                                       const std::function<void(sim::FleetOptions &)> &configure)
+{
+    sim::FleetOptions o;
+    o.firstAddress = QHostAddress(address);
+    o.host.restartMs = 60;
+    o.host.moduleRebootMs = 80;
+    o.broadcastListener = false;
+    o.keyFromSettings = true;
+    if (configure)
+        configure(o);
+    auto fleet = std::make_unique<sim::Fleet>();
+    QString error;
+    EXPECT_TRUE(fleet->start(o, &error)) << error.toStdString();
+    return fleet;
+}
+
+QStringList LinesContaining(const ui::Memo &memo, const QString &text)
+{
+    QStringList out;
+    for (const QString &line : memo.lines())
+        if (line.contains(text))
+            out << line;
+    return out;
+}
+
+} // namespace testsupport
+
+void WindowTest::SetUp()
+{
+    ASSERT_TRUE(logDir.isValid());
+    qputenv("READERDESK_LOG_DIR", logDir.path().toUtf8());
+    savedSettings = ToolSettings::current();
+    settings = savedSettings;
+    settings.allowedRanges = ToolSettings::parseRanges(QStringLiteral("127.0.0.0/8,192.168.77.0/24"));
+    settings.hidBridge.clear();
+    settings.extraSerialPorts.clear();
+}
+
+void WindowTest::TearDown()
+{
+    form.reset();
+    dm.reset();
+    ToolSettings::setCurrent(savedSettings);
+    qunsetenv("READERDESK_LOG_DIR");
+}
+
+TfPrincipale &WindowTest::startWindow(const QStringList &arguments)
+{
+    ToolSettings::setCurrent(settings);
+    dm = std::make_unique<Tdm01>();
+    form = std::make_unique<TfPrincipale>(*dm, dialogs, arguments);
+    form->services.semaphoreExists = [](const QString &) { return false; };
+    form->services.closeOtherProgram = [](const QString &, const QString &) { return false; };
+    form->services.localAddress = [] { return QStringLiteral("127.0.0.1"); };
+    form->Timer1.fire();
+    return *form;
+}
