@@ -78,6 +78,38 @@ WriteContext TfPrincipale::LinkWriteContext(bool withPauses)
     return c;
 }
 
+TfPrincipale::OutgoingFrame TfPrincipale::BuildOutgoingFrame(const QString &num, const QString &ins,
+                                                            const QString &P1, const QString &P2,
+                                                            const QString &P3, bool noData, quint16 &session)
+{
+    const QByteArray address(1, char(DecimalByte(num)));
+    QByteArray command;
+    command.append(char(HexToByte(ins)))
+        .append(char(HexToByte(P1)))
+        .append(char(HexToByte(P2)))
+        .append(char(DecimalByte(P3)));
+    if (!noData)
+        command.append(ColonHexToBytes(eData.text()));
+    OutgoingFrame out;
+    out.plain = EncodeFrame(address + command);
+    if (cbLogDbg.checked())
+        LogDebug(QStringLiteral(">> ") + BytesToColonHex(out.plain));
+
+    const bool protect = cbSynchro.checked() && (command.at(3) != 0 || ins == QLatin1String("E0"));
+    if (protect) {
+        command = ProtectCommand(command, session, ToolSettings::current().key, dm.random());
+        if (command.isEmpty())
+            return out;
+    }
+    out.frame = EncodeFrame(address + command);
+    if (cbLogDev.checked())
+        LogDebug(QStringLiteral("->") + QString::number(session) + QStringLiteral("> ") +
+                 BytesToColonHex(out.frame));
+    else if (cbLogDbg.checked() && protect)
+        LogDebug(QStringLiteral(">#> ") + BytesToColonHex(out.frame));
+    return out;
+}
+
 void TfPrincipale::SendCommand(const QString &num, const QString &start, const QString &ins,
                                const QString &p1, const QString &p2, const QString &p3, bool noData)
 {
@@ -100,38 +132,15 @@ void TfPrincipale::SendCommand(const QString &num, const QString &start, const Q
     }
 
     const quint8 insByte = HexToByte(ins);
-    const QByteArray address(1, char(DecimalByte(num)));
-    QByteArray command;
-    command.append(char(insByte))
-        .append(char(HexToByte(P1)))
-        .append(char(HexToByte(P2)))
-        .append(char(DecimalByte(P3)));
-    if (!noData)
-        command.append(ColonHexToBytes(eData.text()));
-    const QByteArray plainFrame = EncodeFrame(address + command);
-    if (cbLogDbg.checked())
-        LogDebug(QStringLiteral(">> ") + BytesToColonHex(plainFrame));
-
-    const bool protect = cbSynchro.checked() && (command.at(3) != 0 || ins == QLatin1String("E0"));
-    bool expressible = true;
-    if (protect) {
-        command = ProtectCommand(command, send.rx, ToolSettings::current().key, dm.random());
-        expressible = !command.isEmpty();
-    }
-    const QByteArray frame = EncodeFrame(address + command);
-    if (cbLogDev.checked())
-        LogDebug(QStringLiteral("->") + QString::number(send.rx) + QStringLiteral("> ") +
-                 BytesToColonHex(frame));
-    else if (cbLogDbg.checked() && protect)
-        LogDebug(QStringLiteral(">#> ") + BytesToColonHex(frame));
+    const OutgoingFrame out = BuildOutgoingFrame(num, ins, P1, P2, P3, noData, send.rx);
 
     send.chronoStart = Chrono();
     dm.TimerTimeOut.setEnabled(true);
-    if (!expressible)
+    if (out.frame.isEmpty())
         // Too much data for a protected frame: nothing can be sent.
-        LogDebug(QStringLiteral("erreur envoi (") + BytesToColonHex(plainFrame) + u')');
+        LogDebug(QStringLiteral("erreur envoi (") + BytesToColonHex(out.plain) + u')');
     else if (Link *link = dm.linkFor(send.linkKind))
-        link->write(frame, LinkWriteContext(true));
+        link->write(out.frame, LinkWriteContext(true));
 
     const bool quitting = !WaitForAnswer();
     send.busy = false;
@@ -172,41 +181,18 @@ bool TfPrincipale::SendCommandNoWait(const QString &num, const QString &start, c
     const QString P1 = FilterDigits(p1, true);
     const QString P2 = FilterDigits(p2, true);
     const QString P3 = FilterDigits(p3, false);
-    const QByteArray address(1, char(DecimalByte(num)));
-    QByteArray command;
-    command.append(char(HexToByte(ins)))
-        .append(char(HexToByte(P1)))
-        .append(char(HexToByte(P2)))
-        .append(char(DecimalByte(P3)));
-    if (!noData)
-        command.append(ColonHexToBytes(eData.text()));
-    const QByteArray plainFrame = EncodeFrame(address + command);
-    if (cbLogDbg.checked())
-        LogDebug(QStringLiteral(">> ") + BytesToColonHex(plainFrame));
-
     // Consecutive sends stay one session value apart even when no answer came in between.
     quint16 session = qMax(send.rx, send.tx);
-    const bool protect = cbSynchro.checked() && (command.at(3) != 0 || ins == QLatin1String("E0"));
-    bool expressible = true;
-    if (protect) {
-        command = ProtectCommand(command, session, ToolSettings::current().key, dm.random());
-        expressible = !command.isEmpty();
-    }
-    const QByteArray frame = EncodeFrame(address + command);
-    if (cbLogDev.checked())
-        LogDebug(QStringLiteral("->") + QString::number(session) + QStringLiteral("> ") +
-                 BytesToColonHex(frame));
-    else if (cbLogDbg.checked() && protect)
-        LogDebug(QStringLiteral(">#> ") + BytesToColonHex(frame));
+    const OutgoingFrame out = BuildOutgoingFrame(num, ins, P1, P2, P3, noData, session);
 
     WriteResult written;
-    if (!expressible) {
+    if (out.frame.isEmpty()) {
         // Too much data for a protected frame: nothing can be sent.
-        LogDebug(QStringLiteral("erreur envoi (") + BytesToColonHex(plainFrame) + u')');
+        LogDebug(QStringLiteral("erreur envoi (") + BytesToColonHex(out.plain) + u')');
     } else if (Link *link = dm.linkFor(send.linkKind)) {
         WriteContext context = LinkWriteContext(false);
         context.reportSendErrorToCaller = true;
-        written = link->write(frame, context);
+        written = link->write(out.frame, context);
     }
     send.tx = quint16(session + 1);
     send.busy = false;

@@ -203,6 +203,14 @@ public:
                            const QString &p2, const QString &p3, bool noData);
     // Shows a colon-hex command in the manual command fields (eIns, eP1..eP3, eData2).
     void FillCommandFields(const QString &colonHex);
+    // The frame of one command, logged as the log switches ask; frame is empty when the
+    // command is too long to be protected. A protected command moves `session` on.
+    struct OutgoingFrame {
+        QByteArray plain; // before protection
+        QByteArray frame; // as it goes out
+    };
+    OutgoingFrame BuildOutgoingFrame(const QString &num, const QString &ins, const QString &P1, const QString &P2,
+                                     const QString &P3, bool noData, quint16 &session);
     // Milliseconds of a monotonic high-resolution clock.
     static qint64 Chrono();
     void RecordChrono(quint8 ins, qint64 milliseconds);

@@ -72,6 +72,22 @@ TEST_F(Wire, HexParametersKeepTheirHexDigitsOnly)
     EXPECT_EQ(send("37", "0", "3x0", "0"), plainCommand(hex("01 37 00 30 00")));
 }
 
+TEST_F(Wire, CommandTooLongToProtectIsNotSent)
+{
+    form->cbSynchro.setChecked(true);
+    form->eData.setText(BytesToColonHex(QByteArray(255, '\x5A')));
+    const int before = int(reader->raw.size());
+    form->SendCommand("1", "FD", "A9", "0", "0", "255", false);
+    EXPECT_EQ(reader->raw.size(), before) << "nothing reached the reader";
+    // The frame as it would have gone out in clear (P3 255 stuffed as FA 05).
+    const QStringList errors = form->MemoDebug.lines().filter(QStringLiteral("erreur envoi (:FD:01:A9:00:00:FA:05:5A:5A"));
+    EXPECT_EQ(errors.size(), 1) << form->MemoDebug.text().toStdString();
+    EXPECT_FALSE(form->send.answerOk);
+    // The next command goes out as usual.
+    form->cbSynchro.setChecked(false);
+    EXPECT_EQ(send("37", "0", "2", "0"), plainCommand(hex("01 37 00 02 00")));
+}
+
 TEST_F(Wire, DataComesFromTheDataFieldAndP3StaysAsTyped)
 {
     form->cbSynchro.setChecked(false);
