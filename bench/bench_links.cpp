@@ -39,6 +39,8 @@
 #include "protocol/Codec.h"
 #include "shell/TfPrincipale.h"
 #include "sim/host/Fleet.h"
+
+#include "BenchTool.h"
 #include "ui/ScriptedDialogs.h"
 
 namespace {
@@ -72,19 +74,8 @@ void pumpUntil(const std::function<bool()> &done)
     }
 }
 
-// The tool: module, window without widgets, scripted dialogs.
-struct Tool {
-    ui::ScriptedDialogs dialogs;
-    Tdm01 dm;
-    TfPrincipale window{dm, dialogs, {}};
-    Tool()
-    {
-        window.services.semaphoreExists = [](const QString &) { return false; };
-        window.services.closeOtherProgram = [](const QString &, const QString &) { return false; };
-        window.services.localAddress = [] { return QStringLiteral("127.0.0.1"); };
-        window.Timer1.fire();
-        window.cbVersionAuto.setChecked(false);
-    }
+// The tool and one round trip of the beep command.
+struct Tool : BenchTool {
     // Milliseconds of one beep through SendCommand; -1 when it failed.
     double beep()
     {

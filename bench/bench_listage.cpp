@@ -42,6 +42,8 @@
 #include "protocol/Codec.h"
 #include "shell/TfPrincipale.h"
 #include "sim/host/Fleet.h"
+
+#include "BenchTool.h"
 #include "ui/ScriptedDialogs.h"
 
 namespace {
@@ -56,19 +58,8 @@ void pumpUntil(const std::function<bool()> &done, int ms)
         Delay(20);
 }
 
-struct Tool {
-    ui::ScriptedDialogs dialogs;
-    Tdm01 dm;
-    TfPrincipale window{dm, dialogs, {}};
-    Tool()
-    {
-        window.services.semaphoreExists = [](const QString &) { return false; };
-        window.services.closeOtherProgram = [](const QString &, const QString &) { return false; };
-        window.services.localAddress = [] { return QStringLiteral("127.0.0.1"); };
-        window.Timer1.fire();
-        window.cbVersionAuto.setChecked(false);
-        window.cbSynchro.setChecked(false);
-    }
+struct Tool : BenchTool {
+    Tool() { window.cbSynchro.setChecked(false); }
     int debugCount(const QString &text) const { return int(window.MemoDebug.lines().filter(text).size()); }
 };
 

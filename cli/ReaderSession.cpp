@@ -19,6 +19,16 @@ constexpr int kUsbListingMs = 10000;
 
 } // namespace
 
+int ComNumberFor(const QString &option)
+{
+    SerialPorts::present();
+    static const QRegularExpression comName(QStringLiteral("^(?:COM)?([0-9]{1,3})$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = comName.match(option);
+    const int com = m.hasMatch() ? m.captured(1).toInt() : SerialPorts::numberFor(option);
+    return com > 0 && !SerialPorts::pathFor(com).isEmpty() ? com : 0;
+}
+
 bool WaitFor(const std::function<bool()> &cond, int ms)
 {
     QDeadlineTimer deadline(ms);
@@ -74,12 +84,8 @@ int ReaderSession::open()
         return selectEntry(0);
     }
     if (!g.com.isEmpty()) {
-        SerialPorts::present();
-        static const QRegularExpression comName(QStringLiteral("^(?:COM)?([0-9]{1,3})$"),
-                                                QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = comName.match(g.com);
-        const int com = m.hasMatch() ? m.captured(1).toInt() : SerialPorts::numberFor(g.com);
-        if (com <= 0 || SerialPorts::pathFor(com).isEmpty())
+        const int com = ComNumberFor(g.com);
+        if (com <= 0)
             return ctx_.usageError(QStringLiteral("port série inconnu : %1").arg(g.com));
         linkText_ = QStringLiteral("%1 (%2)").arg(SerialPorts::nameFor(com), SerialPorts::pathFor(com));
         f.AddReaderEntry(com, number, false, false, QString(), QStringLiteral("V4/5"), QString());

@@ -20,6 +20,10 @@ namespace cli {
 // Runs the event loop until cond() holds, the time is up or the program is asked to quit.
 bool WaitFor(const std::function<bool()> &cond, int ms);
 
+// The COM number of a --com value ("3", "COM3" or the port's device path); 0 when there is
+// no such port.
+int ComNumberFor(const QString &option);
+
 class ReaderSession {
 public:
     ReaderSession(Context &ctx, bool assumeYes);

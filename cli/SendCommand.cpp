@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <memory>
@@ -83,12 +82,8 @@ int OpenLink(Context &ctx, TfPrincipale &f)
         return -1;
     }
     if (!g.com.isEmpty()) {
-        SerialPorts::present();
-        static const QRegularExpression comName(QStringLiteral("^(?:COM)?([0-9]{1,3})$"),
-                                                QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = comName.match(g.com);
-        const int com = m.hasMatch() ? m.captured(1).toInt() : SerialPorts::numberFor(g.com);
-        if (com <= 0 || SerialPorts::pathFor(com).isEmpty())
+        const int com = ComNumberFor(g.com);
+        if (com <= 0)
             return ctx.usageError(QStringLiteral("port série inconnu : %1").arg(g.com));
         f.send.linkKind = com;
         if (!f.OpenSerialPort(com))
