@@ -1,8 +1,19 @@
 #pragma once
-// The tool for the benchmarks: module, window without widgets, scripted dialogs, no other
-// program of the maker around, after its deferred initialisation and without the automatic
-// version readout after each synchronisation.
+// What the benchmark programs share: the tool (module, window without widgets, scripted
+// dialogs, no other program of the maker around, after its deferred initialisation and
+// without the automatic version readout after each synchronisation) and their main().
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+
 #include "links/Tdm01.h"
+#include "platform/Settings.h"
 #include "shell/TfPrincipale.h"
 #include "ui/ScriptedDialogs.h"
 
@@ -19,3 +30,28 @@ struct BenchTool {
         window.cbVersionAuto.setChecked(false);
     }
 };
+
+// Runs the benchmarks with the tool's logs in a temporary folder, no HID bridge and the
+// settings `adjust` makes, then prints `summary` under `title`.
+inline int RunBenchmarks(int argc, char **argv, const std::function<void(ToolSettings &)> &adjust,
+                         const char *title, const std::map<std::string, double> &summary)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir logs;
+    qputenv("READERDESK_LOG_DIR", logs.path().toUtf8());
+    ToolSettings settings = ToolSettings::current();
+    settings.hidBridge.clear();
+    adjust(settings);
+    ToolSettings::setCurrent(settings);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\n%s\n", title);
+    for (const auto &[name, value] : summary)
+        std::printf("  %-52s %10.2f\n", name.c_str(), value);
+    return 0;
+}

@@ -370,23 +370,10 @@ BENCHMARK(BM_IdleWaitForNoAnswer)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir logs;
-    qputenv("READERDESK_LOG_DIR", logs.path().toUtf8());
-    ToolSettings settings = ToolSettings::current();
-    settings.allowedRanges = ToolSettings::parseRanges(QStringLiteral("127.0.0.0/8"));
-    settings.hidBridge.clear();
-    ToolSettings::setCurrent(settings);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    std::printf("\nRound trips over %d commands (goal: ratio at most 1.5), idle wait (goal: under 2 %%):\n",
-                kCommands);
-    for (const auto &[name, value] : summary)
-        std::printf("  %-44s %10.2f\n", name.c_str(), value);
-    return 0;
+    const std::string title = "Round trips over " + std::to_string(kCommands) +
+                              " commands (goal: ratio at most 1.5), idle wait (goal: under 2 %):";
+    return RunBenchmarks(
+        argc, argv,
+        [](ToolSettings &s) { s.allowedRanges = ToolSettings::parseRanges(QStringLiteral("127.0.0.0/8")); },
+        title.c_str(), summary);
 }

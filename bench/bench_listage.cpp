@@ -327,23 +327,11 @@ BENCHMARK(BM_ReadoutOverTcp)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir logs;
-    qputenv("READERDESK_LOG_DIR", logs.path().toUtf8());
-    ToolSettings settings = ToolSettings::current();
-    settings.allowedRanges = ToolSettings::parseRanges(QStringLiteral("127.0.0.0/8,192.168.77.0/24"));
-    settings.searchInterfaces = {QStringLiteral("lo")};
-    settings.hidBridge.clear();
-    ToolSettings::setCurrent(settings);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    std::printf("\nListage and readout against their floors (goal: within 10 %% of the floor):\n");
-    for (const auto &[name, value] : summary)
-        std::printf("  %-52s %10.2f\n", name.c_str(), value);
-    return 0;
+    return RunBenchmarks(
+        argc, argv,
+        [](ToolSettings &s) {
+            s.allowedRanges = ToolSettings::parseRanges(QStringLiteral("127.0.0.0/8,192.168.77.0/24"));
+            s.searchInterfaces = {QStringLiteral("lo")};
+        },
+        "Listage and readout against their floors (goal: within 10 % of the floor):", summary);
 }

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 
-#include "Binders.h"
+#include "BoundWidgets.h"
 #include "shell/TfPrincipale.h"
 
 LinkBox::LinkBox(TfPrincipale &form, QWidget *parent) : QGroupBox(QStringLiteral("Communication"), parent)
@@ -13,9 +13,6 @@ LinkBox::LinkBox(TfPrincipale &form, QWidget *parent) : QGroupBox(QStringLiteral
     row->setContentsMargins(10, 4, 10, 6);
     row->setSpacing(18);
     for (ui::CheckBox *model : {&form.cbUSB, &form.cbCom, &form.cbIP}) {
-        auto *box = new QCheckBox(this);
-        box->setObjectName(model->name());
-        bind::checkBox(*model, box);
-        row->addWidget(box);
+        row->addWidget(bound::CheckBox(*model, this));
     }
 }

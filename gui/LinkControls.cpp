@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "Binders.h"
+#include "BoundWidgets.h"
 #include "LedWidget.h"
 #include "shell/TfPrincipale.h"
 
@@ -56,20 +57,10 @@ QWidget *led(ui::Led &model, ui::Label &caption, QWidget *parent)
     return box;
 }
 
-QPushButton *button(ui::Button &model, QWidget *parent)
-{
-    auto *b = new QPushButton(parent);
-    b->setObjectName(model.name());
-    bind::button(model, b);
-    return b;
-}
-
 QLineEdit *edit(ui::Edit &model, int width, QWidget *parent)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(model.name());
+    QLineEdit *e = bound::Edit(model, parent);
     e->setFixedWidth(width);
-    bind::edit(model, e);
     return e;
 }
 
@@ -81,16 +72,16 @@ LinkControls::LinkControls(TfPrincipale &form, QWidget *parent) : QWidget(parent
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(button(form.bRefreshUSB, this));
+    row->addWidget(bound::Button(form.bRefreshUSB, this));
     row->addWidget(led(form.JvLED5, form.lLectCOM, this));
     row->addWidget(led(form.JvLED4, form.lLectIP, this));
     row->addWidget(edit(form.eAddrIpLect, 120, this));
     auto *number = new QLabel(QStringLiteral("N°"), this);
     row->addWidget(number);
     row->addWidget(edit(form.eNumLect, 40, this));
-    row->addWidget(button(form.bSynchro, this));
-    row->addWidget(button(form.btn1, this));
-    row->addWidget(button(form.btn2, this));
+    row->addWidget(bound::Button(form.bSynchro, this));
+    row->addWidget(bound::Button(form.btn1, this));
+    row->addWidget(bound::Button(form.btn2, this));
     auto *chrono = new QLabel(this);
     chrono->setObjectName(form.lChrono.name());
     chrono->setMinimumWidth(60);

@@ -6,7 +6,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "Binders.h"
+#include "BoundWidgets.h"
 #include "shell/TfPrincipale.h"
 
 LinkOptions::LinkOptions(TfPrincipale &form, QWidget *parent) : QGroupBox(QStringLiteral("Liaisons"), parent)
@@ -17,10 +17,7 @@ LinkOptions::LinkOptions(TfPrincipale &form, QWidget *parent) : QGroupBox(QStrin
     auto *switches = new QVBoxLayout;
     for (ui::CheckBox *model : {&form.cbSynchro, &form.cbLogDev, &form.cbLogDev2, &form.cbLogChrono,
                                 &form.cbAutoAdj, &form.cbPing}) {
-        auto *box = new QCheckBox(this);
-        box->setObjectName(model->name());
-        bind::checkBox(*model, box);
-        switches->addWidget(box);
+        switches->addWidget(bound::CheckBox(*model, this));
     }
     switches->addStretch(1);
     row->addLayout(switches);
@@ -29,10 +26,7 @@ LinkOptions::LinkOptions(TfPrincipale &form, QWidget *parent) : QGroupBox(QStrin
     auto *values = new QFormLayout;
     for (ui::SpinEdit *model :
          {&form.eWait1, &form.eWait2, &form.eWait3, &form.jvComTimeOut, &form.jvUDPTimeOut}) {
-        auto *spin = new QSpinBox(this);
-        spin->setObjectName(model->name());
-        bind::spinEdit(*model, spin);
-        values->addRow(model->hint(), spin);
+        values->addRow(model->hint(), bound::SpinEdit(*model, this));
     }
     row->addLayout(values);
     row->addStretch(1);

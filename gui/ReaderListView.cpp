@@ -8,30 +8,11 @@
 #include <QVBoxLayout>
 
 #include "Binders.h"
+#include "BoundWidgets.h"
 #include "PopupMenuButton.h"
 #include "RadioGroupWidget.h"
 #include "ReaderDialog.h"
 #include "shell/TfPrincipale.h"
-
-namespace {
-
-QPushButton *Button(ui::Button &model, QWidget *parent)
-{
-    auto *b = new QPushButton(parent);
-    b->setObjectName(model.name());
-    bind::button(model, b);
-    return b;
-}
-
-QCheckBox *Box(ui::CheckBox &model, QWidget *parent)
-{
-    auto *b = new QCheckBox(parent);
-    b->setObjectName(model.name());
-    bind::checkBox(model, b);
-    return b;
-}
-
-} // namespace
 
 ReaderListView::ReaderListView(TfPrincipale &form, QWidget *parent) : QWidget(parent), form_(form)
 {
@@ -40,8 +21,8 @@ ReaderListView::ReaderListView(TfPrincipale &form, QWidget *parent) : QWidget(pa
     column->setContentsMargins(0, 0, 0, 0);
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(Button(form.bDetect, this));
-    buttons->addWidget(Button(form.bVersion, this));
+    buttons->addWidget(bound::Button(form.bDetect, this));
+    buttons->addWidget(bound::Button(form.bVersion, this));
     buttons->addWidget(new PopupMenuButton(form.pmReaderActions, QStringLiteral("..."), this));
     column->addLayout(buttons);
 
@@ -53,10 +34,10 @@ ReaderListView::ReaderListView(TfPrincipale &form, QWidget *parent) : QWidget(pa
     column->addWidget(list, 1);
 
     auto *flags = new QHBoxLayout;
-    flags->addWidget(Box(form.cbMini, this));
-    flags->addWidget(Box(form.cbFMI, this));
+    flags->addWidget(bound::CheckBox(form.cbMini, this));
+    flags->addWidget(bound::CheckBox(form.cbFMI, this));
     flags->addStretch(1);
-    flags->addWidget(Button(form.bScanIP, this));
+    flags->addWidget(bound::Button(form.bScanIP, this));
     column->addLayout(flags);
 
     auto *version = new QLabel(this);

@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 
 #include "Binders.h"
-#include "ConfigWidgets.h"
+#include "BoundWidgets.h"
 #include "LedWidget.h"
 #include "RadioGroupWidget.h"
 #include "shell/TfPrincipale.h"
 
-using namespace configview;
+using namespace bound;
 
 TabConfig::TabConfig(TfPrincipale &form, QWidget *parent) : QWidget(parent), form_(form)
 {

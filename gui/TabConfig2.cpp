@@ -7,10 +7,10 @@
 
 #include "Binders.h"
 #include "CheckGroupWidget.h"
-#include "ConfigWidgets.h"
+#include "BoundWidgets.h"
 #include "shell/TfPrincipale.h"
 
-using namespace configview;
+using namespace bound;
 
 TabConfig2::TabConfig2(TfPrincipale &form, QWidget *parent) : QWidget(parent)
 {

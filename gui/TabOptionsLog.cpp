@@ -5,19 +5,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "Binders.h"
+#include "BoundWidgets.h"
 #include "LinkOptions.h"
 #include "shell/TfPrincipale.h"
-
-namespace {
-QCheckBox *boxFor(ui::CheckBox &model, QWidget *parent)
-{
-    auto *box = new QCheckBox(parent);
-    box->setObjectName(model.name());
-    bind::checkBox(model, box);
-    return box;
-}
-} // namespace
 
 TabOptionsLog::TabOptionsLog(TfPrincipale &form, QWidget *parent) : QWidget(parent)
 {
@@ -26,14 +16,14 @@ TabOptionsLog::TabOptionsLog(TfPrincipale &form, QWidget *parent) : QWidget(pare
 
     auto *logs = new QGroupBox(QStringLiteral("Log"), this);
     auto *logsColumn = new QVBoxLayout(logs);
-    logsColumn->addWidget(boxFor(form.cbLogDbg, logs));
-    logsColumn->addWidget(boxFor(form.cbSave, logs));
+    logsColumn->addWidget(bound::CheckBox(form.cbLogDbg, logs));
+    logsColumn->addWidget(bound::CheckBox(form.cbSave, logs));
     logsColumn->addStretch(1);
     row->addWidget(logs);
 
     auto *others = new QGroupBox(QStringLiteral("Logiciels Orvel"), this);
     auto *othersColumn = new QVBoxLayout(others);
-    othersColumn->addWidget(boxFor(form.cbSRV, others));
+    othersColumn->addWidget(bound::CheckBox(form.cbSRV, others));
     othersColumn->addStretch(1);
     row->addWidget(others);
     row->addWidget(new LinkOptions(form, this));

@@ -128,8 +128,13 @@ std::optional<QString> ScriptedDialogs::askText(DialogCall::Type type, const QSt
     return result;
 }
 
-std::optional<QString> ScriptedDialogs::fileAnswer(DialogCall call)
+std::optional<QString> ScriptedDialogs::fileAnswer(DialogCall::Type type, const FileRequest &request)
 {
+    DialogCall call;
+    call.type = type;
+    call.title = request.title;
+    call.defaultText = request.initialPath;
+    call.file = request;
     std::optional<QString> result;
     if (auto a = take()) {
         if (a->kind == ScriptedAnswer::Kind::Text)
@@ -144,22 +149,12 @@ std::optional<QString> ScriptedDialogs::fileAnswer(DialogCall call)
 
 std::optional<QString> ScriptedDialogs::openFile(const FileRequest &request)
 {
-    DialogCall call;
-    call.type = DialogCall::Type::OpenFile;
-    call.title = request.title;
-    call.defaultText = request.initialPath;
-    call.file = request;
-    return fileAnswer(call);
+    return fileAnswer(DialogCall::Type::OpenFile, request);
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(const FileRequest &request)
 {
-    DialogCall call;
-    call.type = DialogCall::Type::SaveFile;
-    call.title = request.title;
-    call.defaultText = request.initialPath;
-    call.file = request;
-    return fileAnswer(call);
+    return fileAnswer(DialogCall::Type::SaveFile, request);
 }
 
 void ScriptedDialogs::showProgress(const ProgressRequest &request)

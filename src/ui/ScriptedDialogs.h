@@ -108,7 +108,7 @@ private:
     std::optional<QString> askText(DialogCall::Type type, const QString &title, const QString &prompt,
                                    const QString &defaultText);
     void record(DialogCall call);
-    std::optional<QString> fileAnswer(DialogCall call);
+    std::optional<QString> fileAnswer(DialogCall::Type type, const FileRequest &request);
     void mismatch(const DialogCall &call, const ScriptedAnswer &answer);
 
     std::deque<ScriptedAnswer> answers_;

@@ -6,7 +6,6 @@ void ConfigFixture::TearDown()
 {
     received.reset();
     WindowTest::TearDown();
-    fleet.reset();
 }
 
 TfPrincipale &ConfigFixture::started()
@@ -16,7 +15,7 @@ TfPrincipale &ConfigFixture::started()
 
 void ConfigFixture::selectReader(const QString &address, const QString &version)
 {
-    fleet = testsupport::StartFleet(address, [&](sim::FleetOptions &o) { o.version = version; });
+    startReaders(address, [&](sim::FleetOptions &o) { o.version = version; });
     ASSERT_FALSE(fleet->readers().empty());
     received = std::make_unique<ReceivedCommands>(*fleet);
     if (!form)

@@ -26,6 +26,5 @@ protected:
     // The main log since it was last cleared.
     void clearLogs();
 
-    std::unique_ptr<sim::Fleet> fleet;
     std::unique_ptr<ReceivedCommands> received;
 };

@@ -23,7 +23,7 @@ class Events : public WindowFixture {};
 
 TEST_F(Events, PseudoTerminalThatDisappearsWhileComsIsChecked)
 {
-    startReader("127.0.66.2", [](sim::FleetOptions &o) {
+    startReaders("127.0.66.2", [](sim::FleetOptions &o) {
         o.host.pty = true;
         o.host.ip = false;
     });
@@ -81,7 +81,7 @@ TEST_F(Events, PortsComingAndGoingWhileComsIsUncheckedOnlyWriteTheDebugLine)
 TEST_F(Events, UsbReaderUnpluggedAndPluggedAgain)
 {
     const QString bridge = QStringLiteral("links-events-usb-%1").arg(QCoreApplication::applicationPid());
-    startReader("127.0.66.3", [&](sim::FleetOptions &o) {
+    startReaders("127.0.66.3", [&](sim::FleetOptions &o) {
         o.host.usb = true;
         o.host.ip = false;
         o.usbName = bridge;
@@ -130,7 +130,7 @@ TEST_F(Events, UsbReaderUnpluggedAndPluggedAgain)
 
 TEST_F(Events, ReaderThatCutsTheConnection)
 {
-    startReader("127.0.66.4");
+    startReaders("127.0.66.4");
     TfPrincipale &w = start();
     ASSERT_TRUE(w.ConnectSocket("127.0.66.4"));
     w.send.linkKind = LINK_IP;
@@ -156,7 +156,7 @@ TEST_F(Events, ReaderThatCutsTheConnection)
 
 TEST_F(Events, IpConnectionDialogConnectsSynchronisesAndListsTheReader)
 {
-    startReader("127.0.66.5");
+    startReaders("127.0.66.5");
     TfPrincipale &w = start();
     dialogs.answer(QStringLiteral("127.0.66.5"));
     w.JvLED4.click();
@@ -181,7 +181,7 @@ TEST_F(Events, IpConnectionDialogConnectsSynchronisesAndListsTheReader)
 
 TEST_F(Events, ComConnectionDialogOpensThePortTyped)
 {
-    startReader("127.0.66.6", [](sim::FleetOptions &o) {
+    startReaders("127.0.66.6", [](sim::FleetOptions &o) {
         o.host.pty = true;
         o.host.ip = false;
     });
@@ -220,7 +220,7 @@ TEST_F(Events, PingOfTheLoopbackAndOfARefusedAddress)
 
 TEST_F(Events, PingSupervisionRunsOnlyWhileConnectedWithPingsChecked)
 {
-    startReader("127.0.66.7");
+    startReaders("127.0.66.7");
     TfPrincipale &w = start();
     w.cbPing.setChecked(true);
     ASSERT_TRUE(w.ConnectSocket("127.0.66.7"));

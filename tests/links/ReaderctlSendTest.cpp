@@ -40,7 +40,7 @@ Result runCtl(const QStringList &args, const QMap<QString, QString> &extraEnv = 
     return r;
 }
 
-std::unique_ptr<sim::Fleet> startReader(const QString &address, bool pty = false, const QString &usb = {})
+std::unique_ptr<sim::Fleet> startReaders(const QString &address, bool pty = false, const QString &usb = {})
 {
     sim::FleetOptions o;
     o.firstAddress = QHostAddress(address);
@@ -57,7 +57,7 @@ std::unique_ptr<sim::Fleet> startReader(const QString &address, bool pty = false
 
 TEST(ReaderctlSend, BeepOverIpWithTheLinkOptionAfterTheSubcommand)
 {
-    auto fleet = startReader("127.0.71.2");
+    auto fleet = startReaders("127.0.71.2");
     const Result r = runCtl({"send", ":37:00:02:00", "--ip", "127.0.71.2"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "réponse : :FD:01:37:00:90:3A\nstatut : $90\ndonnées : (aucune)\n");
@@ -65,7 +65,7 @@ TEST(ReaderctlSend, BeepOverIpWithTheLinkOptionAfterTheSubcommand)
 
 TEST(ReaderctlSend, ProtectedCommandWithDataAndTheDebugLog)
 {
-    auto fleet = startReader("127.0.71.3");
+    auto fleet = startReaders("127.0.71.3");
     const Result r = runCtl({"--ip", "127.0.71.3", "--log", "debug", "send", "AC00000461626364"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("données : :61:62:63:64\n")) << r.out.toStdString();
@@ -75,7 +75,7 @@ TEST(ReaderctlSend, ProtectedCommandWithDataAndTheDebugLog)
 
 TEST(ReaderctlSend, FailureStatusExitsOneWithItsMessage)
 {
-    auto fleet = startReader("127.0.71.4");
+    auto fleet = startReaders("127.0.71.4");
     const Result r = runCtl({"--ip", "127.0.71.4", "--no-sync", "send", ":99:00:00:00"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.contains("statut : $52 (mauvais instruction)\n")) << r.out.toStdString();
@@ -84,7 +84,7 @@ TEST(ReaderctlSend, FailureStatusExitsOneWithItsMessage)
 
 TEST(ReaderctlSend, JsonAnswer)
 {
-    auto fleet = startReader("127.0.71.5");
+    auto fleet = startReaders("127.0.71.5");
     const Result r = runCtl({"--ip", "127.0.71.5", "--json", "--no-sync", "send", ":37:00:02:00"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out,
@@ -94,7 +94,7 @@ TEST(ReaderctlSend, JsonAnswer)
 
 TEST(ReaderctlSend, NoAnswerExitsOne)
 {
-    auto fleet = startReader("127.0.71.6");
+    auto fleet = startReaders("127.0.71.6");
     ASSERT_EQ(fleet->execute("fault 1 noanswer"), "ok");
     const Result r = runCtl({"--ip", "127.0.71.6", "--no-sync", "send", ":37:00:02:00"});
     EXPECT_EQ(r.exitCode, 1);
@@ -106,7 +106,7 @@ TEST(ReaderctlSend, NoAnswerExitsOne)
 TEST(ReaderctlSend, OverThePseudoTerminalAndOverUsb)
 {
     const QString bridge = QStringLiteral("links-ctl-usb-%1").arg(QCoreApplication::applicationPid());
-    auto fleet = startReader("127.0.71.7", true, bridge);
+    auto fleet = startReaders("127.0.71.7", true, bridge);
     const QString pty = fleet->reader(1)->ptyPath();
     Result r = runCtl({"--com", pty, "send", ":37:00:02:00"}, {{"READERDESK_SERIAL_PORTS", pty}});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();

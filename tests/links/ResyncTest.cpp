@@ -20,7 +20,7 @@ class Resync : public WindowFixture {
 protected:
     void open(const QString &address, bool readerProtects = true)
     {
-        startReader(address, [&](sim::FleetOptions &o) { o.protection = readerProtects; });
+        startReaders(address, [&](sim::FleetOptions &o) { o.protection = readerProtects; });
         TfPrincipale &w = start();
         ASSERT_TRUE(w.ConnectSocket(address));
         w.send.linkKind = LINK_IP;
@@ -151,7 +151,7 @@ class ReaderLink : public WindowFixture {};
 
 TEST_F(ReaderLink, WaitForReaderLinkSendsTheListageOnceTheLinkIsThere)
 {
-    startReader("127.0.64.10");
+    startReaders("127.0.64.10");
     TfPrincipale &w = start();
     w.cbSynchro.setChecked(false);
     ASSERT_TRUE(w.AddReaderEntry(LINK_IP, 1, false, false, QString(), "V4/5 IP", "127.0.64.10"));

@@ -30,7 +30,7 @@ protected:
     {
         const LinkCase &c = GetParam();
         const QString usbName = QStringLiteral("links-window-usb-%1").arg(QCoreApplication::applicationPid());
-        startReader(c.address, [&](sim::FleetOptions &o) {
+        startReaders(c.address, [&](sim::FleetOptions &o) {
             o.host.pty = c.via == Via::Serial;
             o.host.usb = c.via == Via::Usb;
             o.host.ip = c.via == Via::Ip;

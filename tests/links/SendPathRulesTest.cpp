@@ -307,7 +307,7 @@ class WithReader : public WindowFixture {
 protected:
     void open(const QString &address)
     {
-        startReader(address);
+        startReaders(address);
         TfPrincipale &w = start();
         ASSERT_TRUE(w.ConnectSocket(address));
         w.send.linkKind = LINK_IP;

@@ -2,19 +2,6 @@
 
 #include "support/Wait.h"
 
-void WindowFixture::TearDown()
-{
-    WindowTest::TearDown();
-    fleet.reset();
-}
-
-sim::Fleet &WindowFixture::startReader(const QString &address,
-                                       const std::function<void(sim::FleetOptions &)> &configure)
-{
-    fleet = testsupport::StartFleet(address, configure);
-    return *fleet;
-}
-
 TfPrincipale &WindowFixture::start()
 {
     startWindow();

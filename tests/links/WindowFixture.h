@@ -5,11 +5,6 @@
 
 class WindowFixture : public WindowTest {
 protected:
-    void TearDown() override;
-
-    // A virtual reader on `address` (TCP data port 10001), with what `configure` changes.
-    sim::Fleet &startReader(const QString &address,
-                            const std::function<void(sim::FleetOptions &)> &configure = {});
     // The window after its deferred initialisation, without the automatic version readout
     // after each synchronisation (the tests look at one command).
     TfPrincipale &start();
@@ -24,8 +19,6 @@ protected:
 
     // Synchronises with reader 1 over the current link and empties the logs and the queue.
     void synchronised();
-
-    std::unique_ptr<sim::Fleet> fleet;
 };
 
 // The unstuffed frame FD NUM INS LEN DATA STATUS CHK of a queued answer, its INS.

@@ -2,19 +2,6 @@
 
 #include "support/Wait.h"
 
-void SimWindow::TearDown()
-{
-    WindowTest::TearDown();
-    fleet.reset();
-}
-
-sim::Fleet &SimWindow::startReaders(const QString &address,
-                                    const std::function<void(sim::FleetOptions &)> &configure)
-{
-    fleet = testsupport::StartFleet(address, configure);
-    return *fleet;
-}
-
 TfPrincipale &SimWindow::start()
 {
     startWindow();

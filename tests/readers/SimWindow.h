@@ -5,11 +5,6 @@
 
 class SimWindow : public WindowTest {
 protected:
-    void TearDown() override;
-
-    // Readers from `address` on, with what `configure` changes; kept in `fleet`.
-    sim::Fleet &startReaders(const QString &address,
-                             const std::function<void(sim::FleetOptions &)> &configure = {});
     // The window after its deferred initialisation (settings applied first).
     TfPrincipale &start();
 
@@ -25,7 +20,6 @@ protected:
     int debugCountStarting(const QString &prefix) const;
     QString dump() const;
 
-    std::unique_ptr<sim::Fleet> fleet;
     int readouts = 0;
     QString splashText;
 };

@@ -47,8 +47,16 @@ void WindowTest::TearDown()
 {
     form.reset();
     dm.reset();
+    fleet.reset();
     ToolSettings::setCurrent(savedSettings);
     qunsetenv("READERDESK_LOG_DIR");
+}
+
+sim::Fleet &WindowTest::startReaders(const QString &address,
+                                     const std::function<void(sim::FleetOptions &)> &configure)
+{
+    fleet = testsupport::StartFleet(address, configure);
+    return *fleet;
 }
 
 TfPrincipale &WindowTest::startWindow(const QStringList &arguments)

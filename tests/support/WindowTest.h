@@ -2,7 +2,7 @@
 // The main window without widgets as the tests drive it: scripted dialogs, logs written to a
 // temporary folder, no other program of the maker around, the loopback as local address.
 // startWindow() applies `settings` (the network guard: loopback and test hosts) and runs
-// the deferred initialisation; virtual readers run in-process (makeFleet).
+// the deferred initialisation; virtual readers run in-process (StartFleet, kept in `fleet`).
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -42,6 +42,10 @@ protected:
     // The window after its deferred initialisation; the serial port list and the HID bridge
     // are taken from `settings` at this point.
     TfPrincipale &startWindow(const QStringList &arguments = {});
+    // Virtual readers from `address` on (TCP data port 10001), with what `configure`
+    // changes; kept in `fleet`.
+    sim::Fleet &startReaders(const QString &address,
+                             const std::function<void(sim::FleetOptions &)> &configure = {});
 
     QTemporaryDir logDir;
     ToolSettings savedSettings;
@@ -49,4 +53,5 @@ protected:
     ui::ScriptedDialogs dialogs;
     std::unique_ptr<Tdm01> dm;
     std::unique_ptr<TfPrincipale> form;
+    std::unique_ptr<sim::Fleet> fleet; // goes after the window
 };

@@ -1,5 +1,5 @@
 #pragma once
-// Widgets of the configuration tabs, each created bound to its model and named after it.
+// Widgets created bound to their model and named after it.
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -15,7 +15,7 @@ class Label;
 class SpinEdit;
 } // namespace ui
 
-namespace configview {
+namespace bound {
 
 QCheckBox *CheckBox(ui::CheckBox &model, QWidget *parent);
 QPushButton *Button(ui::Button &model, QWidget *parent);
@@ -23,4 +23,4 @@ QLineEdit *Edit(ui::Edit &model, QWidget *parent);
 QSpinBox *SpinEdit(ui::SpinEdit &model, QWidget *parent);
 QLabel *Label(ui::Label &model, QWidget *parent);
 
-} // namespace configview
+} // namespace bound

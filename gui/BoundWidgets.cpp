@@ -1,4 +1,4 @@
-#include "ConfigWidgets.h"
+#include "BoundWidgets.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -9,7 +9,7 @@
 #include "Binders.h"
 #include "ui/Controls.h"
 
-namespace configview {
+namespace bound {
 
 QCheckBox *CheckBox(ui::CheckBox &model, QWidget *parent)
 {
@@ -51,4 +51,4 @@ QLabel *Label(ui::Label &model, QWidget *parent)
     return w;
 }
 
-} // namespace configview
+} // namespace bound
