@@ -51,10 +51,8 @@ bool ReceivePath::takeOne()
     switch (scan.state) {
     case AnswerScan::State::Incomplete:
         // The scanner decides within one longest frame; this only guards the bound.
-        if (buffer.size() > kLongestRawFrame) {
+        if (buffer.size() > kLongestRawFrame)
             dropBytes(buffer.size());
-            return false;
-        }
         return false;
     case AnswerScan::State::NotAFrame:
         // Bytes that cannot start a frame: skip to the next start byte (or drop them all).
