@@ -23,11 +23,11 @@ struct BenchTool {
     TfPrincipale window{dm, dialogs, {}};
     BenchTool()
     {
-        window.services.semaphoreExists = [](const QString &) { return false; };
-        window.services.closeOtherProgram = [](const QString &, const QString &) { return false; };
-        window.services.localAddress = [] { return QStringLiteral("127.0.0.1"); };
-        window.Timer1.fire();
-        window.cbVersionAuto.setChecked(false);
+        window.shell.services.semaphoreExists = [](const QString &) { return false; };
+        window.shell.services.closeOtherProgram = [](const QString &, const QString &) { return false; };
+        window.shell.services.localAddress = [] { return QStringLiteral("127.0.0.1"); };
+        window.shell.formTimer.fire();
+        window.readers.cbVersionAuto.setChecked(false);
     }
 };
 

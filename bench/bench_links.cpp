@@ -81,9 +81,9 @@ struct Tool : BenchTool {
     {
         QElapsedTimer clock;
         clock.start();
-        window.SendCommand("1", "FD", "37", "0", "2", "0", true);
+        window.links.SendCommand("1", "FD", "37", "0", "2", "0");
         const double ms = double(clock.nsecsElapsed()) / 1e6;
-        return window.send.answerOk ? ms : -1;
+        return window.links.lastAnswer().ok ? ms : -1;
     }
 };
 
@@ -224,7 +224,8 @@ struct PtyEcho {
 // `tool` and `echo` were taken in turn, then `client` (a bare client of the reader) and
 // `echo2` in turn: the ratios compare medians of the same moments.
 void report(benchmark::State &state, const std::string &name, const std::vector<double> &tool,
-            const std::vector<double> &echo, const std::vector<double> &client, const std::vector<double> &echo2)
+            const std::vector<double> &echo, const std::vector<double> &client,
+            const std::vector<double> &echo2)
 {
     const double t = median(tool);
     const double e = median(echo);
@@ -251,12 +252,12 @@ void BM_TcpRoundTrip(benchmark::State &state)
             return;
         }
         Tool tool;
-        if (!tool.window.ConnectSocket("127.0.70.2")) {
+        if (!tool.window.links.ConnectSocket("127.0.70.2")) {
             state.SkipWithError("no connection to the virtual reader");
             return;
         }
-        tool.window.send.linkKind = LINK_IP;
-        tool.window.cbLogDbg.setChecked(state.range(0) != 0);
+        tool.window.links.send.linkKind = LINK_IP;
+        tool.window.links.cbLogDbg.setChecked(state.range(0) != 0);
         TcpEcho echo;
         if (!echo.open(QHostAddress("127.0.70.3"))) {
             state.SkipWithError("no bare echo");
@@ -268,7 +269,8 @@ void BM_TcpRoundTrip(benchmark::State &state)
             return;
         }
         tool.dm.WSocket1.close();
-        const auto client = bareClient(QHostAddress("127.0.70.2"), [&] { return echo.once(); }, kCommands);
+        const auto client = bareClient(
+            QHostAddress("127.0.70.2"), [&] { return echo.once(); }, kCommands);
         if (client.empty()) {
             state.SkipWithError("no bare client of the virtual reader");
             return;
@@ -293,11 +295,11 @@ void BM_PtyRoundTrip(benchmark::State &state)
         }
         Tool tool;
         const int n = SerialPorts::numberFor(fleet.reader(1)->ptyPath());
-        if (!tool.window.OpenSerialPort(n)) {
+        if (!tool.window.links.OpenSerialPort(n)) {
             state.SkipWithError("the pseudo-terminal does not open");
             return;
         }
-        tool.window.send.linkKind = n;
+        tool.window.links.send.linkKind = n;
         PtyEcho echo;
         if (!echo.open()) {
             state.SkipWithError("no bare pseudo-terminal echo");
@@ -309,14 +311,15 @@ void BM_PtyRoundTrip(benchmark::State &state)
             return;
         }
         // The floor with the reader's own work: a bare serial client of its pseudo-terminal.
-        tool.window.CloseSerialPort();
+        tool.window.links.CloseSerialPort();
         QSerialPort port;
         port.setPortName(fleet.reader(1)->ptyPath());
         port.setBaudRate(57600);
-        const auto client = port.open(QIODevice::ReadWrite)
-                                ? interleaved({[&] { return exchange(port, kBeep, 6); }, [&] { return echo.once(); }},
-                                              kCommands)
-                                : std::vector<std::vector<double>>{};
+        const auto client =
+            port.open(QIODevice::ReadWrite)
+                ? interleaved({[&] { return exchange(port, kBeep, 6); }, [&] { return echo.once(); }},
+                              kCommands)
+                : std::vector<std::vector<double>>{};
         if (client.empty()) {
             state.SkipWithError("no bare client of the virtual reader");
             return;
@@ -344,17 +347,17 @@ void BM_IdleWaitForNoAnswer(benchmark::State &state)
             return;
         }
         Tool tool;
-        if (!tool.window.ConnectSocket("127.0.70.5")) {
+        if (!tool.window.links.ConnectSocket("127.0.70.5")) {
             state.SkipWithError("no connection to the virtual reader");
             return;
         }
-        tool.window.send.linkKind = LINK_IP;
+        tool.window.links.send.linkKind = LINK_IP;
         fleet.execute("fault 1 noanswer");
         tool.dm.TimerTimeOut.setInterval(2000);
         QElapsedTimer wall;
         const double cpu0 = cpuSeconds();
         wall.start();
-        tool.window.SendCommand("1", "FD", "37", "0", "2", "0", true);
+        tool.window.links.SendCommand("1", "FD", "37", "0", "2", "0");
         const double cpu = cpuSeconds() - cpu0;
         const double seconds = double(wall.nsecsElapsed()) / 1e9;
         state.counters["wait_s"] = seconds;

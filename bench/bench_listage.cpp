@@ -59,8 +59,11 @@ void pumpUntil(const std::function<bool()> &done, int ms)
 }
 
 struct Tool : BenchTool {
-    Tool() { window.cbSynchro.setChecked(false); }
-    int debugCount(const QString &text) const { return int(window.MemoDebug.lines().filter(text).size()); }
+    Tool() { window.links.cbSynchro.setChecked(false); }
+    int debugCount(const QString &text) const
+    {
+        return int(window.shell.MemoDebug.lines().filter(text).size());
+    }
 };
 
 void reportRatio(benchmark::State &state, const std::string &name, double ms, double floorMs)
@@ -146,14 +149,14 @@ void BM_IpListage(benchmark::State &state)
     settings.searchInterfaces = {QStringLiteral("vt0")};
     ToolSettings::setCurrent(settings);
     Tool tool;
-    tool.window.readers.searchPort = udpPort;
-    tool.window.cbIP.setChecked(true);
+    tool.window.readers.state.searchPort = udpPort;
+    tool.window.links.cbIP.setChecked(true);
     double ms = 0;
     int found = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        found = tool.window.DetectionLecteurs();
+        found = tool.window.readers.DetectionLecteurs();
         ms = double(clock.nsecsElapsed()) / 1e6;
     }
     if (found != count)
@@ -224,13 +227,13 @@ void BM_SerialListage(benchmark::State &state)
     }
     ToolSettings::setCurrent(settings);
     Tool tool;
-    tool.window.cbCom.setChecked(true);
+    tool.window.links.cbCom.setChecked(true);
     double ms = 0;
     int found = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        found = tool.window.DetectionLecteurs();
+        found = tool.window.readers.DetectionLecteurs();
         ms = double(clock.nsecsElapsed()) / 1e6;
     }
     // Every port opened but the reader's waits for the time-out and the second after it
@@ -239,7 +242,7 @@ void BM_SerialListage(benchmark::State &state)
     const int unopened = tool.debugCount(QStringLiteral(" # erreur"));
     const int silentOpened = tried - unopened - found;
     const double floorMs =
-        silentOpened * (tool.window.jvComTimeOut.value() + 1000.0) + 100 + 10.0 * (found + 1);
+        silentOpened * (tool.window.links.listageTimeout.value() + 1000.0) + 100 + 10.0 * (found + 1);
     state.counters["ports_tried"] = tried;
     reportRatio(state,
                 "serial listage " + std::to_string(ports) + " port(s), " + std::to_string(tried) + " tried",
@@ -295,11 +298,11 @@ void BM_ReadoutOverTcp(benchmark::State &state)
     const double floorPage = bareRoundTrip(QStringLiteral("127.0.91.20"), 200);
     Tool tool;
     TfPrincipale &w = tool.window;
-    w.cbBip.setChecked(false); // no beep at the end: pages only
-    w.AddReaderEntry(LINK_IP, 1, false, false, QString(), QStringLiteral("V4/5 IP"),
-                     QStringLiteral("127.0.91.20"));
-    w.rgReader.setItemIndex(0);
-    w.SelectReader();
+    w.config.cbBip.setChecked(false); // no beep at the end: pages only
+    w.readers.AddReaderEntry(LINK_IP, 1, false, false, QString(), QStringLiteral("V4/5 IP"),
+                             QStringLiteral("127.0.91.20"));
+    w.readers.rgReader.setItemIndex(0);
+    w.readers.SelectReader();
     constexpr int kReadouts = 20;
     double perPage = 0;
     for (auto _ : state) {
@@ -307,7 +310,7 @@ void BM_ReadoutOverTcp(benchmark::State &state)
         for (int i = 0; i < kReadouts; ++i) {
             QElapsedTimer clock;
             clock.start();
-            w.bVersionClick();
+            w.readers.bVersionClick();
             // The readout resets the configuration controls first, with its 150 ms pause.
             pages.push_back((double(clock.nsecsElapsed()) / 1e6 - 150) / 7);
         }

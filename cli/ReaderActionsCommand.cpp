@@ -3,7 +3,6 @@
 #include "Args.h"
 #include "Cli.h"
 #include "ReaderSession.h"
-#include "links/Tdm01.h"
 #include "shell/TfPrincipale.h"
 
 namespace cli {
@@ -51,15 +50,14 @@ std::optional<int> Number(Context &ctx, const QString &what, const QString &text
     return n;
 }
 
-// Runs `act` on the selected reader and turns the answer into the exit code.
-int OnReader(Context &ctx, const std::function<void(TfPrincipale &)> &act, const QString &what)
+// Runs `act` on the selected reader (no readout needed) and turns its answer into the exit
+// code.
+int OnReader(Context &ctx, const std::function<bool(config::ConfigPanel &)> &act, const QString &what)
 {
     ReaderSession session(ctx, true);
     if (const int opened = session.open(); opened != kExitOk)
         return opened;
-    TfPrincipale &f = session.form();
-    act(f);
-    if (!f.send.answerOk)
+    if (!act(session.form().config))
         return ctx.failure(QStringLiteral("%1 : le lecteur n'a pas accepté la commande").arg(what));
     return kExitOk;
 }
@@ -82,11 +80,12 @@ int RunBeep(Context &ctx)
     }
     return OnReader(
         ctx,
-        [count](TfPrincipale &f) {
+        [count](config::ConfigPanel &f) {
             f.cbBip.setChecked(true);
             f.bBips.setEnabled(false);
-            f.BeepReader(count);
+            const bool ok = f.BeepReader(count);
             f.bBips.setEnabled(true);
+            return ok;
         },
         QStringLiteral("beep"));
 }
@@ -119,13 +118,13 @@ int RunStrike(Context &ctx)
     const bool refuse = a->has("--refuse");
     return OnReader(
         ctx,
-        [=](TfPrincipale &f) {
-            f.JvSpinGache.setValue(time);
+        [=](config::ConfigPanel &f) {
+            f.strikeTime.setValue(time);
             f.rgGacheMul.setItemIndex(minutes ? 1 : 0);
             f.JvSpinGacheChange();
             f.rgGache.setItemIndex(refuse ? 2 : 1);
-            f.jvSpinDelaigache.setValue(delay);
-            f.bGache.click();
+            f.strikeDelay.setValue(delay);
+            return f.bGacheClick();
         },
         QStringLiteral("strike"));
 }
@@ -144,10 +143,10 @@ int RunReboot(Context &ctx)
         return usage;
     return OnReader(
         ctx,
-        [](TfPrincipale &f) {
-            f.reboot1Click();
-            // The window would list the reader again four seconds later; the command ends here.
-            f.dm.TimerScan.setEnabled(false);
+        [](config::ConfigPanel &f) {
+            // The window would list the reader again four seconds later; the command ends
+            // before that.
+            return f.reboot1Click();
         },
         QStringLiteral("reboot"));
 }
@@ -157,7 +156,7 @@ int RunBootloader(Context &ctx)
     if (const int usage = NoArguments(ctx, "bootloader"); usage != kExitOk)
         return usage;
     return OnReader(
-        ctx, [](TfPrincipale &f) { f.bootloader1Click(); }, QStringLiteral("bootloader"));
+        ctx, [](config::ConfigPanel &f) { return f.bootloader1Click(); }, QStringLiteral("bootloader"));
 }
 
 const SubcommandRegistration beep({"beep", "faire biper un lecteur", kBeepUsage, RunBeep});

@@ -3,18 +3,16 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QRegularExpression>
+#include <QTimer>
 
-#include "links/Tdm01.h"
 #include "platform/Delay.h"
 #include "platform/SerialPorts.h"
-#include "shell/TfPrincipale.h"
+#include "shell/Tool.h"
 
 namespace cli {
 
 namespace {
 
-// How long a reader may take to be listed, synchronised and read.
-constexpr int kSelectionMs = 20000;
 constexpr int kUsbListingMs = 10000;
 
 } // namespace
@@ -42,96 +40,103 @@ bool WaitFor(const std::function<bool()> &cond, int ms)
     return true;
 }
 
-ReaderSession::ReaderSession(Context &ctx, bool assumeYes)
-    : ctx_(ctx), dialogs_(ctx.out, assumeYes), dm_(std::make_unique<Tdm01>())
+std::unique_ptr<Tool> BuildCliTool(Context &ctx, ui::Dialogs &dialogs, QTextStream &log)
 {
-    form_ = std::make_unique<TfPrincipale>(*dm_, dialogs_, QStringList());
-    TfPrincipale &f = *form_;
-    f.Timer1.fire();
-    // From here on the engine's lines are the command's output.
-    const LogChoice log = ctx.global.log;
-    if (log != LogChoice::Debug)
-        QObject::connect(&f.MainMemo, &ui::Memo::lineAppended, &f,
-                         [this](const QString &line) { ctx_.out << line << Qt::endl; });
-    if (log != LogChoice::Main)
-        QObject::connect(&f.MemoDebug, &ui::Memo::lineAppended, &f,
-                         [this](const QString &line) { ctx_.out << line << Qt::endl; });
-    QObject::connect(&f.MainMemo, &ui::Memo::lineAppended, &f, [this](const QString &line) {
-        if (line.startsWith(QLatin1String("Erreur")))
-            errors_ << line;
-        if (line.startsWith(QLatin1String("Info lecteur, version")))
-            versionRead_ = true;
-        if (line == QStringLiteral(" ...pas de réponse."))
-            noAnswer_ = true;
-    });
-    f.cbSynchro.setChecked(!ctx.global.noSync);
+    ToolOptions options;
+    options.versionAuto = false; // the subcommand reads the reader when it needs to
+    auto tool = std::make_unique<Tool>(dialogs, options);
+    TfPrincipale &f = tool->form;
+    // From here on the engine's lines are the command's log.
+    const LogChoice choice = ctx.global.log;
+    const auto print = [&log](const QString &line) { log << line << Qt::endl; };
+    if (choice != LogChoice::Debug)
+        QObject::connect(&f.shell.MainMemo, &ui::Memo::lineAppended, &f, print);
+    if (choice != LogChoice::Main)
+        QObject::connect(&f.shell.MemoDebug, &ui::Memo::lineAppended, &f, print);
+    f.links.cbSynchro.setChecked(!ctx.global.noSync);
+    return tool;
+}
+
+ReaderSession::ReaderSession(Context &ctx, bool assumeYes) : ctx_(ctx), dialogs_(ctx.out, assumeYes)
+{
+    tool_ = BuildCliTool(ctx, dialogs_, ctx.out);
 }
 
 ReaderSession::~ReaderSession()
 {
-    form_->FormClose();
-    form_.reset();
+    tool_->form.FormClose();
 }
 
-int ReaderSession::open()
+TfPrincipale &ReaderSession::form()
+{
+    return tool_->form;
+}
+
+QStringList ReaderSession::readoutLines() const
+{
+    return readoutStart_ < 0 ? QStringList() : tool_->form.shell.MainMemo.lines().mid(readoutStart_);
+}
+
+int ReaderSession::open(Need need)
 {
     const GlobalOptions &g = ctx_.global;
-    TfPrincipale &f = *form_;
+    readers::ReadersPanel &r = tool_->form.readers;
     const int number = g.reader >= 0 ? g.reader : 1;
     if (!g.ip.isEmpty()) {
         linkText_ = QStringLiteral("IP ") + g.ip;
-        f.AddReaderEntry(LINK_IP, number, false, false, QString(), QStringLiteral("V4/5 IP"), g.ip);
-        return selectEntry(0);
+        r.AddReaderEntry(LINK_IP, number, false, false, QString(), QStringLiteral("V4/5 IP"), g.ip);
+        return selectEntry(0, need);
     }
     if (!g.com.isEmpty()) {
         const int com = ComNumberFor(g.com);
         if (com <= 0)
             return ctx_.usageError(QStringLiteral("port série inconnu : %1").arg(g.com));
         linkText_ = QStringLiteral("%1 (%2)").arg(SerialPorts::nameFor(com), SerialPorts::pathFor(com));
-        f.AddReaderEntry(com, number, false, false, QString(), QStringLiteral("V4/5"), QString());
-        return selectEntry(0);
+        r.AddReaderEntry(com, number, false, false, QString(), QStringLiteral("V4/5"), QString());
+        return selectEntry(0, need);
     }
     if (g.usb) {
         linkText_ = QStringLiteral("USB");
-        f.cbUSB.setChecked(true);
-        f.cbUSBClick();
-        const auto usbEntry = [&f] {
-            for (int i = 0; i < f.readers.Lecteurs.size(); ++i)
-                if (f.readers.Lecteurs[i].Liaison == LINK_USB)
+        links::LinksPanel &l = tool_->form.links;
+        l.cbUSB.setChecked(true);
+        l.cbUSBClick();
+        const auto usbEntry = [&r] {
+            for (int i = 0; i < r.state.Lecteurs.size(); ++i)
+                if (r.state.Lecteurs[i].Liaison == LINK_USB)
                     return i;
             return -1;
         };
-        if (!WaitFor([&] { return usbEntry() >= 0 && !f.send.busy; }, kUsbListingMs))
+        // The USB scan lists the reader it opened.
+        if (!WaitFor([&] { return usbEntry() >= 0 && !l.busy() && !r.listageRunning(); }, kUsbListingMs))
             return ctx_.failure(QStringLiteral("aucun lecteur USB"));
-        return selectEntry(usbEntry());
+        return selectEntry(usbEntry(), need);
     }
     return ctx_.usageError(QStringLiteral("une liaison est nécessaire : --ip ADRESSE, --com PORT ou --usb"));
 }
 
-bool ReaderSession::readoutDone() const
+int ReaderSession::selectEntry(int index, Need need)
 {
-    return versionRead_ && !form_->send.busy && form_->bVersion.enabled();
-}
-
-int ReaderSession::selectEntry(int index)
-{
-    TfPrincipale &f = *form_;
-    versionRead_ = false;
-    noAnswer_ = false;
-    f.rgReader.click(index);
-    if (!WaitFor([this] { return readoutDone() || noAnswer_; }, kSelectionMs) || !versionRead_)
+    TfPrincipale &f = tool_->form;
+    readers::ReadersPanel &r = f.readers;
+    links::LinksPanel &l = f.links;
+    r.rgReader.setItemIndex(index);
+    if (!r.SelectReader())
         return ctx_.failure(QStringLiteral("le lecteur ne répond pas (%1)").arg(linkText_));
-    // Another reader number than the one that answered the listage.
+    // The listage answer asked for a synchronisation: it is done here, once.
+    f.dm.TimerReSynch.setEnabled(false);
+    r.timerScan.setEnabled(false);
     const int wanted = ctx_.global.reader;
-    if (wanted >= 0 && f.ReaderNumber() != wanted) {
-        f.eNumLect.setText(QString::number(wanted));
-        if (f.cbSynchro.checked())
-            f.Synchronise(wanted);
-        versionRead_ = false;
-        f.bVersionClick();
-        if (!WaitFor([this] { return readoutDone(); }, kSelectionMs))
+    if (wanted >= 0 && l.ReaderNumber() != wanted)
+        l.setCurrentReader(wanted);
+    if (l.protectionOn() && !l.Synchronise(l.ReaderNumber()).ok)
+        return ctx_.failure(QStringLiteral("le lecteur %1 ne répond pas à la synchronisation (%2)")
+                                .arg(l.ReaderNumber())
+                                .arg(linkText_));
+    if (need == Need::Readout) {
+        readoutStart_ = f.shell.MainMemo.lineCount();
+        if (!r.ReadConfiguration().versionRead)
             return ctx_.failure(
-                QStringLiteral("le lecteur %1 ne répond pas (%2)").arg(wanted).arg(linkText_));
+                QStringLiteral("le lecteur %1 ne répond pas (%2)").arg(l.ReaderNumber()).arg(linkText_));
     }
     return kExitOk;
 }

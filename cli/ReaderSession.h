@@ -1,9 +1,9 @@
 #pragma once
-// The engine as a subcommand drives it: a main window without widgets whose questions are
-// asked in the terminal and whose log lines are printed as they come (--log main, debug or
-// both), and the reader named by the link options selected as a technician selects it in
-// the list: the tool opens the link, asks the reader to answer, synchronises and reads its
-// version and configuration.
+// The engine as a subcommand drives it: the tool whose questions are asked in the
+// terminal and whose log lines are printed as they come (--log main, debug or both), and
+// the reader named by the link options selected as a technician selects it in the list:
+// the tool opens the link and asks the reader to answer (the listage), synchronises it
+// (unless --no-sync) and, when the command needs it, reads its version and configuration.
 #include <QStringList>
 
 #include <functional>
@@ -11,8 +11,9 @@
 
 #include "Cli.h"
 #include "TerminalDialogs.h"
+#include "readers/ReadersPanel.h"
 
-class Tdm01;
+class Tool;
 class TfPrincipale;
 
 namespace cli {
@@ -24,6 +25,10 @@ bool WaitFor(const std::function<bool()> &cond, int ms);
 // no such port.
 int ComNumberFor(const QString &option);
 
+// The tool for a subcommand: its logs on `log` as --log asks, protection as --no-sync says,
+// no readout after each synchronisation.
+std::unique_ptr<Tool> BuildCliTool(Context &ctx, ui::Dialogs &dialogs, QTextStream &log);
+
 class ReaderSession {
 public:
     ReaderSession(Context &ctx, bool assumeYes);
@@ -31,32 +36,27 @@ public:
     ReaderSession(const ReaderSession &) = delete;
     ReaderSession &operator=(const ReaderSession &) = delete;
 
-    // Selects the reader of --ip ADDR, --com PORT or --usb (and --reader N) and waits for
-    // its readout. Returns kExitOk, kExitUsage (no or bad link option) or kExitFailed (the
-    // reader did not answer), with the message already printed.
-    int open();
+    enum class Need { Answer, Readout };
+    // Selects the reader of --ip ADDR, --com PORT or --usb (and --reader N); with
+    // Need::Readout, reads its version and configuration. Returns kExitOk, kExitUsage (no or
+    // bad link option) or kExitFailed (the reader did not answer), the message printed.
+    int open(Need need = Need::Answer);
 
-    TfPrincipale &form() { return *form_; }
+    TfPrincipale &form();
     TerminalDialogs &dialogs() { return dialogs_; }
     // "IP 127.0.0.2", "COM3 (/dev/pts/4)" or "USB".
     QString linkText() const { return linkText_; }
-
-    // Main log lines starting with "Erreur" since the last mark.
-    void mark() { errors_.clear(); }
-    const QStringList &errors() const { return errors_; }
+    // The main log lines of the last readout, from its start.
+    QStringList readoutLines() const;
 
 private:
-    int selectEntry(int index);
-    bool readoutDone() const;
+    int selectEntry(int index, Need need);
 
     Context &ctx_;
     TerminalDialogs dialogs_;
-    std::unique_ptr<Tdm01> dm_;
-    std::unique_ptr<TfPrincipale> form_;
+    std::unique_ptr<Tool> tool_;
     QString linkText_;
-    QStringList errors_;
-    bool versionRead_ = false;
-    bool noAnswer_ = false;
+    int readoutStart_ = -1;
 };
 
 } // namespace cli

@@ -9,11 +9,11 @@
 #include "Args.h"
 #include "Cli.h"
 #include "ReaderSession.h"
+#include "config/ConfigBits.h"
 #include "config/ConfigData.h"
-#include "links/Tdm01.h"
 #include "platform/Delay.h"
 #include "platform/SerialPorts.h"
-#include "shell/TfPrincipale.h"
+#include "shell/Tool.h"
 
 namespace cli {
 
@@ -59,18 +59,14 @@ Context LogsOnStderr(Context &ctx)
 // command. Returns whether a reader is attached.
 bool ActivateUsb(TfPrincipale &w)
 {
-    w.cbUSB.setChecked(true);
-    w.cbUSBClick();
-    const auto scanned = [&w] {
-        return !w.MemoDebug.lines().filter(QStringLiteral("<<<HidChange")).isEmpty();
-    };
-    for (int waited = 0; waited < 5000 && !scanned(); waited += 50)
-        Delay(50);
-    w.dm.TimerScan.setEnabled(false);
-    return w.UsbReaderAttached();
+    links::LinksPanel &l = w.links;
+    l.cbUSB.setChecked(true);
+    l.cbUSBClick();
+    // The scan runs 250 ms after the devices are reported.
+    WaitFor([&] { return !w.dm.TimerHidChange.enabled() && !l.links.scanRunning; }, 5000);
+    w.readers.timerScan.setEnabled(false);
+    return l.UsbReaderAttached();
 }
-
-const char *const kKinds[] = {"mini", "gros", "gros/aa", "antenne active", "mini autonome"};
 
 void Print(Context &ctx, const QJsonObject &o)
 {
@@ -134,22 +130,22 @@ int RunListage(Context &ctx)
     Context logs = LogsOnStderr(ctx);
     ReaderSession session(logs, true);
     TfPrincipale &w = session.form();
-    w.readers.searchPort = port;
-    w.cbVersionAuto.setChecked(false);
-    w.cbDetectFMI.setChecked(args->has("--fmi"));
+    readers::ReadersPanel &r = w.readers;
+    r.state.searchPort = port;
+    r.cbDetectFMI.setChecked(args->has("--fmi"));
     if (ctx.global.usb || !any)
         ActivateUsb(w);
-    w.cbCom.setChecked(args->has("--com") || !any);
-    w.cbIP.setChecked(args->has("--ip") || !any);
-    w.bDetectClick();
+    w.links.cbCom.setChecked(args->has("--com") || !any);
+    w.links.cbIP.setChecked(args->has("--ip") || !any);
+    r.bDetectClick();
     w.dm.TimerReSynch.setEnabled(false);
 
-    const QList<TLecteur> &table = w.readers.Lecteurs;
+    const QList<TLecteur> &table = r.state.Lecteurs;
     if (ctx.global.json) {
         QJsonArray readers;
         for (int i = 0; i < table.size(); ++i) {
             const TLecteur &e = table[i];
-            readers.append(QJsonObject{{"label", w.rgReader.item(i)},
+            readers.append(QJsonObject{{"label", r.rgReader.item(i)},
                                        {"number", e.Numero},
                                        {"link", LinkText(e)},
                                        {"linkKind", e.Liaison},
@@ -163,7 +159,7 @@ int RunListage(Context &ctx)
         ctx.out << "lecteur\tnuméro\tliaison\tnom\tfmi\n";
         for (int i = 0; i < table.size(); ++i) {
             const TLecteur &e = table[i];
-            ctx.out << w.rgReader.item(i) << '\t' << e.Numero << '\t' << LinkText(e) << '\t' << e.Nom << '\t'
+            ctx.out << r.rgReader.item(i) << '\t' << e.Numero << '\t' << LinkText(e) << '\t' << e.Nom << '\t'
                     << (e.Fmi ? "oui" : "non") << '\n';
         }
     }
@@ -171,42 +167,38 @@ int RunListage(Context &ctx)
     return table.isEmpty() ? kExitFailed : kExitOk;
 }
 
-QJsonObject VersionJson(TfPrincipale &w, const QStringList &lines)
+QJsonObject VersionJson(TfPrincipale &w, const readers::Readout &readout)
 {
-    const ReaderIdentity &id = w.readers.identity;
-    const auto shown = [&lines](const char *prefix) {
-        return !lines.filter(QString::fromUtf8(prefix)).isEmpty();
-    };
-    QJsonObject o{{"reader", w.ReaderNumber()},
-                  {"version", id.version},
-                  {"rawVersion", id.rawVersion},
-                  {"kind", id.kind >= 0 && id.kind < 5 ? QString::fromLatin1(kKinds[id.kind])
-                                                       : QStringLiteral("inconnu")},
-                  {"kindCode", id.kind},
-                  {"build", id.build},
-                  {"antennaBuild", id.antennaBuild},
-                  {"bootloader", w.IsBootloader()}};
-    if (w.IsBootloader())
+    const ReaderIdentity &id = w.readers.identity();
+    const config::ConfigPanel &c = w.config;
+    const bool bootloader = w.readers.IsBootloader();
+    QJsonObject o{
+        {"reader", w.links.ReaderNumber()}, {"version", id.version},   {"rawVersion", id.rawVersion},
+        {"kind", KindName(id.kind)},        {"kindCode", id.kind},     {"build", id.build},
+        {"antennaBuild", id.antennaBuild},  {"bootloader", bootloader}};
+    if (bootloader)
         return o;
     QJsonArray cards;
-    for (int i = 0; i < w.cbxgCCartes.count(); ++i)
-        if (w.cbxgCCartes.isChecked(i))
+    for (int i = 0; i < c.cbxgCCartes.count(); ++i)
+        if (c.cbxgCCartes.isChecked(i))
             cards.append(config::CardTypeName(i));
     o["cardTypes"] = cards;
+    // The options by the captions the boxes show for this reader.
     QJsonObject options;
-    for (int n = 1; n <= 16; ++n)
-        options[w.cbCfg(n)->caption()] = w.cbCfg(n)->checked();
-    options[w.cbLocation.caption()] = w.cbLocation.checked();
+    for (const ui::CheckBox *box : c.options)
+        options[box->caption()] = box->checked();
+    options[c.cbLocation.caption()] = c.cbLocation.checked();
     o["options"] = options;
-    if (shown("Info lecteur, gache1"))
-        o["strikeTimes"] = QJsonArray{w.eGache1.value(), w.eGache2.value()};
-    if (shown("Info lecteur, led"))
-        o["leds"] = w.eLeds.text();
-    o["centres"] = QJsonArray::fromStringList(w.mCentres.lines());
-    if (shown("Info lecteur, adresse MAC"))
-        o["mac"] = w.eMac.text();
-    if (shown("Info lecteur, reseau"))
-        o["network"] = w.readers.networkText;
+    const auto read = [&readout](int page) { return readout.pagesDecoded.contains(page); };
+    if (read(2))
+        o["strikeTimes"] = QJsonArray{c.eGache1.value(), c.eGache2.value()};
+    if (read(3))
+        o["leds"] = c.eLeds.text();
+    o["centres"] = QJsonArray::fromStringList(c.mCentres.lines());
+    if (read(5))
+        o["mac"] = w.readers.eMac.text();
+    if (read(6))
+        o["network"] = w.readers.state.networkText;
     return o;
 }
 
@@ -218,24 +210,16 @@ int RunVersion(Context &ctx)
     Context logs = LogsOnStderr(ctx);
     ReaderSession session(logs, true);
     TfPrincipale &w = session.form();
-    // Where the last readout's lines start in the main log (a reader asked for by number may
-    // be read twice): each readout opens its splash window first.
-    int readoutStart = -1;
-    const auto previous = session.dialogs().onCall;
-    session.dialogs().onCall = [&](const ui::DialogCall &call) {
-        if (call.type == ui::DialogCall::Type::ShowSplash &&
-            call.text == QLatin1String("Lecture informations..."))
-            readoutStart = w.MainMemo.lineCount();
-        if (previous)
-            previous(call);
-    };
-    if (const int code = session.open(); code != kExitOk)
+    readers::Readout readout;
+    QObject::connect(&w.readers, &readers::ReadersPanel::readoutDone, &w,
+                     [&readout](const readers::Readout &r) { readout = r; });
+    if (const int code = session.open(ReaderSession::Need::Readout); code != kExitOk)
         return code;
-    const QStringList readout = readoutStart < 0 ? QStringList() : w.MainMemo.lines().mid(readoutStart);
     if (ctx.global.json)
         Print(ctx, VersionJson(w, readout));
     else
-        for (const QString &l : readout.filter(QRegularExpression(QStringLiteral("^Info lecteur"))))
+        for (const QString &l :
+             session.readoutLines().filter(QRegularExpression(QStringLiteral("^Info lecteur"))))
             ctx.out << l << '\n';
     ctx.out.flush();
     return kExitOk;
@@ -252,18 +236,13 @@ int RunScan(Context &ctx)
         return exit;
     Context logs = LogsOnStderr(ctx);
     ReaderSession session(logs, true);
-    TfPrincipale &w = session.form();
-    w.readers.searchPort = port;
-    const int from = w.MainMemo.lineCount();
-    w.bScanIPClick();
-    QStringList found;
-    for (const QString &l : w.MainMemo.lines().mid(from))
-        if (l.startsWith(QStringLiteral("trouvé ")))
-            found << l.mid(7);
+    readers::ReadersPanel &r = session.form().readers;
+    r.state.searchPort = port;
+    const QStringList found = r.bScanIPClick();
     // The MAC list holds the modules in the order they answered, as the found list.
     QJsonArray modules;
     for (int i = 0; i < found.size(); ++i) {
-        const QString mac = w.lbMacs.item(i);
+        const QString mac = r.lbMacs.item(i);
         if (ctx.global.json)
             modules.append(QJsonObject{{"address", found[i]}, {"mac", mac}});
         else

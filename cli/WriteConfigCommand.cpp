@@ -7,6 +7,7 @@
 #include "Args.h"
 #include "Cli.h"
 #include "ReaderSession.h"
+#include "config/ConfigBits.h"
 #include "config/ConfigData.h"
 #include "protocol/Conversions.h"
 #include "shell/TfPrincipale.h"
@@ -45,26 +46,6 @@ Code de sortie : 0 écrit sans erreur, 1 lecteur muet, écriture refusée ou ann
 2 erreur de saisie.
 )";
 
-// The captions the option boxes have before any readout.
-const char *const kDesignCaptions[16] = {
-    "Coupleur",
-    "FMI",
-    "Btn manuel",
-    "LCD (minidin)",
-    "MifareUL CB/1K",
-    "tripode/eyes",
-    "Emission retrait carte",
-    "LCD (AA)",
-    "Petite Antenne",
-    "Relais 2 refus/clone",
-    "Douche",
-    "GPS",
-    "Transfert codebarre",
-    "Distributeur",
-    "Mode dégradé",
-    "avec log",
-};
-
 QStringList SplitList(const QString &value)
 {
     QStringList items;
@@ -75,15 +56,16 @@ QStringList SplitList(const QString &value)
 }
 
 // The option box named by a caption (current or original), its form name or its bit.
-ui::CheckBox *FindOption(TfPrincipale &f, const QString &item)
+ui::CheckBox *FindOption(config::ConfigPanel &c, const QString &item)
 {
     bool isBit = false;
     const int bit = item.toInt(&isBit, 10);
     for (int n = 1; n <= 16; ++n) {
-        ui::CheckBox *box = f.cbCfg(n);
+        ui::CheckBox *box = c.cbCfg(n);
+        const config::ConfigBit &designed = config::kConfigBits[n - 1];
         if (isBit ? box->tag() == bit
                   : (box->caption().compare(item, Qt::CaseInsensitive) == 0 ||
-                     QString::fromUtf8(kDesignCaptions[n - 1]).compare(item, Qt::CaseInsensitive) == 0 ||
+                     QString::fromUtf8(designed.caption).compare(item, Qt::CaseInsensitive) == 0 ||
                      box->name().compare(item, Qt::CaseInsensitive) == 0))
             return box;
     }
@@ -234,7 +216,7 @@ std::optional<Request> ParseRequest(Context &ctx, int &exit)
     return r;
 }
 
-int Apply(Context &ctx, TfPrincipale &f, const Request &r)
+int Apply(Context &ctx, config::ConfigPanel &f, const Request &r)
 {
     if (r.preset == "puce")
         f.btnLectSHT.click();
@@ -295,12 +277,13 @@ QString Pairs(const QString &digits)
     return pairs.join(QLatin1Char(':'));
 }
 
-void PrintPlan(Context &ctx, TfPrincipale &f, const ReaderSession &session)
+void PrintPlan(Context &ctx, TfPrincipale &w, const ReaderSession &session)
 {
+    config::ConfigPanel &f = w.config;
     QTextStream &out = ctx.out;
     f.ComposeConfigData();
     out << QStringLiteral("Ecriture prévue - lecteur %1 (%2) : %3")
-               .arg(f.eNumLect.text(), session.linkText(), f.readers.identity.version)
+               .arg(w.links.eNumLect.text(), session.linkText(), w.readers.identity().version)
         << Qt::endl;
     out << "  Page 0 : " << Pairs(f.eDataCfg.text()) << Qt::endl;
     QStringList cards;
@@ -318,7 +301,7 @@ void PrintPlan(Context &ctx, TfPrincipale &f, const ReaderSession &session)
     }
     out << "    options : "
         << (options.isEmpty() ? QStringLiteral("aucune") : options.join(QStringLiteral(", "))) << Qt::endl;
-    if (f.cbCfgG.checked() && f.readers.identity.build < 535 && !f.cbCfg3.checked())
+    if (f.cbCfgG.checked() && w.readers.identity().build < 535 && !f.cbCfg(3)->checked())
         out << "    (avec le bit 2 : temps de gache sur un firmware antérieur à 535)" << Qt::endl;
     if (f.cbCfgL.checked())
         out << "  Page 2 (LEDs) : " << f.eLeds.text().toUpper() << Qt::endl;
@@ -348,13 +331,13 @@ int RunWriteConfig(Context &ctx)
     if (!request)
         return exit;
     ReaderSession session(ctx, request->args.has("--yes"));
-    if (const int opened = session.open(); opened != kExitOk)
+    if (const int opened = session.open(ReaderSession::Need::Readout); opened != kExitOk)
         return opened;
-    TfPrincipale &f = session.form();
+    config::ConfigPanel &f = session.form().config;
     if (const int applied = Apply(ctx, f, *request); applied != kExitOk)
         return applied;
 
-    PrintPlan(ctx, f, session);
+    PrintPlan(ctx, session.form(), session);
     if (!session.dialogs().confirm(QStringLiteral("Ecrire la configuration dans le lecteur ?")))
         return ctx.failure(QStringLiteral("écriture annulée"));
     if (!f.bWriteCfg.enabled())
@@ -362,10 +345,9 @@ int RunWriteConfig(Context &ctx)
     if (request->args.has("--keep-strike") && (f.eGache1.value() > 0 || f.eGache2.value() > 5))
         session.dialogs().push(ui::ScriptedAnswer::withButton(ui::DialogButton::Cancel));
 
-    session.mark();
-    f.bWriteCfg.click();
-    if (!session.errors().isEmpty())
-        return ctx.failure(QStringLiteral("écriture : %1 erreur(s)").arg(session.errors().size()));
+    const int failures = f.bWriteCfgClick();
+    if (failures > 0)
+        return ctx.failure(QStringLiteral("écriture : %1 erreur(s)").arg(failures));
     return kExitOk;
 }
 

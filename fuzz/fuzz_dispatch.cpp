@@ -54,39 +54,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const int offsets[] = {-1, 0x20, 240, 255};
     static const int selectors[] = {0, 32, 64, 160};
     w.readers = ReadersState();
-    w.rgReader.clearItems();
-    w.readers.card.fullReadOffset = offsets[state & 3];
-    w.readers.lockerNumber = (state & 4) ? -1 : 0;
+    w.readers.rgReader.clearItems();
+    w.cards.state.card.fullReadOffset = offsets[state & 3];
+    w.cards.state.lockerNumber = (state & 4) ? -1 : 0;
     if (state & 8)
-        w.readers.expectedIndices = QByteArray::fromHex("010203040506");
-    w.readers.card.fieldReadSelector = selectors[(state >> 4) & 3];
+        w.cards.state.expectedIndices = QByteArray::fromHex("010203040506");
+    w.cards.state.card.fieldReadSelector = selectors[(state >> 4) & 3];
     w.script.state = (state & 64) ? SCR_WAITING : SCR_OFF;
-    w.readers.resyncOnListage = state & 128;
-    w.send.linkKind = int(data[1] % 7) - 2;
-    w.send.firmwareTransfer = false;
+    w.readers.state.resyncOnListage = state & 128;
+    w.links.send.linkKind = int(data[1] % 7) - 2;
+    w.router.firmwareTransfer() = false;
 
-    w.MainMemo.clear();
-    w.MemoDebug.clear();
-    w.recv.queue.clear();
+    w.shell.MainMemo.clear();
+    w.shell.MemoDebug.clear();
+    w.dm.receivePath.queue().clear();
     qsizetype queued = 0;
     for (size_t i = 2; i < size;) {
         const size_t n = data[i++];
         const size_t take = std::min(n, size - i);
-        w.recv.queue.append(QByteArray(reinterpret_cast<const char *>(data + i), qsizetype(take)));
+        w.dm.receivePath.queue().append(
+            QByteArray(reinterpret_cast<const char *>(data + i), qsizetype(take)));
         ++queued;
         i += take;
     }
     // Every run takes at least one frame or none is left; runs until the queue is empty.
-    for (int runs = 0; !w.recv.queue.isEmpty(); ++runs) {
-        const qsizetype before = w.recv.queue.size();
-        w.DispatchAnswers();
-        FUZZ_CHECK(w.recv.queue.size() < before);
+    for (int runs = 0; !w.dm.receivePath.queue().isEmpty(); ++runs) {
+        const qsizetype before = w.dm.receivePath.queue().size();
+        w.router.DispatchAnswers();
+        FUZZ_CHECK(w.dm.receivePath.queue().size() < before);
         FUZZ_CHECK(runs <= queued);
     }
-    FUZZ_CHECK(w.readers.card.image.size() == 256);
-    FUZZ_CHECK(w.readers.Lecteurs.size() == w.rgReader.count());
-    FUZZ_CHECK(w.readers.dispatchDepth == 0);
-    w.dm.TimerScan.setEnabled(false);
+    FUZZ_CHECK(w.cards.state.card.image.size() == 256);
+    FUZZ_CHECK(w.readers.state.Lecteurs.size() == w.readers.rgReader.count());
+    FUZZ_CHECK(w.router.depth() == 0);
+    w.readers.timerScan.setEnabled(false);
     w.dm.TimerReSynch.setEnabled(false);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QSignalBlocker>
@@ -180,6 +181,28 @@ void progressBar(ui::ProgressBar &model, QProgressBar *widget)
     apply();
     QObject::connect(&model, &ui::ProgressBar::rangeChanged, widget, apply);
     QObject::connect(&model, &ui::ProgressBar::positionChanged, widget, apply);
+}
+
+void listBox(ui::ListBox &model, QListWidget *widget)
+{
+    control(model, widget);
+    const auto fill = [widget](const QStringList &items) {
+        const QSignalBlocker block(widget);
+        widget->clear();
+        widget->addItems(items);
+    };
+    const auto select = [widget](int index) {
+        const QSignalBlocker block(widget);
+        widget->setCurrentRow(index);
+    };
+    fill(model.items());
+    select(model.itemIndex());
+    QObject::connect(&model, &ui::ListBox::itemsChanged, widget, fill);
+    QObject::connect(&model, &ui::ListBox::itemIndexChanged, widget, select);
+    QObject::connect(widget, &QListWidget::currentRowChanged, &model, [&model](int row) {
+        if (row != model.itemIndex())
+            model.select(row);
+    });
 }
 
 } // namespace bind

@@ -9,6 +9,7 @@ class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QSpinBox;
@@ -21,6 +22,7 @@ class CheckBox;
 class Control;
 class Edit;
 class Label;
+class ListBox;
 class Memo;
 class PageControl;
 class PopupMenu;
@@ -39,6 +41,8 @@ void label(ui::Label &model, QLabel *widget);
 void edit(ui::Edit &model, QLineEdit *widget);
 void spinEdit(ui::SpinEdit &model, QSpinBox *widget);
 void progressBar(ui::ProgressBar &model, QProgressBar *widget);
+// Items and selection; choosing an item is the model's select().
+void listBox(ui::ListBox &model, QListWidget *widget);
 // Appends line by line; `maxBlocks` (0: none) caps the view in case the model is not
 // trimmed for a while. The context menu, when given, is built from the popup menu model.
 void memo(ui::Memo &model, QPlainTextEdit *widget, ui::PopupMenu *menu = nullptr, int maxBlocks = 0);

@@ -17,7 +17,7 @@ void writeDump(const QString &path, MainWindow &window, const SingleInstance &in
 {
     QJsonObject root;
     root.insert(QStringLiteral("title"), window.windowTitle());
-    root.insert(QStringLiteral("initialised"), window.form().shell.initDone);
+    root.insert(QStringLiteral("initialised"), window.form().shell.state.initDone);
     root.insert(QStringLiteral("raiseRequests"), instance.raiseRequests());
     root.insert(QStringLiteral("controls"), ui::dumpControls(&window.form()));
     QSaveFile file(path);

@@ -2,10 +2,12 @@
 // The link boxes "USBs", "COMs" and "IP" that open the readers' links.
 #include <QGroupBox>
 
-class TfPrincipale;
+namespace links {
+class LinksPanel;
+}
 
 class LinkBox : public QGroupBox {
     Q_OBJECT
 public:
-    LinkBox(TfPrincipale &form, QWidget *parent = nullptr);
+    LinkBox(links::LinksPanel &links, QWidget *parent = nullptr);
 };

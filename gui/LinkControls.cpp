@@ -10,7 +10,7 @@
 #include "Binders.h"
 #include "BoundWidgets.h"
 #include "LedWidget.h"
-#include "shell/TfPrincipale.h"
+#include "links/LinksPanel.h"
 
 namespace {
 
@@ -66,25 +66,25 @@ QLineEdit *edit(ui::Edit &model, int width, QWidget *parent)
 
 } // namespace
 
-LinkControls::LinkControls(TfPrincipale &form, QWidget *parent) : QWidget(parent)
+LinkControls::LinkControls(links::LinksPanel &links, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pLinks"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(bound::Button(form.bRefreshUSB, this));
-    row->addWidget(led(form.JvLED5, form.lLectCOM, this));
-    row->addWidget(led(form.JvLED4, form.lLectIP, this));
-    row->addWidget(edit(form.eAddrIpLect, 120, this));
+    row->addWidget(bound::Button(links.bRefreshUSB, this));
+    row->addWidget(led(links.comLed, links.lLectCOM, this));
+    row->addWidget(led(links.ipLed, links.lLectIP, this));
+    row->addWidget(edit(links.eAddrIpLect, 120, this));
     auto *number = new QLabel(QStringLiteral("N°"), this);
     row->addWidget(number);
-    row->addWidget(edit(form.eNumLect, 40, this));
-    row->addWidget(bound::Button(form.bSynchro, this));
-    row->addWidget(bound::Button(form.btn1, this));
-    row->addWidget(bound::Button(form.btn2, this));
+    row->addWidget(edit(links.eNumLect, 40, this));
+    row->addWidget(bound::Button(links.bSynchro, this));
+    row->addWidget(bound::Button(links.connectReader, this));
+    row->addWidget(bound::Button(links.connectAntenna, this));
     auto *chrono = new QLabel(this);
-    chrono->setObjectName(form.lChrono.name());
+    chrono->setObjectName(links.lChrono.name());
     chrono->setMinimumWidth(60);
-    bind::label(form.lChrono, chrono);
+    bind::label(links.lChrono, chrono);
     row->addWidget(chrono);
 }

@@ -4,10 +4,12 @@
 // the synchronisation buttons and the last response time.
 #include <QWidget>
 
-class TfPrincipale;
+namespace links {
+class LinksPanel;
+}
 
 class LinkControls : public QWidget {
     Q_OBJECT
 public:
-    LinkControls(TfPrincipale &form, QWidget *parent = nullptr);
+    LinkControls(links::LinksPanel &links, QWidget *parent = nullptr);
 };

@@ -6,17 +6,20 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "Binders.h"
 #include "BoundWidgets.h"
-#include "shell/TfPrincipale.h"
+#include "links/LinksPanel.h"
+#include <QListWidget>
 
-LinkOptions::LinkOptions(TfPrincipale &form, QWidget *parent) : QGroupBox(QStringLiteral("Liaisons"), parent)
+LinkOptions::LinkOptions(links::LinksPanel &links, QWidget *parent)
+    : QGroupBox(QStringLiteral("Liaisons"), parent)
 {
     setObjectName(QStringLiteral("gbLinkOptions"));
     auto *row = new QHBoxLayout(this);
 
     auto *switches = new QVBoxLayout;
-    for (ui::CheckBox *model : {&form.cbSynchro, &form.cbLogDev, &form.cbLogDev2, &form.cbLogChrono,
-                                &form.cbAutoAdj, &form.cbPing}) {
+    for (ui::CheckBox *model : {&links.cbSynchro, &links.cbLogDev, &links.cbLogDev2, &links.cbLogChrono,
+                                &links.cbAutoAdj, &links.cbPing}) {
         switches->addWidget(bound::CheckBox(*model, this));
     }
     switches->addStretch(1);
@@ -25,9 +28,16 @@ LinkOptions::LinkOptions(TfPrincipale &form, QWidget *parent) : QGroupBox(QStrin
     // The spin edits carry no caption of their own: their hints say what they are.
     auto *values = new QFormLayout;
     for (ui::SpinEdit *model :
-         {&form.eWait1, &form.eWait2, &form.eWait3, &form.jvComTimeOut, &form.jvUDPTimeOut}) {
+         {&links.eWait1, &links.eWait2, &links.eWait3, &links.listageTimeout, &links.udpTimeout}) {
         values->addRow(model->hint(), bound::SpinEdit(*model, this));
     }
     row->addLayout(values);
+
+    // The USB reader found by the last scan.
+    auto *usb = new QListWidget(this);
+    usb->setObjectName(links.usbDevices.name());
+    usb->setMaximumHeight(60);
+    bind::listBox(links.usbDevices, usb);
+    row->addWidget(usb);
     row->addStretch(1);
 }

@@ -4,10 +4,12 @@
 // time-outs.
 #include <QGroupBox>
 
-class TfPrincipale;
+namespace links {
+class LinksPanel;
+}
 
 class LinkOptions : public QGroupBox {
     Q_OBJECT
 public:
-    LinkOptions(TfPrincipale &form, QWidget *parent = nullptr);
+    LinkOptions(links::LinksPanel &links, QWidget *parent = nullptr);
 };

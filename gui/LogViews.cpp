@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Binders.h"
-#include "shell/TfPrincipale.h"
+#include "shell/Shell.h"
 
 namespace {
 
@@ -22,22 +22,22 @@ QPlainTextEdit *logView(ui::Memo &memo, ui::PopupMenu &menu, int maxBlocks, QWid
 
 } // namespace
 
-QWidget *createMainLog(TfPrincipale &form, QWidget *parent)
+QWidget *createMainLog(shell::Shell &shell, QWidget *parent)
 {
     auto *box = new QGroupBox(QStringLiteral("Journal"), parent);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(6, 4, 6, 6);
     // The memo keeps its last 500 lines when idle; the view never holds more than twice that.
-    layout->addWidget(logView(form.MainMemo, form.pmMemos, 1000, box));
+    layout->addWidget(logView(shell.MainMemo, shell.pmMemos, 1000, box));
     return box;
 }
 
-QWidget *createDebugLog(TfPrincipale &form, QWidget *parent)
+QWidget *createDebugLog(shell::Shell &shell, QWidget *parent)
 {
     auto *page = new QWidget(parent);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(2, 2, 2, 2);
-    QPlainTextEdit *view = logView(form.MemoDebug, form.pmMemos, 5000, page);
+    QPlainTextEdit *view = logView(shell.MemoDebug, shell.pmMemos, 5000, page);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(view);
     return page;

@@ -2,7 +2,9 @@
 // The main log ("Journal") and the debug log, each a text view of its memo with the memo
 // context menu.
 class QWidget;
-class TfPrincipale;
+namespace shell {
+class Shell;
+}
 
-QWidget *createMainLog(TfPrincipale &form, QWidget *parent);
-QWidget *createDebugLog(TfPrincipale &form, QWidget *parent);
+QWidget *createMainLog(shell::Shell &shell, QWidget *parent);
+QWidget *createDebugLog(shell::Shell &shell, QWidget *parent);

@@ -17,11 +17,13 @@
 #include "LinkBox.h"
 #include "LinkControls.h"
 #include "LogViews.h"
+#include "MemoPages.h"
 #include "RadioGroupWidget.h"
 #include "ReaderListView.h"
 #include "TabConfig.h"
 #include "TabConfig2.h"
 #include "TabOptionsLog.h"
+#include "TabUdpClient.h"
 #include "shell/TfPrincipale.h"
 
 MainWindow::MainWindow(TfPrincipale &form, QWidget *parent) : QMainWindow(parent), form_(form)
@@ -39,25 +41,31 @@ MainWindow::MainWindow(TfPrincipale &form, QWidget *parent) : QMainWindow(parent
     // lower page control with the debug log.
     auto *pages1 = new QTabWidget(central);
     pages1->setObjectName(QStringLiteral("JvPageControl1"));
-    pages1->addTab(new TabOptionsLog(form, pages1), QString());
-    pages1->addTab(new TabConfig(form, pages1), QString());
-    pages1->addTab(new TabConfig2(form, pages1), QString());
-    bind::pages(form.JvPageControl1, pages1);
+    // One widget per page of the model, in the model's order.
+    pages1->addTab(new TabOptionsLog(form.shell, form.links, form.readers, pages1), QString());
+    pages1->addTab(new TabConfig(form.config, pages1), QString());
+    pages1->addTab(new TabConfig2(form.config, form.readers, pages1), QString());
+    pages1->addTab(createClientCardTab(form.cards, pages1), QString());
+    pages1->addTab(new TabUdpClient(form.netsetup, form.readers, pages1), QString());
+    pages1->addTab(createIpServerTab(form.links, pages1), QString());
+    bind::pages(form.shell.mainPages, pages1);
 
-    auto *readers = new ReaderListView(form, central);
+    auto *readers = new ReaderListView(form.readers, central);
     readers->setMinimumWidth(230);
 
     auto *middle = new QSplitter(Qt::Horizontal, central);
     middle->addWidget(readers);
-    middle->addWidget(createMainLog(form, middle));
+    middle->addWidget(createMainLog(form.shell, middle));
     middle->setStretchFactor(0, 0);
     middle->setStretchFactor(1, 1);
     middle->setSizes({250, 750});
 
     auto *pages2 = new QTabWidget(central);
     pages2->setObjectName(QStringLiteral("JvPageControl2"));
-    pages2->addTab(createDebugLog(form, pages2), QString());
-    bind::pages(form.JvPageControl2, pages2);
+    pages2->addTab(createDebugLog(form.shell, pages2), QString());
+    pages2->addTab(createBluetoothPage(form.config, pages2), QString());
+    pages2->addTab(createPassagePage(form.tools, pages2), QString());
+    bind::pages(form.shell.lowerPages, pages2);
 
     auto *splitter = new QSplitter(Qt::Vertical, central);
     splitter->setChildrenCollapsible(false);
@@ -71,7 +79,7 @@ MainWindow::MainWindow(TfPrincipale &form, QWidget *parent) : QMainWindow(parent
     setCentralWidget(central);
 
     // The progress bars at the bottom of the window.
-    for (ui::ProgressBar *model : {&form.JvSpecialProgress1, &form.JvSpecialProgress2}) {
+    for (ui::ProgressBar *model : {&form.shell.readProgress, &form.shell.writeProgress}) {
         auto *bar = new QProgressBar(statusBar());
         bar->setObjectName(model->name());
         bar->setFixedWidth(220);
@@ -82,7 +90,8 @@ MainWindow::MainWindow(TfPrincipale &form, QWidget *parent) : QMainWindow(parent
     }
     statusBar()->setSizeGripEnabled(true);
 
-    connect(&form, &TfPrincipale::fitToScreenRequested, this, &MainWindow::fitToScreen);
+    // At the end of its initialisation the window takes the screen's height.
+    connect(&form, &TfPrincipale::initialised, this, [this] { fitToScreen(75); });
     resize(1100, 760);
     qApp->installEventFilter(this);
 }
@@ -97,10 +106,10 @@ QWidget *MainWindow::createTopBar()
     auto *bar = new QWidget(this);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new LinkBox(form_, bar));
-    row->addWidget(new LinkControls(form_, bar), 0, Qt::AlignVCenter);
+    row->addWidget(new LinkBox(form_.links, bar));
+    row->addWidget(new LinkControls(form_.links, bar), 0, Qt::AlignVCenter);
 
-    auto *led = new LedWidget(form_.JvLED6, bar);
+    auto *led = new LedWidget(form_.shell.otherProgramsLed, bar);
     led->setObjectName(QStringLiteral("JvLED6"));
     row->addSpacing(10);
     row->addWidget(led, 0, Qt::AlignVCenter);
@@ -110,7 +119,7 @@ QWidget *MainWindow::createTopBar()
     advanced->setObjectName(QStringLiteral("lblAdvanced"));
     advanced->setCursor(Qt::PointingHandCursor);
     advanced->setStyleSheet(QStringLiteral("QLabel { color: palette(link); text-decoration: underline; }"));
-    bind::label(form_.lblAdvanced, advanced);
+    bind::label(form_.shell.lblAdvanced, advanced);
     row->addWidget(advanced, 0, Qt::AlignTop | Qt::AlignRight);
     return bar;
 }

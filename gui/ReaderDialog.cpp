@@ -32,44 +32,44 @@ ReaderDialog::ReaderDialog(TfrmReader &form, QWidget *parent) : QDialog(parent)
 
     auto *grid = new QGridLayout(this);
     auto *nameLabel = new QLabel(this);
-    bind::label(form.Label1, nameLabel);
+    bind::label(form.nameLabel, nameLabel);
     auto *name = new QLineEdit(this);
     name->setObjectName(QStringLiteral("Edit1"));
-    bind::edit(form.Edit1, name);
+    bind::edit(form.nameEdit, name);
     grid->addWidget(nameLabel, 0, 0);
     grid->addWidget(name, 0, 1);
 
     auto *numberLabel = new QLabel(this);
-    bind::label(form.Label2, numberLabel);
-    auto *number = Spin(form.JvSpinEdit1, this);
+    bind::label(form.numberLabel, numberLabel);
+    auto *number = Spin(form.numberEdit, this);
     number->setObjectName(QStringLiteral("JvSpinEdit1"));
     grid->addWidget(numberLabel, 1, 0);
     grid->addWidget(number, 1, 1);
 
     auto *boxes = new QHBoxLayout;
     auto *mini = new QCheckBox(this);
-    bind::checkBox(form.CheckBox1, mini);
+    bind::checkBox(form.miniBox, mini);
     auto *fmi = new QCheckBox(this);
-    bind::checkBox(form.CheckBox2, fmi);
+    bind::checkBox(form.fmiBox, fmi);
     boxes->addWidget(mini);
     boxes->addWidget(fmi);
     grid->addLayout(boxes, 2, 0, 1, 2);
 
-    auto *link = new RadioGroupWidget(form.RadioGroup1, this);
+    auto *link = new RadioGroupWidget(form.linkGroup, this);
     grid->addWidget(link, 3, 0, 1, 2);
     auto *ip = new QLineEdit(this);
     ip->setObjectName(QStringLiteral("Edit3"));
-    bind::edit(form.Edit3, ip);
-    auto *port = Spin(form.JvSpinEdit2, this);
+    bind::edit(form.addressEdit, ip);
+    auto *port = Spin(form.comPortEdit, this);
     port->setObjectName(QStringLiteral("JvSpinEdit2"));
     grid->addWidget(ip, 4, 0, 1, 2);
     grid->addWidget(port, 5, 0, 1, 2);
 
     auto *macLabel = new QLabel(this);
-    bind::label(form.Label3, macLabel);
+    bind::label(form.macLabel, macLabel);
     auto *mac = new QLineEdit(this);
     mac->setObjectName(QStringLiteral("Edit2"));
-    bind::edit(form.Edit2, mac);
+    bind::edit(form.macEdit, mac);
     grid->addWidget(macLabel, 6, 0);
     grid->addWidget(mac, 6, 1);
 

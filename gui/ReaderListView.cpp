@@ -12,21 +12,22 @@
 #include "PopupMenuButton.h"
 #include "RadioGroupWidget.h"
 #include "ReaderDialog.h"
-#include "shell/TfPrincipale.h"
+#include "readers/ReadersPanel.h"
 
-ReaderListView::ReaderListView(TfPrincipale &form, QWidget *parent) : QWidget(parent), form_(form)
+ReaderListView::ReaderListView(readers::ReadersPanel &readers, QWidget *parent)
+    : QWidget(parent), readers_(readers)
 {
     setObjectName(QStringLiteral("ReaderListView"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(bound::Button(form.bDetect, this));
-    buttons->addWidget(bound::Button(form.bVersion, this));
-    buttons->addWidget(new PopupMenuButton(form.pmReaderActions, QStringLiteral("..."), this));
+    buttons->addWidget(bound::Button(readers.bDetect, this));
+    buttons->addWidget(bound::Button(readers.bVersion, this));
+    buttons->addWidget(new PopupMenuButton(readers.pmReaderActions, QStringLiteral("..."), this));
     column->addLayout(buttons);
 
-    auto *list = new RadioGroupWidget(form.rgReader, this);
+    auto *list = new RadioGroupWidget(readers.rgReader, this);
     list->setObjectName(QStringLiteral("rgReader"));
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this, &ReaderListView::showReadersMenu);
@@ -34,30 +35,34 @@ ReaderListView::ReaderListView(TfPrincipale &form, QWidget *parent) : QWidget(pa
     column->addWidget(list, 1);
 
     auto *flags = new QHBoxLayout;
-    flags->addWidget(bound::CheckBox(form.cbMini, this));
-    flags->addWidget(bound::CheckBox(form.cbFMI, this));
+    flags->addWidget(bound::CheckBox(readers.cbMini, this));
+    flags->addWidget(bound::CheckBox(readers.cbFMI, this));
     flags->addStretch(1);
-    flags->addWidget(bound::Button(form.bScanIP, this));
+    flags->addWidget(bound::Button(readers.bScanIP, this));
     column->addLayout(flags);
 
     auto *version = new QLabel(this);
     version->setObjectName(QStringLiteral("lblReaderVersion"));
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    bind::label(form.lblReaderVersion, version);
+    bind::label(readers.lblReaderVersion, version);
     column->addWidget(version);
 
-    // The list grows with its entries, up to the space the Listage leaves it.
-    const auto fit = [this, list] { list->setMaximumHeight(std::max(form_.readers.listHeight, 52) + 40); };
-    connect(&form.rgReader, &ui::RadioGroup::itemsChanged, this, fit);
+    // The list grows with its entries (two columns beyond eight), up to a height that leaves
+    // the main log room.
+    const auto fit = [this, list] {
+        const int rows = std::min(readers_.rgReader.count(), 8);
+        list->setMaximumHeight(std::clamp(rows * 22 + 30, 52, 390) + 40);
+    };
+    connect(&readers.rgReader, &ui::RadioGroup::itemsChanged, this, fit);
     fit();
 
-    form.ShowReaderForm = [this](TfrmReader &entry) { return ReaderDialog::run(entry, window()); };
+    readers.ShowReaderForm = [this](TfrmReader &entry) { return ReaderDialog::run(entry, window()); };
 }
 
 void ReaderListView::showReadersMenu(const QPoint &at)
 {
     QMenu popup(this);
-    for (ui::MenuItem *item : form_.pmReaders.items()) {
+    for (ui::MenuItem *item : readers_.pmReaders.items()) {
         if (!item->visible())
             continue;
         QAction *action = popup.addAction(item->caption());

@@ -4,15 +4,17 @@
 // display and the reader actions menu. Shows the entry dialog "lecteur" for the menu.
 #include <QWidget>
 
-class TfPrincipale;
+namespace readers {
+class ReadersPanel;
+}
 
 class ReaderListView : public QWidget {
     Q_OBJECT
 public:
-    explicit ReaderListView(TfPrincipale &form, QWidget *parent = nullptr);
+    explicit ReaderListView(readers::ReadersPanel &readers, QWidget *parent = nullptr);
 
 private:
     void showReadersMenu(const QPoint &at);
-    TfPrincipale &form_;
+    readers::ReadersPanel &readers_;
     QWidget *list_;
 };

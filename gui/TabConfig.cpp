@@ -16,13 +16,13 @@
 #include "BoundWidgets.h"
 #include "LedWidget.h"
 #include "RadioGroupWidget.h"
-#include "shell/TfPrincipale.h"
+#include "config/ConfigPanel.h"
 
 using namespace bound;
 
-TabConfig::TabConfig(TfPrincipale &form, QWidget *parent) : QWidget(parent), form_(form)
+TabConfig::TabConfig(config::ConfigPanel &config, QWidget *parent) : QWidget(parent), config_(config)
 {
-    setObjectName(form.tsConfig.name());
+    setObjectName(config.tsConfig.name());
     auto *row = new QHBoxLayout(this);
     row->addWidget(createOptions());
     auto *middle = new QVBoxLayout;
@@ -43,13 +43,12 @@ QGroupBox *TabConfig::createOptions()
     grid->setVerticalSpacing(2);
     // Two columns of eight, in the order of the boxes.
     for (int n = 1; n <= 16; ++n)
-        grid->addWidget(CheckBox(*form_.cbCfg(n), group), (n - 1) % 8, (n - 1) / 8);
-    grid->addWidget(CheckBox(form_.cbLocation, group), 8, 0);
-    grid->addWidget(CheckBox(form_.cbMini, group), 8, 1);
-    grid->addWidget(CheckBox(form_.cbCfgL, group), 9, 0);
-    grid->addWidget(CheckBox(form_.cbCfgG, group), 9, 1);
-    auto *mifare = new RadioGroupWidget(form_.rgMifare, group);
-    mifare->setObjectName(form_.rgMifare.name());
+        grid->addWidget(CheckBox(*config_.cbCfg(n), group), (n - 1) % 8, (n - 1) / 8);
+    grid->addWidget(CheckBox(config_.cbLocation, group), 8, 0);
+    grid->addWidget(CheckBox(config_.cbCfgL, group), 9, 0);
+    grid->addWidget(CheckBox(config_.cbCfgG, group), 9, 1);
+    auto *mifare = new RadioGroupWidget(config_.rgMifare, group);
+    mifare->setObjectName(config_.rgMifare.name());
     grid->addWidget(mifare, 10, 0, 1, 2);
     grid->setRowStretch(11, 1);
     return group;
@@ -60,21 +59,21 @@ QGroupBox *TabConfig::createPages()
     auto *group = new QGroupBox(QStringLiteral("Configuration"), this);
     group->setObjectName(QStringLiteral("gbConfigPages"));
     auto *form = new QFormLayout(group);
-    QLineEdit *page0 = Edit(form_.eDataCfg, group);
+    QLineEdit *page0 = Edit(config_.eDataCfg, group);
     // Shown as six colon-separated pairs of hex digits.
     page0->setInputMask(QStringLiteral("HH:HH:HH:HH:HH:HH;_"));
-    page0->setText(form_.eDataCfg.text());
+    page0->setText(config_.eDataCfg.text());
     form->addRow(QStringLiteral("Config"), page0);
-    form->addRow(QStringLiteral("Gache 1 (s)"), SpinEdit(form_.eGache1, group));
-    form->addRow(QStringLiteral("Gache 2 (s)"), SpinEdit(form_.eGache2, group));
-    QLineEdit *leds = Edit(form_.eLeds, group);
+    form->addRow(QStringLiteral("Gache 1 (s)"), SpinEdit(config_.eGache1, group));
+    form->addRow(QStringLiteral("Gache 2 (s)"), SpinEdit(config_.eGache2, group));
+    QLineEdit *leds = Edit(config_.eLeds, group);
     leds->setMaximumWidth(60);
     form->addRow(QStringLiteral("LEDs"), leds);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(Button(form_.bWriteCfg, group));
-    buttons->addWidget(Button(form_.btnLEDs, group));
+    buttons->addWidget(Button(config_.bWriteCfg, group));
+    buttons->addWidget(Button(config_.btnLEDs, group));
     form->addRow(buttons);
-    form->addRow(CheckBox(form_.chkReboot, group));
+    form->addRow(CheckBox(config_.chkReboot, group));
     return group;
 }
 
@@ -84,9 +83,9 @@ QGroupBox *TabConfig::createPresets()
     group->setObjectName(QStringLiteral("gbPresets"));
     auto *grid = new QGridLayout(group);
     const std::pair<ui::Button *, ui::Led *> presets[] = {
-        {&form_.btnLectSHT, &form_.JvLED1},
-        {&form_.btnLectTSP, &form_.JvLED2},
-        {&form_.btnLectEcran, &form_.JvLED3},
+        {&config_.btnLectSHT, &config_.chipPresetLed},
+        {&config_.btnLectTSP, &config_.turnstilePresetLed},
+        {&config_.btnLectEcran, &config_.displayPresetLed},
     };
     int row = 0;
     for (const auto &[button, led] : presets) {
@@ -101,18 +100,18 @@ QGroupBox *TabConfig::createPresets()
 
 QGroupBox *TabConfig::createCentres()
 {
-    auto *group = new QGroupBox(form_.pCentres.caption(), this);
-    group->setObjectName(form_.pCentres.name());
-    bind::control(form_.pCentres, group);
+    auto *group = new QGroupBox(config_.pCentres.caption(), this);
+    group->setObjectName(config_.pCentres.name());
+    bind::control(config_.pCentres, group);
     auto *column = new QVBoxLayout(group);
     auto *list = new QPlainTextEdit(group);
-    list->setObjectName(form_.mCentres.name());
+    list->setObjectName(config_.mCentres.name());
     list->setMaximumWidth(110);
-    bind::memo(form_.mCentres, list);
+    bind::memo(config_.mCentres, list);
     column->addWidget(list, 1);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(Button(form_.bWriteCfg3, group));
-    buttons->addWidget(Button(form_.bRazCentres, group));
+    buttons->addWidget(Button(config_.bWriteCfg3, group));
+    buttons->addWidget(Button(config_.bRazCentres, group));
     column->addLayout(buttons);
     return group;
 }
@@ -123,24 +122,24 @@ QGroupBox *TabConfig::createActions()
     group->setObjectName(QStringLiteral("gbReaderActions"));
     auto *column = new QVBoxLayout(group);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(Button(form_.bBips, group));
-    buttons->addWidget(CheckBox(form_.cbBip, group));
+    buttons->addWidget(Button(config_.bBips, group));
+    buttons->addWidget(CheckBox(config_.cbBip, group));
     column->addLayout(buttons);
 
     auto *strike = new QFormLayout;
-    strike->addRow(QStringLiteral("Temps de gache"), SpinEdit(form_.JvSpinGache, group));
-    strike->addRow(QStringLiteral("Délai gache (ms)"), SpinEdit(form_.jvSpinDelaigache, group));
+    strike->addRow(QStringLiteral("Temps de gache"), SpinEdit(config_.strikeTime, group));
+    strike->addRow(QStringLiteral("Délai gache (ms)"), SpinEdit(config_.strikeDelay, group));
     column->addLayout(strike);
-    auto *unit = new RadioGroupWidget(form_.rgGacheMul, group);
-    unit->setObjectName(form_.rgGacheMul.name());
+    auto *unit = new RadioGroupWidget(config_.rgGacheMul, group);
+    unit->setObjectName(config_.rgGacheMul.name());
     column->addWidget(unit);
-    column->addWidget(Button(form_.bGache, group));
-    auto *choice = new RadioGroupWidget(form_.rgGache, group);
-    choice->setObjectName(form_.rgGache.name());
+    column->addWidget(Button(config_.bGache, group));
+    auto *choice = new RadioGroupWidget(config_.rgGache, group);
+    choice->setObjectName(config_.rgGache.name());
     column->addWidget(choice);
 
     // The reader menu (reboot, bootloader, preset writes) drops down from the reader list.
-    column->addWidget(Button(form_.btn3, group));
+    column->addWidget(Button(config_.bootloaderButton, group));
     column->addStretch(1);
     return group;
 }

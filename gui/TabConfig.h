@@ -5,12 +5,14 @@
 #include <QWidget>
 
 class QGroupBox;
-class TfPrincipale;
+namespace config {
+class ConfigPanel;
+}
 
 class TabConfig : public QWidget {
     Q_OBJECT
 public:
-    TabConfig(TfPrincipale &form, QWidget *parent = nullptr);
+    TabConfig(config::ConfigPanel &config, QWidget *parent = nullptr);
 
 private:
     QGroupBox *createOptions();
@@ -18,5 +20,5 @@ private:
     QGroupBox *createPresets();
     QGroupBox *createCentres();
     QGroupBox *createActions();
-    TfPrincipale &form_;
+    config::ConfigPanel &config_;
 };

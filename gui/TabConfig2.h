@@ -3,10 +3,15 @@
 // buttons, and the notice shown for readers that have no card types.
 #include <QWidget>
 
-class TfPrincipale;
+namespace config {
+class ConfigPanel;
+}
+namespace readers {
+class ReadersPanel;
+}
 
 class TabConfig2 : public QWidget {
     Q_OBJECT
 public:
-    TabConfig2(TfPrincipale &form, QWidget *parent = nullptr);
+    TabConfig2(config::ConfigPanel &config, readers::ReadersPanel &readers, QWidget *parent = nullptr);
 };

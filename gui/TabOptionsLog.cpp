@@ -7,25 +7,34 @@
 
 #include "BoundWidgets.h"
 #include "LinkOptions.h"
-#include "shell/TfPrincipale.h"
+#include "links/LinksPanel.h"
+#include "readers/ReadersPanel.h"
+#include "shell/Shell.h"
 
-TabOptionsLog::TabOptionsLog(TfPrincipale &form, QWidget *parent) : QWidget(parent)
+namespace {
+
+QGroupBox *column(const QString &title, std::initializer_list<ui::CheckBox *> boxes, QWidget *parent)
 {
-    setObjectName(form.tsOptionsLog.name());
+    auto *group = new QGroupBox(title, parent);
+    auto *layout = new QVBoxLayout(group);
+    for (ui::CheckBox *box : boxes)
+        layout->addWidget(bound::CheckBox(*box, group));
+    layout->addStretch(1);
+    return group;
+}
+
+} // namespace
+
+TabOptionsLog::TabOptionsLog(shell::Shell &shell, links::LinksPanel &links, readers::ReadersPanel &readers,
+                             QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(shell.tsOptionsLog.name());
     auto *row = new QHBoxLayout(this);
-
-    auto *logs = new QGroupBox(QStringLiteral("Log"), this);
-    auto *logsColumn = new QVBoxLayout(logs);
-    logsColumn->addWidget(bound::CheckBox(form.cbLogDbg, logs));
-    logsColumn->addWidget(bound::CheckBox(form.cbSave, logs));
-    logsColumn->addStretch(1);
-    row->addWidget(logs);
-
-    auto *others = new QGroupBox(QStringLiteral("Logiciels Orvel"), this);
-    auto *othersColumn = new QVBoxLayout(others);
-    othersColumn->addWidget(bound::CheckBox(form.cbSRV, others));
-    othersColumn->addStretch(1);
-    row->addWidget(others);
-    row->addWidget(new LinkOptions(form, this));
+    row->addWidget(column(QStringLiteral("Log"), {&links.cbLogDbg, &shell.cbSave}, this));
+    row->addWidget(column(QStringLiteral("Logiciels Orvel"), {&shell.cbSRV}, this));
+    row->addWidget(column(QStringLiteral("Listage"),
+                          {&readers.cbDetectFMI, &readers.cbVersionAuto, &readers.cbBroadcast}, this));
+    row->addWidget(new LinkOptions(links, this));
     row->addStretch(1);
 }

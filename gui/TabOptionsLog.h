@@ -1,11 +1,21 @@
 #pragma once
-// The "Options - Log" tab: the switches of the logs.
+// The "Options - Log" tab: the switches of the logs, the maker's other programs, the
+// Listage options and the links' options.
 #include <QWidget>
 
-class TfPrincipale;
+namespace shell {
+class Shell;
+}
+namespace links {
+class LinksPanel;
+}
+namespace readers {
+class ReadersPanel;
+}
 
 class TabOptionsLog : public QWidget {
     Q_OBJECT
 public:
-    TabOptionsLog(TfPrincipale &form, QWidget *parent = nullptr);
+    TabOptionsLog(shell::Shell &shell, links::LinksPanel &links, readers::ReadersPanel &readers,
+                  QWidget *parent = nullptr);
 };

@@ -7,10 +7,9 @@
 #include "Diagnostics.h"
 #include "MainWindow.h"
 #include "QtDialogs.h"
-#include "links/Tdm01.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
-#include "shell/TfPrincipale.h"
+#include "shell/Tool.h"
 
 int main(int argc, char **argv)
 {
@@ -24,10 +23,10 @@ int main(int argc, char **argv)
     if (!instance.claim())
         return 0;
 
-    Tdm01 dm;
     QtDialogs dialogs;
-    TfPrincipale form(dm, dialogs, arguments);
-    MainWindow window(form);
+    // The window initialises itself on its first Timer1 tick, once it is shown.
+    Tool tool(dialogs, {arguments, false, false});
+    MainWindow window(tool.form);
     dialogs.setParentWindow(&window);
     QObject::connect(&instance, &SingleInstance::raiseRequested, &window, &MainWindow::bringToFront);
     OnTerminationSignal([&window] { window.close(); });

@@ -4,7 +4,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
-#include "links/HidBridgeProtocol.h"
+#include "protocol/HidBridgeProtocol.h"
 #include "sim/host/ReaderHost.h"
 
 namespace sim {

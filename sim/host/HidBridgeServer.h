@@ -1,6 +1,6 @@
 #pragma once
 // The fleet's USB side: a local socket speaking the HID bridge messages (see
-// links/HidBridgeProtocol.h). Every reader started with USB is a device on it: vendor
+// protocol/HidBridgeProtocol.h). Every reader started with USB is a device on it: vendor
 // 0xC016, its version text as product name, its MAC as serial number, 65-byte output
 // reports. Readers plug and unplug (and re-enumerate when they restart); input reports go to
 // the clients that opened the device.

@@ -1,38 +1,39 @@
 // The authorised centres list (page 4): writing it from mCentres, clearing it.
 #include "config/ConfigData.h"
-#include "config/ConfigSend.h"
+#include "config/ConfigPanel.h"
 #include "protocol/Conversions.h"
-#include "shell/TfPrincipale.h"
 
-bool TfPrincipale::WriteCentres(bool clear)
+namespace config {
+
+bool ConfigPanel::WriteCentres(bool clear)
 {
     QByteArray data;
     if (clear) {
         mCentres.clear();
     } else {
-        const config::CentresList list = config::ParseCentres(mCentres.text());
+        const CentresList list = ParseCentres(mCentres.text());
         mCentres.setText(list.trimmed);
         switch (list.kind) {
-        case config::CentresList::Kind::Clear:
+        case CentresList::Kind::Clear:
             mCentres.clear();
             clear = true;
             break;
-        case config::CentresList::Kind::BadCount: {
+        case CentresList::Kind::BadCount: {
             const QString line = QStringLiteral("Erreur : liste de centres\n\r%1 car.").arg(list.characters);
             LogMain(line);
             LogDebug(line);
             return false;
         }
-        case config::CentresList::Kind::TooMany: {
+        case CentresList::Kind::TooMany: {
             const QString line = QStringLiteral("Erreur : liste de centres, %1 centres (%2 au plus)")
                                      .arg(list.centres)
-                                     .arg(config::kMaxCentres);
+                                     .arg(kMaxCentres);
             LogMain(line);
             LogDebug(line);
             return false;
         }
-        case config::CentresList::Kind::Write:
-        case config::CentresList::Kind::Empty:
+        case CentresList::Kind::Write:
+        case CentresList::Kind::Empty:
             data = list.data;
             if (!mCentres.isEmpty())
                 LogDebug(QStringLiteral("-write centers:\"") + BytesToColonHex(data) + QLatin1Char('"'));
@@ -40,35 +41,39 @@ bool TfPrincipale::WriteCentres(bool clear)
         }
     }
 
+    // Nothing to write fails nothing.
+    bool ok = true;
     if (!data.isEmpty()) {
         LogMain(QStringLiteral("Ecriture de la configuration des centres autorisés"));
-        JvSpecialProgress2.stepIt();
-        config::SendToReader(*this, 0xA9, 4, 0, data);
+        writeProgress().stepIt();
+        ok = SendToReader(0xA9, 4, 0, data).ok;
     }
     if (clear) {
-        JvSpecialProgress2.stepIt();
+        writeProgress().stepIt();
         LogMain(QStringLiteral("Ecriture de la configuration - effacement  des centres autorisés"));
-        config::SendToReader(*this, 0xA9, 4, 0);
+        ok = SendToReader(0xA9, 4, 0).ok;
     }
-    if (!send.answerOk)
+    if (!ok)
         LogMain(QStringLiteral("Erreur"));
-    return send.answerOk;
+    return ok;
 }
 
-void TfPrincipale::bWriteCfg3Click()
+void ConfigPanel::bWriteCfg3Click()
 {
     WriteCentres(false);
-    bVersionClick();
+    selection().bVersionClick();
 }
 
-void TfPrincipale::bRazCentresClick()
+void ConfigPanel::bRazCentresClick()
 {
     LogDebug(QStringLiteral("-init centers"));
     WriteCentres(true);
-    bVersionClick();
+    selection().bVersionClick();
 }
 
-void TfPrincipale::RazCentres1Click()
+void ConfigPanel::RazCentres1Click()
 {
     bRazCentres.click();
 }
+
+} // namespace config

@@ -1,52 +1,66 @@
-// The configuration controls as designed: tags, items, ranges, defaults, and the
-// connections of their events to the handlers.
+// The configuration controls as designed: tags, items, ranges, defaults, the connections of
+// their events to the handlers, the answers the configuration handles, and what it shows of
+// the readout.
+#include "config/ConfigBits.h"
 #include "config/ConfigData.h"
-#include "shell/TfPrincipale.h"
+#include "config/ConfigPanel.h"
+#include "protocol/Conversions.h"
 
-void TfPrincipale::CreateConfigForm()
+namespace config {
+
+QString ConfigBitHint(int bit)
 {
-    // Bit numbers of the configuration word; cbCfg12 and cbCfg13 are crossed.
-    static constexpr int tags[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 11, 13, 14, 15};
-    for (int n = 1; n <= 16; ++n) {
-        ui::CheckBox *box = cbCfg(n);
-        box->setTag(tags[n - 1]);
-        connect(box, &ui::Control::clicked, this, &TfPrincipale::cbCfg1Click);
-    }
-    cbCfg16.setEnabled(false);
-    cbCfgL.setTag(config::kExtraPageTag);
-    cbCfgG.setTag(config::kExtraPageTag);
+    return QStringLiteral("bit %1 (2^%2 = 0x%3)").arg(bit + 1).arg(bit).arg(HexByte(1 << bit, 4));
+}
 
-    cbxgCCartes.setItems(config::CardTypeItems());
+ConfigPanel::ConfigPanel(engine::Services &services, QObject *parent)
+    : engine::Subsystem(services, QStringLiteral("config"), parent)
+{
+    CreateConfigForm();
+    ConnectEvents();
+}
+
+void ConfigPanel::CreateConfigForm()
+{
+    for (int i = 0; i < 16; ++i) {
+        const ConfigBit &b = kConfigBits[i];
+        options[i] = new ui::CheckBox(this, QString::fromLatin1(b.formName), QString::fromUtf8(b.caption));
+        options[i]->setTag(b.bit);
+        connect(options[i], &ui::Control::clicked, this, &ConfigPanel::cbCfg1Click);
+    }
+    cbCfg(16)->setEnabled(false);
+    cbCfgL.setTag(kExtraPageTag);
+    cbCfgG.setTag(kExtraPageTag);
+
+    cbxgCCartes.setItems(CardTypeItems());
     cbxgCCartes.setColumns(2);
-    connect(&cbxgCCartes, &ui::Control::clicked, this, &TfPrincipale::cbxgCCartesClick);
+    connect(&cbxgCCartes, &ui::Control::clicked, this, &ConfigPanel::cbxgCCartesClick);
 
     rgMifare.setItems({QStringLiteral("CB"), QStringLiteral("1k")});
     rgMifare.setItemIndex(0);
     rgMifare.setColumns(2);
-    connect(&rgMifare, &ui::Control::clicked, this, &TfPrincipale::rgMifareClick);
-
-    cbMini.setEnabled(false);
-    connect(&cbMini, &ui::Control::clicked, this, &TfPrincipale::cbMiniClick);
+    connect(&rgMifare, &ui::Control::clicked, this, &ConfigPanel::rgMifareClick);
 
     eLeds.setMaxLength(3);
     eDataCfg.setReadOnly(true);
     mCentres.setWordWrap(false);
+    mmoBle.setReadOnly(true);
 
-    const std::pair<ui::Control *, void (TfPrincipale::*)()> buttons[] = {
-        {&bWriteCfg, &TfPrincipale::bWriteCfgClick},   {&bWriteCfg2, &TfPrincipale::bWriteCfgClick},
-        {&btnLEDs, &TfPrincipale::btnLEDsClick},       {&btnLectSHT, &TfPrincipale::btnLectSHTClick},
-        {&btnLectTSP, &TfPrincipale::btnLectTSPClick}, {&btnLectEcran, &TfPrincipale::btnLectEcranClick},
-        {&bWriteCfg3, &TfPrincipale::bWriteCfg3Click}, {&bRazCentres, &TfPrincipale::bRazCentresClick},
-        {&bBips, &TfPrincipale::bBipsClick},           {&bGache, &TfPrincipale::bGacheClick},
-        {&btn3, &TfPrincipale::bootloader1Click},
+    const std::pair<ui::Control *, void (ConfigPanel::*)()> buttons[] = {
+        {&btnLEDs, &ConfigPanel::btnLEDsClick},       {&btnLectSHT, &ConfigPanel::btnLectSHTClick},
+        {&btnLectTSP, &ConfigPanel::btnLectTSPClick}, {&btnLectEcran, &ConfigPanel::btnLectEcranClick},
+        {&bWriteCfg3, &ConfigPanel::bWriteCfg3Click}, {&bRazCentres, &ConfigPanel::bRazCentresClick},
+        {&bBips, &ConfigPanel::bBipsClick},           {&btnGetLevelBLE, &ConfigPanel::btnGetLevelBLEClick},
     };
     for (const auto &[control, handler] : buttons)
         connect(control, &ui::Control::clicked, this, handler);
+    for (ui::Button *write : {&bWriteCfg, &bWriteCfg2})
+        connect(write, &ui::Control::clicked, this, [this] { bWriteCfgClick(); });
+    connect(&bGache, &ui::Control::clicked, this, [this] { bGacheClick(); });
+    connect(&bootloaderButton, &ui::Control::clicked, this, [this] { bootloader1Click(); });
 
-    JvPageControl1.addPage(&tsConfig);
-    JvPageControl1.addPage(&TabSheet6);
     // The second configuration tab shows its banner when it is shown.
-    connect(&TabSheet6, &ui::TabSheet::shown, this, &TfPrincipale::TabSheet6Show);
+    connect(&tsConfig2, &ui::TabSheet::shown, this, &ConfigPanel::TabSheet6Show);
 
     // Reader actions.
     rgGacheMul.setItems({QStringLiteral("Sec"), QStringLiteral("Mn")});
@@ -57,45 +71,125 @@ void TfPrincipale::CreateConfigForm()
     rgGache.setItemIndex(1);
     cbBip.setHint(QStringLiteral("Bip après une commande"));
     cbBip.setShowHint(true);
-    connect(&JvSpinGache, &ui::SpinEdit::valueChanged, this, &TfPrincipale::JvSpinGacheChange);
-    connect(&rgGacheMul, &ui::Control::clicked, this, &TfPrincipale::JvSpinGacheChange);
+    connect(&strikeTime, &ui::SpinEdit::valueChanged, this, &ConfigPanel::JvSpinGacheChange);
+    connect(&rgGacheMul, &ui::Control::clicked, this, &ConfigPanel::JvSpinGacheChange);
     JvSpinGacheChange();
 
-    const std::pair<const char *, const char *> items[] = {
-        {"reboot1", "reboot"},
-        {"bootloader1", "bootloader"},
-        {"Cfglecteurpuce1", "Cfg lecteur puce"},
-        {"Cfglecteurtsp1", "Cfg lecteur tsp"},
-        {"Cfglecteurcran1", "Cfg lecteur écran"},
-        {"RazCentres1", "Raz Centres"},
+    // Answers of the configuration commands.
+    router().acknowledge({0x01, 0x34, 0x37});
+    router().handle({0xA9}, [this](const AnswerFrame &, bool ok) {
+        if (!ok)
+            LogMain(QStringLiteral("Erreur écriture configuration"));
+        return engine::Step::Next;
+    });
+    router().handle({0xD7}, [this](const AnswerFrame &f, bool ok) {
+        if (!ok)
+            return engine::Step::Stop;
+        LogDebug(QStringLiteral("-Numérotation lecteur ") + BytesToColonHex(f.data()));
+        return engine::Step::Next;
+    });
+}
+
+void ConfigPanel::AddMenuItems(ui::PopupMenu &readerActions, ui::PopupMenu &commands)
+{
+    const std::tuple<const char *, const char *, void (ConfigPanel::*)()> items[] = {
+        {"Cfglecteurpuce1", "Cfg lecteur puce", &ConfigPanel::Cfglecteurpuce1Click},
+        {"Cfglecteurtsp1", "Cfg lecteur tsp", &ConfigPanel::Cfglecteurtsp1Click},
+        {"Cfglecteurcran1", "Cfg lecteur écran", &ConfigPanel::Cfglecteurcran1Click},
+        {"RazCentres1", "Raz Centres", &ConfigPanel::RazCentres1Click},
     };
-    for (const auto &[name, caption] : items)
-        pmReaderActions.addItem(QString::fromLatin1(name), QString::fromUtf8(caption));
-    const std::pair<const char *, void (TfPrincipale::*)()> menu[] = {
-        {"reboot1", &TfPrincipale::reboot1Click},
-        {"bootloader1", &TfPrincipale::bootloader1Click},
-        {"Cfglecteurpuce1", &TfPrincipale::Cfglecteurpuce1Click},
-        {"Cfglecteurtsp1", &TfPrincipale::Cfglecteurtsp1Click},
-        {"Cfglecteurcran1", &TfPrincipale::Cfglecteurcran1Click},
-        {"RazCentres1", &TfPrincipale::RazCentres1Click},
-    };
-    for (const auto &[name, handler] : menu)
-        connect(pmReaderActions.item(QString::fromLatin1(name)), &ui::Control::clicked, this, handler);
+    connect(&readerActions.addItem(QStringLiteral("reboot1"), QStringLiteral("reboot")),
+            &ui::Control::clicked, this, [this] { reboot1Click(); });
+    connect(&readerActions.addItem(QStringLiteral("bootloader1"), QStringLiteral("bootloader")),
+            &ui::Control::clicked, this, [this] { bootloader1Click(); });
+    for (const auto &[name, caption, handler] : items)
+        connect(&readerActions.addItem(QString::fromLatin1(name), QString::fromUtf8(caption)),
+                &ui::Control::clicked, this, handler);
 
     // Manual commands prepared in the command fields, not sent.
-    const std::tuple<const char *, const char *, void (TfPrincipale::*)()> commands[] = {
-        {"Bip1", "Bip", &TfPrincipale::Bip1Click},
-        {"Gache1sok1", "Gache 1s ok", &TfPrincipale::Gache1sok1Click},
-        {"Gache0snok1", "Gache 0s nok", &TfPrincipale::Gache0snok1Click},
+    const std::tuple<const char *, const char *, void (ConfigPanel::*)()> prepared[] = {
+        {"Bip1", "Bip", &ConfigPanel::Bip1Click},
+        {"Gache1sok1", "Gache 1s ok", &ConfigPanel::Gache1sok1Click},
+        {"Gache0snok1", "Gache 0s nok", &ConfigPanel::Gache0snok1Click},
     };
-    for (const auto &[name, caption, handler] : commands)
-        connect(&pmCommandes.addItem(QString::fromLatin1(name), QString::fromLatin1(caption)),
+    for (const auto &[name, caption, handler] : prepared)
+        connect(&commands.addItem(QString::fromLatin1(name), QString::fromLatin1(caption)),
                 &ui::Control::clicked, this, handler);
 }
 
-ui::CheckBox *TfPrincipale::cbCfg(int n) const
+void ConfigPanel::ShowConfigBitHints()
 {
-    if (n < 1 || n > 16)
-        return nullptr;
-    return findChild<ui::CheckBox *>(QStringLiteral("cbCfg%1").arg(n), Qt::FindDirectChildrenOnly);
+    for (ui::CheckBox *box : options) {
+        box->setShowHint(true);
+        box->setHint(ConfigBitHint(box->tag()));
+    }
 }
+
+void ConfigPanel::ConnectEvents()
+{
+    engine::Events &e = events();
+    connect(&e, &engine::Events::readerDisplayReset, this, &ConfigPanel::ClearConfigDisplay);
+    connect(&e, &engine::Events::readoutStarted, this, [this] {
+        ClearConfigDisplay();
+        // Nothing of the previous reader stays: what its pages gave goes too.
+        eLeds.setText(QString());
+        mCentres.clear();
+        bleHigh.setValue(0);
+        bleLow.setValue(0);
+    });
+    connect(&e, &engine::Events::configWordsRead, this, &ConfigPanel::ShowConfigWords);
+    connect(&e, &engine::Events::strikeTimesRead, this, [this](int strike1, int strike2) {
+        eGache1.setValue(strike1);
+        eGache2.setValue(strike2);
+    });
+    connect(&e, &engine::Events::ledsRead, &eLeds, &ui::Edit::setText);
+    connect(&e, &engine::Events::centresRead, this, [this](const QStringList &centres) {
+        mCentres.clear();
+        for (const QString &c : centres)
+            mCentres.append(c);
+    });
+    connect(&e, &engine::Events::blePowerRead, this, [this](int high, int low) {
+        bleHigh.setValue(high);
+        bleLow.setValue(low);
+    });
+    connect(&e, &engine::Events::pageDone, this, [this] { cbCfgL.setChecked(false); });
+    connect(&e, &engine::Events::identityShown, this, &ConfigPanel::ShowIdentity);
+    connect(&e, &engine::Events::commandsAvailable, this, [this](bool enabled) {
+        for (ui::Control *c : {static_cast<ui::Control *>(&btnLEDs), static_cast<ui::Control *>(&bWriteCfg),
+                               static_cast<ui::Control *>(&bWriteCfg2)})
+            c->setEnabled(enabled);
+        const int build = selection().identity().build;
+        pTypeCartes.setVisible(build > 500);
+        cardTypesUnavailable.setVisible(build < 500);
+    });
+    connect(&e, &engine::Events::configurationRead, this, [this] {
+        const ReaderIdentity &id = selection().identity();
+        if ((cbCfg(3)->checked() && id.kind == KIND_GROS && id.build >= 591) ||
+            (id.kind == KIND_GROS_AA && id.build >= 581 && id.antennaBuild >= 563))
+            btnGetLevelBLEClick();
+    });
+    connect(&e, &engine::Events::readoutEnded, this, [this] { BeepReader(1); });
+    connect(&e, &engine::Events::readerChosen, this, [this] {
+        for (ui::Led *led : {&chipPresetLed, &turnstilePresetLed, &displayPresetLed})
+            led->setActive(false);
+    });
+}
+
+void ConfigPanel::ShowIdentity(const ReaderIdentity &id)
+{
+    for (ui::Control *c :
+         {static_cast<ui::Control *>(&btnLectSHT), static_cast<ui::Control *>(&chipPresetLed)})
+        c->setVisible(id.build < 500);
+    for (ui::Control *c :
+         {static_cast<ui::Control *>(&btnLectEcran), static_cast<ui::Control *>(&displayPresetLed)})
+        c->setVisible(id.build > 400);
+    pCentres.setVisible(id.build > 417);
+    const OptionCaptions captions = CaptionsFor(id.kind, id.build);
+    cbLocation.setCaption(captions.cbLocation);
+    cbCfg(3)->setCaption(captions.cbCfg3);
+    cbCfg(14)->setCaption(captions.cbCfg14);
+    cbCfg(6)->setCaption(captions.cbCfg6);
+    cardTypesUnavailable.setVisible(id.build < 500);
+}
+
+} // namespace config

@@ -1,64 +1,64 @@
 // The configuration word and card types controls: composing page 0, clearing the display,
 // and the click handlers that keep the boxes consistent.
 #include "config/ConfigData.h"
-#include "config/ConfigSend.h"
-#include "shell/TfPrincipale.h"
+#include "config/ConfigPanel.h"
+#include "platform/Delay.h"
 
-void TfPrincipale::ComposeConfigData()
+namespace config {
+
+void ConfigPanel::ComposeConfigData()
 {
     quint16 configWord = 0;
-    for (int n = 1; n <= 16; ++n) {
-        const ui::CheckBox *box = cbCfg(n);
-        if (box && box->checked() && box->enabled() && box->tag() >= 0 && box->tag() < 16)
+    for (const ui::CheckBox *box : options) {
+        if (box->checked() && box->enabled() && box->tag() >= 0 && box->tag() < 16)
             configWord |= quint16(1u << box->tag());
     }
     quint16 cardTypes = quint16(cbxgCCartes.checkedMask() & 0xFFFF);
     if (cbLocation.checked())
-        cardTypes |= config::kLocationBit;
-    eDataCfg.setText(config::ConfigDataText(cardTypes, configWord));
+        cardTypes |= kLocationBit;
+    eDataCfg.setText(ConfigDataText(cardTypes, configWord));
     LogDebug(QStringLiteral("->cfg=") + eDataCfg.text());
 }
 
-void TfPrincipale::ClearConfigDisplay()
+void ConfigPanel::ClearConfigDisplay()
 {
-    JvSpecialProgress1.setPosition(0);
-    JvSpecialProgress2.setPosition(0);
-    for (int n = 1; n <= 16; ++n)
-        cbCfg(n)->setChecked(false);
+    readProgress().setPosition(0);
+    writeProgress().setPosition(0);
+    for (ui::CheckBox *box : options)
+        box->setChecked(false);
     cbCfgL.setChecked(false);
     cbCfgG.setChecked(true);
     cbxgCCartes.uncheckAll();
     cbLocation.setChecked(false);
-    readers.answerData.clear();
     eGache1.setValue(0);
     eGache2.setValue(3);
     Delay(150);
 }
 
-void TfPrincipale::cbCfg1Click()
+void ConfigPanel::cbCfg1Click()
 {
-    const int build = config::FirmwareBuild(*this);
+    const int build = selection().identity().build;
     const auto markConflict = [](ui::CheckBox &a, ui::CheckBox &b) {
         const ui::Color color = a.checked() && b.checked() ? ui::colors::Red : ui::colors::Black;
         a.setFontColor(color);
         b.setFontColor(color);
     };
     if (build < 500)
-        markConflict(cbCfg2, cbCfg12);
+        markConflict(*cbCfg(2), *cbCfg(12));
     if (build > 556)
-        markConflict(cbCfg4, cbCfg12);
-    rgMifare.setItemIndex(cbCfg5.checked() ? 1 : 0);
-    cbCfg16.setEnabled(cbCfg15.enabled());
-    if (!cbCfg15.enabled())
-        cbCfg16.setChecked(false);
+        markConflict(*cbCfg(4), *cbCfg(12));
+    rgMifare.setItemIndex(cbCfg(5)->checked() ? 1 : 0);
+    cbCfg(16)->setEnabled(cbCfg(15)->enabled());
+    if (!cbCfg(15)->enabled())
+        cbCfg(16)->setChecked(false);
 }
 
-void TfPrincipale::rgMifareClick()
+void ConfigPanel::rgMifareClick()
 {
-    cbCfg5.setChecked(rgMifare.itemIndex() == 1);
+    cbCfg(5)->setChecked(rgMifare.itemIndex() == 1);
 }
 
-void TfPrincipale::cbxgCCartesClick()
+void ConfigPanel::cbxgCCartesClick()
 {
     if (cbLocation.caption() != QLatin1String("Location"))
         return;
@@ -69,18 +69,32 @@ void TfPrincipale::cbxgCCartesClick()
         cbLocation.setChecked(true);
 }
 
-void TfPrincipale::TabSheet6Show()
+void ConfigPanel::TabSheet6Show()
 {
-    Label42.setCaption(config::VersionString(*this).contains(QLatin1String("A5"))
-                           ? QStringLiteral("** CONFIGURER L'ANTENNE ACTIVE **")
-                           : QStringLiteral(" · "));
+    antennaBanner.setCaption(selection().identity().version.contains(QLatin1String("A5"))
+                                 ? QStringLiteral("** CONFIGURER L'ANTENNE ACTIVE **")
+                                 : QStringLiteral(" · "));
 }
 
-void TfPrincipale::cbMiniClick()
+void ConfigPanel::ShowConfigWords(quint16 cardTypes, quint16 configWord)
 {
-    if (rgReader.count() == 0)
-        return;
-    const int index = SelectedReaderIndex();
-    if (index >= 0 && index < readers.Lecteurs.size())
-        readers.Lecteurs[index].Mini = cbMini.checked();
+    for (int i = 0; i < 16 && i < cbxgCCartes.count(); ++i)
+        cbxgCCartes.setChecked(i, cardTypes >> i & 1);
+    cbLocation.setChecked(cardTypes & kLocationBit);
+    for (ui::CheckBox *box : options) {
+        box->setChecked(false);
+        box->setChecked(configWord >> box->tag() & 1);
+    }
+    cbCfg1Click();
+    if (selection().identity().build > 538) {
+        const std::pair<int, const char *> marks[] = {
+            {3, "- BLUETOOTH -"}, {8, "- AFFICHEUR -"}, {14, "- SQUASH -"}};
+        for (const auto &[n, line] : marks)
+            if (cbCfg(n)->checked()) {
+                LogDebug(QString::fromLatin1(line));
+                LogMain(QString::fromLatin1(line));
+            }
+    }
 }
+
+} // namespace config

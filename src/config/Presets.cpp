@@ -1,74 +1,70 @@
 // Typical configurations: "lecteur puce", "lecteur tsp", "lecteur écran". The buttons only
 // set the controls; the items of the reader menu also write them.
-#include "config/ConfigSend.h"
-#include "shell/TfPrincipale.h"
+#include "config/ConfigPanel.h"
+#include "ui/Dialogs.h"
 
-namespace {
+namespace config {
 
-void LightOnly(TfPrincipale &form, const ui::Led &lit)
+void ConfigPanel::LightOnly(const ui::Led &lit)
 {
-    for (ui::Led *led : {&form.JvLED1, &form.JvLED2, &form.JvLED3})
+    for (ui::Led *led : {&chipPresetLed, &turnstilePresetLed, &displayPresetLed})
         led->setActive(led == &lit);
 }
 
-} // namespace
-
-void TfPrincipale::btnLectSHTClick()
+void ConfigPanel::btnLectSHTClick()
 {
     ClearConfigDisplay();
-    const int build = config::FirmwareBuild(*this);
+    const int build = selection().identity().build;
     if (build < 535)
-        cbCfg3.setChecked(true);
-    cbCfg4.setChecked(build < 557);
+        cbCfg(3)->setChecked(true);
+    cbCfg(4)->setChecked(build < 557);
     cbCfgL.setChecked(true);
     cbCfgG.setChecked(true);
-    LightOnly(*this, JvLED1);
+    LightOnly(chipPresetLed);
     cbxgCCartes.uncheckAll();
     cbxgCCartes.setChecked(1, true);
     cbxgCCartes.setChecked(3, true);
 }
 
-void TfPrincipale::btnLectTSPClick()
+void ConfigPanel::btnLectTSPClick()
 {
     btnLectSHTClick();
     cbCfgL.setChecked(false);
     mCentres.setText(QStringLiteral("FFFF"));
-    cbCfg1.setChecked(true);
-    LightOnly(*this, JvLED2);
+    cbCfg(1)->setChecked(true);
+    LightOnly(turnstilePresetLed);
 }
 
-void TfPrincipale::btnLectEcranClick()
+void ConfigPanel::btnLectEcranClick()
 {
     btnLectTSPClick();
-    cbCfg12.setChecked(true);
-    LightOnly(*this, JvLED3);
+    cbCfg(12)->setChecked(true);
+    LightOnly(displayPresetLed);
 }
 
-namespace {
-
-void PresetThenWrite(TfPrincipale &form, ui::Button &preset)
+void ConfigPanel::PresetThenWrite(ui::Button &preset)
 {
     preset.click();
-    form.Delay(100);
-    if (form.bWriteCfg.enabled())
-        form.bWriteCfg.click();
+    Delay(100);
+    if (bWriteCfg.enabled())
+        bWriteCfg.click();
     else
-        form.dialogs.error(QStringLiteral("non disponible"));
+        dialogs().error(QStringLiteral("non disponible"));
 }
 
-} // namespace
-
-void TfPrincipale::Cfglecteurpuce1Click()
+void ConfigPanel::Cfglecteurpuce1Click()
 {
-    PresetThenWrite(*this, btnLectSHT);
+    PresetThenWrite(btnLectSHT);
 }
 
-void TfPrincipale::Cfglecteurtsp1Click()
+void ConfigPanel::Cfglecteurtsp1Click()
 {
-    PresetThenWrite(*this, btnLectTSP);
+    PresetThenWrite(btnLectTSP);
 }
 
-void TfPrincipale::Cfglecteurcran1Click()
+void ConfigPanel::Cfglecteurcran1Click()
 {
-    PresetThenWrite(*this, btnLectEcran);
+    PresetThenWrite(btnLectEcran);
 }
+
+} // namespace config

@@ -2,9 +2,10 @@
 #include <QScopeGuard>
 
 #include "config/ConfigData.h"
-#include "config/ConfigSend.h"
-#include "links/Tdm01.h"
-#include "shell/TfPrincipale.h"
+#include "config/ConfigPanel.h"
+#include "protocol/Conversions.h"
+
+namespace config {
 
 namespace {
 
@@ -16,78 +17,92 @@ bool StrikeRefused(int choice)
 
 } // namespace
 
-void TfPrincipale::BeepReader(int count)
+engine::Answer ConfigPanel::SendToReader(quint8 ins, quint8 p1, quint8 p2, const QByteArray &data)
+{
+    engine::Command c;
+    c.reader = port().currentReader();
+    c.ins = ins;
+    c.p1 = p1;
+    c.p2 = p2;
+    c.data = data;
+    return port().Send(c);
+}
+
+bool ConfigPanel::BeepReader(int count)
 {
     if (!cbBip.checked())
-        return;
-    if (send.busy) {
+        return false;
+    if (port().busy()) {
         Delay(150);
-        if (send.busy)
-            return;
+        if (port().busy())
+            return false;
     }
-    if (PrepareReaderLink())
-        config::SendToReader(*this, 0x37, 0, quint8(count));
+    return selection().PrepareReaderLink() && SendToReader(0x37, 0, quint8(count)).ok;
 }
 
-quint8 TfPrincipale::StrikeTimeByte(int time) const
+quint8 ConfigPanel::StrikeTimeByte(int time) const
 {
-    return config::EncodeStrikeTime(time, rgGacheMul.itemIndex() == 1);
+    return EncodeStrikeTime(time, rgGacheMul.itemIndex() == 1);
 }
 
-void TfPrincipale::bBipsClick()
+void ConfigPanel::bBipsClick()
 {
     bBips.setEnabled(false);
     const auto restore = qScopeGuard([this] { bBips.setEnabled(true); });
     BeepReader(2);
 }
 
-void TfPrincipale::bGacheClick()
+bool ConfigPanel::bGacheClick()
 {
-    if (send.busy || !PrepareReaderLink())
-        return;
+    if (port().busy() || !selection().PrepareReaderLink())
+        return false;
     bGache.setEnabled(false);
     const auto restore = qScopeGuard([this] { bGache.setEnabled(true); });
     const bool refused = StrikeRefused(rgGache.itemIndex());
     LogMain(QStringLiteral("gache %1s, autorisation:%2")
-                .arg(JvSpinGache.value())
+                .arg(strikeTime.value())
                 .arg(refused ? QStringLiteral("False") : QStringLiteral("True")));
-    Delay(jvSpinDelaigache.value());
-    config::SendToReader(*this, 0x34, refused ? 1 : 0, StrikeTimeByte(JvSpinGache.value()));
+    Delay(strikeDelay.value());
+    return SendToReader(0x34, refused ? 1 : 0, StrikeTimeByte(strikeTime.value())).ok;
 }
 
-void TfPrincipale::JvSpinGacheChange()
+void ConfigPanel::JvSpinGacheChange()
 {
     const QString format = rgGacheMul.itemIndex() == 1 ? QStringLiteral("Gache %1mn au passage")
                                                        : QStringLiteral("Gache %1s au passage");
-    rgGache.setCaption(format.arg(JvSpinGache.value()));
+    rgGache.setCaption(format.arg(strikeTime.value()));
 }
 
-void TfPrincipale::reboot1Click()
+bool ConfigPanel::reboot1Click()
 {
     LogDebug(QStringLiteral("reboot lecteur"));
-    config::SendToReader(*this, 0x01, 0, 0);
-    dm.TimerScan.setInterval(4000);
-    readers.resyncOnListage = cbSynchro.checked();
-    dm.TimerScan.setEnabled(true);
+    const bool ok = SendToReader(0x01, 0, 0).ok;
+    ui::Timer &rescan = selection().TimerScan();
+    rescan.setInterval(4000);
+    selection().setResyncOnListage(port().protectionOn());
+    rescan.setEnabled(true);
+    return ok;
 }
 
-void TfPrincipale::bootloader1Click()
+bool ConfigPanel::bootloader1Click()
 {
     LogDebug(QStringLiteral("lecteur en bootloader"));
-    config::SendToReader(*this, 0x35, 0, 0);
+    return SendToReader(0x35, 0, 0).ok;
 }
 
-void TfPrincipale::Bip1Click()
+void ConfigPanel::Bip1Click()
 {
-    FillCommandFields(QStringLiteral(":37:00:02:00"));
+    emit events().commandPrepared(QStringLiteral(":37:00:02:00"));
 }
 
-void TfPrincipale::Gache1sok1Click()
+void ConfigPanel::Gache1sok1Click()
 {
-    FillCommandFields(QStringLiteral(":34:00:01:00"));
+    emit events().commandPrepared(QStringLiteral(":34:00:01:00"));
 }
 
-void TfPrincipale::Gache0snok1Click()
+void ConfigPanel::Gache0snok1Click()
 {
-    FillCommandFields(QStringLiteral(":34:01:00:00"));
+    emit events().commandPrepared(QStringLiteral(":34:01:00:00"));
 }
+
+} // namespace config

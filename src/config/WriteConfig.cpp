@@ -3,9 +3,11 @@
 #include <QScopeGuard>
 
 #include "config/ConfigData.h"
-#include "config/ConfigSend.h"
+#include "config/ConfigPanel.h"
 #include "protocol/Conversions.h"
-#include "shell/TfPrincipale.h"
+#include "ui/Dialogs.h"
+
+namespace config {
 
 namespace {
 
@@ -18,110 +20,119 @@ QString WriteLine(const QString &data)
 
 } // namespace
 
-// The LED letters of eLeds as three bytes; fewer than three letters are refused (the reader
-// takes exactly three) and reported in both logs.
-static std::optional<QByteArray> LedPage(TfPrincipale &form, const QString &letters)
+// The reader takes exactly three letters.
+std::optional<QByteArray> ConfigPanel::LedPage(const QString &letters)
 {
-    const std::optional<QByteArray> codes = config::LedCodes(letters);
+    const std::optional<QByteArray> codes = LedCodes(letters);
     if (!codes) {
         const QString line =
             QStringLiteral("Erreur : couleurs des LEDs \"%1\" (3 lettres attendues)").arg(letters);
-        form.LogMain(line);
-        form.LogDebug(line);
+        LogMain(line);
+        LogDebug(line);
     }
     return codes;
 }
 
-void TfPrincipale::bWriteCfgClick()
+int ConfigPanel::bWriteCfgClick()
 {
-    if (send.busy)
-        return;
+    if (port().busy())
+        return -1;
 
     if (eGache1.value() > 0 || eGache2.value() > 5) {
         const QString question = QStringLiteral("Corriger temps de gache ?\n\r%1s / %2s")
                                      .arg(eGache1.value())
                                      .arg(eGache2.value());
-        if (dialogs.warning(question, ui::DialogButton::Ok | ui::DialogButton::Cancel) ==
+        if (dialogs().warning(question, ui::DialogButton::Ok | ui::DialogButton::Cancel) ==
             ui::DialogButton::Ok) {
             eGache1.setValue(0);
             eGache2.setValue(3);
             cbCfgG.setChecked(true);
         }
     }
-    if (cbCfgG.checked() && config::FirmwareBuild(*this) < 535)
-        cbCfg3.setChecked(true);
+    if (cbCfgG.checked() && selection().identity().build < 535)
+        cbCfg(3)->setChecked(true);
 
     ComposeConfigData();
 
-    JvSpecialProgress2.setPosition(0);
-    JvSpecialProgress2.setMaximum(4);
+    writeProgress().setPosition(0);
+    writeProgress().setMaximum(4);
     bWriteCfg.setEnabled(false);
+    int failures = 0;
+    const auto failed = [&] {
+        LogMain(kError);
+        ++failures;
+    };
     {
         // However the pages end, the progress bar and the button come back.
         const auto restore = qScopeGuard([this] {
-            JvSpecialProgress2.setPosition(0);
+            writeProgress().setPosition(0);
             bWriteCfg.setEnabled(true);
         });
 
         LogMain(QStringLiteral("Ecriture de la configuration du lecteur (0)"));
-        const QByteArray page0 = config::ConfigDataBytes(eDataCfg.text());
+        const QByteArray page0 = ConfigDataBytes(eDataCfg.text());
         LogDebug(WriteLine(eDataCfg.text()));
-        JvSpecialProgress2.stepIt();
-        if (!config::SendToReader(*this, 0xA9, 0, 0, page0))
-            LogMain(kError);
+        writeProgress().stepIt();
+        if (!SendToReader(0xA9, 0, 0, page0).ok)
+            failed();
 
         if (cbCfgL.checked()) {
             LogMain(QStringLiteral("Ecriture de la configuration des LEDs du lecteur"));
-            if (const auto leds = LedPage(*this, eLeds.text())) {
+            if (const auto leds = LedPage(eLeds.text())) {
                 LogDebug(WriteLine(BytesToColonHex(*leds)));
-                JvSpecialProgress2.stepIt();
-                const bool ok = config::SendToReader(*this, 0xA9, 2, 0, *leds);
+                writeProgress().stepIt();
+                const bool ok = SendToReader(0xA9, 2, 0, *leds).ok;
                 cbCfgL.setChecked(false);
                 if (!ok)
-                    LogMain(kError);
+                    failed();
             } else {
                 cbCfgL.setChecked(false);
+                ++failures;
             }
         }
 
         if (cbCfgG.checked()) {
             LogMain(QStringLiteral("Ecriture des temps de gache du lecteur"));
-            const QByteArray strikes = config::StrikeTimesPage(eGache1.value(), eGache2.value());
+            const QByteArray strikes = StrikeTimesPage(eGache1.value(), eGache2.value());
             LogDebug(WriteLine(BytesToColonHex(strikes)));
-            JvSpecialProgress2.stepIt();
-            if (!config::SendToReader(*this, 0xA9, 1, 0, strikes))
-                LogMain(kError);
+            writeProgress().stepIt();
+            if (!SendToReader(0xA9, 1, 0, strikes).ok)
+                failed();
         }
 
-        WriteCentres(false);
+        if (!WriteCentres(false))
+            ++failures;
     }
 
     if (chkReboot.checked())
         reboot1Click();
     else
-        bVersionClick();
+        selection().bVersionClick();
+    return failures;
 }
 
-void TfPrincipale::btnLEDsClick()
+void ConfigPanel::btnLEDsClick()
 {
-    if (send.busy)
+    if (port().busy())
         return;
     btnLEDs.setEnabled(false);
     const auto restore = qScopeGuard([this] { btnLEDs.setEnabled(true); });
     LogMain(QStringLiteral("Ecriture de la configuration du lecteur (2)"));
 
     QString value = eLeds.text().toUpper();
-    if (shell.advanced) {
-        const std::optional<QString> typed = dialogs.inputQuery(QStringLiteral("Configuration des LED RGB"),
-                                                                QStringLiteral("valeurs:"), value);
+    if (mode().advanced) {
+        const std::optional<QString> typed = dialogs().inputQuery(QStringLiteral("Configuration des LED RGB"),
+                                                                  QStringLiteral("valeurs:"), value);
         if (!typed)
             return;
         value = typed->toUpper();
     }
-    const auto leds = LedPage(*this, value);
+    const auto leds = LedPage(value);
     if (!leds)
         return;
     LogDebug(WriteLine(BytesToColonHex(*leds)));
-    config::SendToReader(*this, 0xA9, 2, 0, *leds);
+    SendToReader(0xA9, 2, 0, *leds);
     cbCfgL.setChecked(false);
 }
+
+} // namespace config

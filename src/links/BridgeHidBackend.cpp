@@ -3,7 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "links/HidBridgeProtocol.h"
+#include "protocol/HidBridgeProtocol.h"
 
 namespace {
 

@@ -2,16 +2,18 @@
 // with its connection dialog, and the "IP" box.
 #include <QHostAddress>
 
+#include "links/LinksPanel.h"
 #include "links/Tdm01.h"
-#include "platform/NetworkGuard.h"
 #include "platform/Ping.h"
-#include "shell/TfPrincipale.h"
+#include "ui/Dialogs.h"
 
-bool TfPrincipale::ConnectSocket(const QString &address)
+namespace links {
+
+bool LinksPanel::ConnectSocket(const QString &address)
 {
     send.udpMode = false;
     eAddrIpLect.setText(address);
-    eIPfixe.setText(address);
+    emit events().readerAddressShown(address);
     qint64 elapsed = 0;
     if (!dm.WSocket1.connectSocket(address, &elapsed))
         return false;
@@ -19,17 +21,27 @@ bool TfPrincipale::ConnectSocket(const QString &address)
     return true;
 }
 
-bool TfPrincipale::IpSocketConnectedTo(const QString &address) const
+void LinksPanel::CloseIpSocket()
+{
+    dm.WSocket1.close();
+}
+
+bool LinksPanel::IpSocketConnected() const
+{
+    return dm.WSocket1.isOpen();
+}
+
+bool LinksPanel::IpSocketConnectedTo(const QString &address) const
 {
     return dm.WSocket1.isOpen() && dm.WSocket1.address() == address;
 }
 
-QString TfPrincipale::IpSocketAddress() const
+QString LinksPanel::IpSocketAddress() const
 {
     return dm.WSocket1.address();
 }
 
-bool TfPrincipale::Ping(const QString &address)
+bool LinksPanel::Ping(const QString &address)
 {
     const PingResult r = dm.Ping1.pingOnce(QHostAddress(address));
     if (r.refused) {
@@ -45,12 +57,12 @@ bool TfPrincipale::Ping(const QString &address)
         return true;
     }
     LogDebug(QStringLiteral("-(") + address + QStringLiteral(")-erreur, ping=") + QString::number(r.replies));
-    dialogs.alert({QStringLiteral("Ping"), QStringLiteral("pas de réponse de ") + address,
-                   ui::Color::fromBgr(0x4080FF), 2000, ui::AlertPosition::BottomRight});
+    dialogs().alert({QStringLiteral("Ping"), QStringLiteral("pas de réponse de ") + address,
+                     ui::Color::fromBgr(0x4080FF), 2000, ui::AlertPosition::BottomRight});
     return false;
 }
 
-void TfPrincipale::TimerPingTimer()
+void LinksPanel::TimerPingTimer()
 {
     if (!Ping(dm.WSocket1.address())) {
         LogMain(QStringLiteral("* plus de réponse du lecteur ip *"));
@@ -58,55 +70,59 @@ void TfPrincipale::TimerPingTimer()
     }
 }
 
-void TfPrincipale::WSocket1SessionConnected(const QString &address)
+void LinksPanel::WSocket1SessionConnected(const QString &address)
 {
-    JvLED4.setActive(true);
-    dm.TimerPing.setEnabled(JvLED4.active() && cbPing.checked());
-    JvLED4.setHint(QStringLiteral("Socket on ") + address + QStringLiteral(" connected"));
+    ipLed.setActive(true);
+    dm.TimerPing.setEnabled(ipLed.active() && cbPing.checked());
+    ipLed.setHint(QStringLiteral("Socket on ") + address + QStringLiteral(" connected"));
 }
 
-void TfPrincipale::WSocket1SessionClosed(const QString &address)
+void LinksPanel::WSocket1SessionClosed(const QString &address)
 {
-    JvLED4.setActive(false);
+    ipLed.setActive(false);
     dm.TimerPing.setEnabled(false);
-    JvLED4.setHint(QStringLiteral("Socket on ") + address + QStringLiteral(" closed"));
+    ipLed.setHint(QStringLiteral("Socket on ") + address + QStringLiteral(" closed"));
 }
 
-void TfPrincipale::JvLED4Click()
+void LinksPanel::JvLED4Click()
 {
     if (dm.WSocket1.isOpen())
         dm.WSocket1.close();
-    QString proposed = SelectedReaderAddress();
+    QString proposed = selection().SelectedReaderAddress();
     if (proposed.isEmpty())
         proposed = eAddrIpLect.text();
     if (ReaderNumber() == 0)
         eNumLect.setText(QStringLiteral("1"));
     const std::optional<QString> address =
-        dialogs.inputQuery(QStringLiteral("Connexion"), QStringLiteral("Ip lecteur:"), proposed);
+        dialogs().inputQuery(QStringLiteral("Connexion"), QStringLiteral("Ip lecteur:"), proposed);
     if (!address)
         return;
     send.linkKind = LINK_IP;
+    // The entry is made when this dialog's own commands got an answer.
+    bool answered = false;
     if (ConnectSocket(*address)) {
         if (cbSynchro.checked())
-            Synchronise(ReaderNumber());
-        if (!send.answerOk) {
-            SendListageCommand();
-            if (send.answerOk)
-                Synchronise(ReaderNumber());
+            answered = Synchronise(ReaderNumber()).ok;
+        if (!answered) {
+            answered = selection().SendListage(false);
+            if (answered)
+                answered = Synchronise(ReaderNumber()).ok;
         }
     }
-    if (send.answerOk)
-        AddLinkReaderEntry(LINK_IP, QStringLiteral("V4/5 IP"), *address);
+    if (answered)
+        selection().AddLinkReaderEntry(LINK_IP, QStringLiteral("V4/5 IP"), *address);
 }
 
-void TfPrincipale::cbIPClick()
+void LinksPanel::cbIPClick()
 {
     LogMain(QString());
     if (cbIP.checked()) {
-        bDetect.click();
-        btn1.setEnabled(true);
-        btn2.setEnabled(true);
+        emit listageRequested();
+        connectReader.setEnabled(true);
+        connectAntenna.setEnabled(true);
     } else {
         dm.WSocket1.close();
     }
 }
+
+} // namespace links

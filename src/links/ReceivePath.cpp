@@ -17,9 +17,15 @@ ReceivePath::ReceivePath(QObject *parent) : QObject(parent), key_(ToolSettings::
 
 QByteArray ReceivePath::takeFrame()
 {
-    if (s_.queue->isEmpty())
+    if (queue_.isEmpty())
         return {};
-    return s_.queue->takeFirst();
+    return queue_.takeFirst();
+}
+
+void ReceivePath::queueFrame(const QByteArray &frame)
+{
+    queue_.append(frame);
+    emit frameQueued(frame);
 }
 
 void ReceivePath::parseIncoming(const QByteArray &piece)
@@ -27,7 +33,7 @@ void ReceivePath::parseIncoming(const QByteArray &piece)
     current_ = switchSource_ ? switchSource_() : switches_;
     if (current_.logPieces)
         emit debugLine(QStringLiteral(" |") + BytesToColonHex(piece) + QStringLiteral("|"));
-    QByteArray &buffer = *s_.buffer;
+    QByteArray &buffer = buffer_;
     buffer.append(piece);
     // A slot reached from here may feed more bytes; they wait in the buffer for the loop below.
     if (parsing_)
@@ -40,13 +46,13 @@ void ReceivePath::parseIncoming(const QByteArray &piece)
 
 void ReceivePath::dropBytes(qsizetype count)
 {
-    emit debugLine(QStringLiteral("-erreur reception : ") + BytesToColonHex(s_.buffer->left(count)));
-    s_.buffer->remove(0, count);
+    emit debugLine(QStringLiteral("-erreur reception : ") + BytesToColonHex(buffer_.left(count)));
+    buffer_.remove(0, count);
 }
 
 bool ReceivePath::takeOne()
 {
-    QByteArray &buffer = *s_.buffer;
+    QByteArray &buffer = buffer_;
     const AnswerScan scan = ScanAnswer(buffer);
     switch (scan.state) {
     case AnswerScan::State::Incomplete:
@@ -79,10 +85,10 @@ void ReceivePath::completeFrame(const QByteArray &raw, const QByteArray &frame, 
 {
     QByteArray u = frame;
     // Every complete frame, valid or not, advances the session value.
-    quint16 &rx = *s_.rx;
-    quint8 &status = *s_.lastStatus;
+    quint16 &rx = rx_;
+    quint8 &status = lastStatus_;
     rx = quint16(rx + 1);
-    *s_.tx = rx;
+    tx_ = rx;
     if (current_.logDetailed)
         emit debugLine(QStringLiteral("-<") + BytesToColonHex(u) + QStringLiteral(" #") +
                        QString::number(rx));
@@ -93,6 +99,7 @@ void ReceivePath::completeFrame(const QByteArray &raw, const QByteArray &frame, 
         emit debugLine(QStringLiteral("-<strame+chk<") + BytesToColonHex(expected));
         emit debugLine(QStringLiteral("---- ERREUR CHECKSUM ---"));
         emit answerReceived();
+        emit frameDropped(0);
         return;
     }
 
@@ -106,6 +113,7 @@ void ReceivePath::completeFrame(const QByteArray &raw, const QByteArray &frame, 
         emit sessionLost();
         if (current_.logInOut)
             emit debugLine(QStringLiteral("<< ") + BytesToColonHex(u));
+        emit frameDropped(status);
         return;
     }
 
@@ -115,6 +123,7 @@ void ReceivePath::completeFrame(const QByteArray &raw, const QByteArray &frame, 
             emit sessionLost();
             if (current_.logInOut)
                 emit debugLine(QStringLiteral("<< ") + BytesToColonHex(u));
+            emit frameDropped(kStatusSessionLost);
             return;
         }
         u[3] = char(quint8(u.size() - 6));
@@ -122,6 +131,6 @@ void ReceivePath::completeFrame(const QByteArray &raw, const QByteArray &frame, 
 
     if (current_.logInOut)
         emit debugLine(QStringLiteral("<< ") + BytesToColonHex(u));
-    s_.queue->append(u);
-    emit frameQueued();
+    queue_.append(u);
+    emit frameQueued(u);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The receive path: gathers the pieces of bytes that the links deliver, cuts them into
 // answer frames, checks them, removes the protection and queues every good frame for the
-// response dispatcher. It owns the receive buffer, the received-frame queue and the
-// protection session values RX and TX; it knows nothing about the window.
+// response dispatcher. It owns the receive buffer, the received-frame queue, the protection
+// session values RX and TX and the last status; it knows nothing about the window.
 //
 // Every well-formed frame the reader sent reaches the queue, in order: when one piece holds
 // several frames they are all taken, and bytes that cannot start a frame are skipped up to
@@ -18,6 +18,7 @@
 
 #include <functional>
 
+#include "engine/AnswerRouter.h"
 #include "protocol/Cipher.h"
 
 // The log and protection switches the receive path reads (window check boxes).
@@ -28,7 +29,7 @@ struct ReceiveSwitches {
     bool protection = true;   // "Resynchro auto": answers are unprotected
 };
 
-class ReceivePath : public QObject {
+class ReceivePath : public QObject, public engine::FrameQueue {
     Q_OBJECT
 public:
     explicit ReceivePath(QObject *parent = nullptr);
@@ -40,40 +41,32 @@ public:
     // switches() while set.
     void setSwitchSource(std::function<ReceiveSwitches()> source) { switchSource_ = std::move(source); }
 
-    // Where the buffer, the queue, the session values and the last status live: the window
-    // keeps them in its shared state. Until attached, the receive path keeps its own.
-    struct Storage {
-        QByteArray *buffer;
-        QList<QByteArray> *queue;
-        quint16 *rx;
-        quint16 *tx;
-        quint8 *lastStatus;
-    };
-    void attach(const Storage &storage) { s_ = storage; }
-
     // One piece of received bytes, in arrival order (may be empty).
     void parseIncoming(const QByteArray &piece);
 
     // Protection session values.
-    quint16 rx() const { return *s_.rx; }
-    quint16 tx() const { return *s_.tx; }
-    void setRx(quint16 value) { *s_.rx = value; }
-    void setTx(quint16 value) { *s_.tx = value; }
+    quint16 rx() const { return rx_; }
+    quint16 tx() const { return tx_; }
+    void setRx(quint16 value) { rx_ = value; }
+    void setTx(quint16 value) { tx_ = value; }
     // Status byte of the last complete, well-formed frame (cleared by the send path).
-    quint8 lastStatus() const { return *s_.lastStatus; }
-    void setLastStatus(quint8 status) { *s_.lastStatus = status; }
+    quint8 lastStatus() const { return lastStatus_; }
+    void setLastStatus(quint8 status) { lastStatus_ = status; }
 
     // The received-frame queue: unstuffed answer frames FD NUM INS LEN DATA STATUS CHK,
     // protection removed and LEN corrected. The dispatcher takes frames from its head.
-    bool hasFrames() const { return !s_.queue->isEmpty(); }
-    qsizetype queuedCount() const { return s_.queue->size(); }
-    QByteArray takeFrame();
-    const QList<QByteArray> &queue() const { return *s_.queue; }
-    void clearQueue() { s_.queue->clear(); }
+    bool hasFrames() const override { return !queue_.isEmpty(); }
+    qsizetype queuedCount() const { return queue_.size(); }
+    QByteArray takeFrame() override;
+    const QList<QByteArray> &queue() const { return queue_; }
+    void clearQueue() { queue_.clear(); }
+    // Queues a frame as if it had just been received and checked (the server's messages,
+    // the tests of the dispatcher).
+    void queueFrame(const QByteArray &frame);
 
     // Raw bytes still waiting to become a frame.
-    const QByteArray &buffer() const { return *s_.buffer; }
-    void clearBuffer() { s_.buffer->clear(); }
+    const QByteArray &buffer() const { return buffer_; }
+    void clearBuffer() { buffer_.clear(); }
 
     // Longest raw frame: LEN 255 gives 261 bytes unstuffed, every byte after the start byte
     // possibly stuffed into two.
@@ -81,15 +74,17 @@ public:
 
 signals:
     void debugLine(const QString &line);
-    // A complete frame arrived (well formed or with a checksum error): the answer time-out
-    // stops and the send path's wait ends.
+    // A complete frame arrived, well formed or not.
     void answerReceived();
+    // A complete frame that is not queued: a checksum error, a lost protection session
+    // (status 0x53, or an answer that does not decipher). `status` is 0 when unknown.
+    void frameDropped(quint8 status);
     // The reader or the tool lost the protection session: resynchronise.
     void sessionLost();
     // The number of the reader that sent a complete, well-formed frame.
     void readerNumberSeen(quint8 number);
     // A frame was appended to the queue.
-    void frameQueued();
+    void frameQueued(const QByteArray &frame);
 
 private:
     // Takes what it can from the head of the buffer; false when it must wait for bytes.
@@ -106,6 +101,5 @@ private:
     quint16 rx_ = 0;
     quint16 tx_ = 0;
     quint8 lastStatus_ = 0;
-    Storage s_{&buffer_, &queue_, &rx_, &tx_, &lastStatus_};
     bool parsing_ = false;
 };

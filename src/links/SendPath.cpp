@@ -1,31 +1,19 @@
-// The send path: SendCommand (frame, write, wait for the answer, response time, pauses,
-// dispatch), SendCommandNoWait, FillCommandFields and the response-time measurement.
+// The send path: Send (frame, write, wait for the answer to that command, response time,
+// pauses, dispatch), SendNoWait and the response-time measurement.
 #include <QElapsedTimer>
 #include <QEventLoop>
 
 #include "links/AutoAdjust.h"
+#include "links/LinksPanel.h"
 #include "links/Tdm01.h"
 #include "platform/Delay.h"
 #include "platform/Settings.h"
 #include "protocol/Codec.h"
 #include "protocol/Conversions.h"
-#include "shell/TfPrincipale.h"
 
-namespace {
+namespace links {
 
-// A decimal text as a byte: its value modulo 256, however long the text.
-quint8 DecimalByte(const QString &digits)
-{
-    quint32 value = 0;
-    for (QChar c : digits)
-        if (c.isDigit())
-            value = (value * 10 + quint32(c.digitValue())) % 256;
-    return quint8(value);
-}
-
-} // namespace
-
-qint64 TfPrincipale::Chrono()
+qint64 LinksPanel::Chrono()
 {
     static const QElapsedTimer clock = [] {
         QElapsedTimer t;
@@ -35,23 +23,44 @@ qint64 TfPrincipale::Chrono()
     return clock.nsecsElapsed() / 1000000;
 }
 
-void TfPrincipale::RecordChrono(quint8 ins, qint64 ms)
+void LinksPanel::RecordChrono(quint8 ins, qint64 ms)
 {
     if (cbLogChrono.checked())
         dm.JvMemoryData1.record(send.linkKind, ins, ms);
 }
 
-void TfPrincipale::SetAnswerReceived()
+void LinksPanel::EndWait(const engine::Answer &answer)
 {
+    dm.TimerTimeOut.setEnabled(false);
+    waiting_ = false;
+    lastAnswer_ = answer;
     send.answerReceived = true;
     emit dm.answerReceivedSet();
 }
 
-bool TfPrincipale::WaitForAnswer()
+void LinksPanel::FrameQueued(const QByteArray &frame)
+{
+    // Only the answer to the command ends its wait; other frames (card events, passages)
+    // wait in the queue and are dispatched on their own.
+    if (waiting_ && engine::Answers(frame, pending_))
+        EndWait(engine::AnswerFrom(frame));
+}
+
+void LinksPanel::FrameDropped(quint8 status)
+{
+    // A frame that cannot be read may be the answer: the command has failed.
+    if (!waiting_)
+        return;
+    engine::Answer failed;
+    failed.status = status;
+    EndWait(failed);
+}
+
+bool LinksPanel::WaitForAnswer()
 {
     if (send.answerReceived)
         return true;
-    // Sleeps in the event loop until the receive path or the time-out raises the flag.
+    // Sleeps in the event loop until the answer, an unreadable frame or the time-out.
     NestedWaitScope scope;
     constexpr int kRaised = 1;
     QEventLoop loop;
@@ -63,45 +72,48 @@ bool TfPrincipale::WaitForAnswer()
     return !quit;
 }
 
-WriteContext TfPrincipale::LinkWriteContext(bool withPauses)
+void LinksPanel::setAnswerTimeout(int ms)
+{
+    dm.TimerTimeOut.setInterval(ms);
+}
+
+WriteContext LinksPanel::LinkWriteContext(bool withPauses)
 {
     WriteContext c;
-    c.delay = [this](int ms) { Delay(ms); };
+    c.delay = [](int ms) { Delay(ms); };
     c.pauseAfterStartByte = eWait1.value();
     if (withPauses) {
         c.pauseAfterEachReport = eWait2.value();
         c.pauseAfterWrite = eWait2.value();
     }
-    c.listageRunning = links.listageRunning;
+    c.listageRunning = selection().listageRunning();
+    // A socket that is not connected connects to the reader address field.
     c.address = eAddrIpLect.text();
     c.connect = [this, address = c.address] { return ConnectSocket(address); };
     return c;
 }
 
-TfPrincipale::OutgoingFrame TfPrincipale::BuildOutgoingFrame(const QString &num, const QString &ins,
-                                                            const QString &P1, const QString &P2,
-                                                            const QString &P3, bool noData, quint16 &session)
+LinksPanel::OutgoingFrame LinksPanel::BuildOutgoingFrame(const engine::Command &command, quint16 &session)
 {
-    const QByteArray address(1, char(DecimalByte(num)));
-    QByteArray command;
-    command.append(char(HexToByte(ins)))
-        .append(char(HexToByte(P1)))
-        .append(char(HexToByte(P2)))
-        .append(char(DecimalByte(P3)));
-    if (!noData)
-        command.append(ColonHexToBytes(eData.text()));
+    const QByteArray address(1, char(quint8(command.reader)));
+    QByteArray body;
+    body.append(char(command.ins))
+        .append(char(command.p1))
+        .append(char(command.p2))
+        .append(char(command.P3()));
+    body.append(command.data);
     OutgoingFrame out;
-    out.plain = EncodeFrame(address + command);
+    out.plain = EncodeFrame(address + body);
     if (cbLogDbg.checked())
         LogDebug(QStringLiteral(">> ") + BytesToColonHex(out.plain));
 
-    const bool protect = cbSynchro.checked() && (command.at(3) != 0 || ins == QLatin1String("E0"));
+    const bool protect = cbSynchro.checked() && (command.P3() != 0 || command.ins == 0xE0);
     if (protect) {
-        command = ProtectCommand(command, session, ToolSettings::current().key, dm.random());
-        if (command.isEmpty())
+        body = ProtectCommand(body, session, ToolSettings::current().key, dm.random());
+        if (body.isEmpty())
             return out;
     }
-    out.frame = EncodeFrame(address + command);
+    out.frame = EncodeFrame(address + body);
     if (cbLogDev.checked())
         LogDebug(QStringLiteral("->") + QString::number(session) + QStringLiteral("> ") +
                  BytesToColonHex(out.frame));
@@ -110,30 +122,29 @@ TfPrincipale::OutgoingFrame TfPrincipale::BuildOutgoingFrame(const QString &num,
     return out;
 }
 
-void TfPrincipale::SendCommand(const QString &num, const QString &start, const QString &ins,
-                               const QString &p1, const QString &p2, const QString &p3, bool noData)
+engine::Answer LinksPanel::Send(const engine::Command &command)
 {
-    send.answerOk = false;
     send.udpMode = false;
-    send.lastStatus = 0;
+    dm.receivePath.setLastStatus(0);
     send.answerReceived = false;
+    lastAnswer_ = {};
     dm.TimerTimeOut.setEnabled(false);
     send.busy = true;
-    if (send.firmwareTransfer)
+    if (router().firmwareTransfer())
         Delay(100);
 
-    const QString P1 = FilterDigits(p1, true);
-    const QString P2 = FilterDigits(p2, true);
-    const QString P3 = FilterDigits(p3, false);
-    if (num.isEmpty() || start.isEmpty() || ins.isEmpty() || P1.isEmpty() || P2.isEmpty() || P3.isEmpty()) {
-        LogDebug(QStringLiteral("P1 P2 P3 empty ") + P1 + u'.' + P2 + u'.' + P3);
+    if (!command.invalid.isEmpty()) {
+        LogDebug(command.invalid);
         send.busy = false;
-        return;
+        return lastAnswer_;
     }
 
-    const quint8 insByte = HexToByte(ins);
-    const OutgoingFrame out = BuildOutgoingFrame(num, ins, P1, P2, P3, noData, send.rx);
+    quint16 session = dm.receivePath.rx();
+    const OutgoingFrame out = BuildOutgoingFrame(command, session);
+    dm.receivePath.setRx(session);
 
+    pending_ = command;
+    waiting_ = true;
     send.chronoStart = Chrono();
     dm.TimerTimeOut.setEnabled(true);
     if (out.frame.isEmpty())
@@ -143,47 +154,49 @@ void TfPrincipale::SendCommand(const QString &num, const QString &start, const Q
         link->write(out.frame, LinkWriteContext(true));
 
     const bool quitting = !WaitForAnswer();
+    waiting_ = false;
     send.busy = false;
     send.chrono = Chrono() - send.chronoStart;
     lChrono.setCaption(QString::number(send.chrono) + QStringLiteral(" ms"));
-    RecordChrono(insByte, send.chrono);
+    RecordChrono(command.ins, send.chrono);
     if (quitting)
-        return;
+        return lastAnswer_;
 
     if (cbAutoAdj.checked()) {
         const AutoAdjustResult r = AutoAdjust(send.chrono, send.chronoMax);
         send.chronoMax = r.maximum;
         eWait2.setValue(r.wait2);
         eWait3.setValue(r.wait3);
-        if (shell.advanced)
-            MemoDebug.append(QStringLiteral("Chrono:%1;max:%2;wait2:%3;wait3:%4")
-                                 .arg(send.chrono)
-                                 .arg(send.chronoMax)
-                                 .arg(eWait2.value())
-                                 .arg(eWait3.value()));
+        if (mode().advanced)
+            LogDebug(QStringLiteral("Chrono:%1;max:%2;wait2:%3;wait3:%4")
+                         .arg(send.chrono)
+                         .arg(send.chronoMax)
+                         .arg(eWait2.value())
+                         .arg(eWait3.value()),
+                     true);
     }
     if (eWait3.value() > 0)
         Delay(eWait3.value());
-    if (!send.firmwareTransfer && !recv.queue.isEmpty())
-        DispatchAnswers();
+    // The answer is copied: a command sent by a handler of the dispatcher has its own.
+    const engine::Answer answer = lastAnswer_;
+    if (!router().firmwareTransfer() && dm.receivePath.hasFrames())
+        router().DispatchAnswers();
+    lastAnswer_ = answer;
+    return answer;
 }
 
-bool TfPrincipale::SendCommandNoWait(const QString &num, const QString &start, const QString &ins,
-                                     const QString &p1, const QString &p2, const QString &p3, bool noData)
+bool LinksPanel::SendNoWait(const engine::Command &command)
 {
-    Q_UNUSED(start);
-    send.answerOk = false;
     send.udpMode = false;
     send.answerReceived = false;
+    lastAnswer_ = {};
     dm.TimerTimeOut.setEnabled(false);
     send.busy = true;
 
-    const QString P1 = FilterDigits(p1, true);
-    const QString P2 = FilterDigits(p2, true);
-    const QString P3 = FilterDigits(p3, false);
     // Consecutive sends stay one session value apart even when no answer came in between.
-    quint16 session = qMax(send.rx, send.tx);
-    const OutgoingFrame out = BuildOutgoingFrame(num, ins, P1, P2, P3, noData, session);
+    ReceivePath &path = dm.receivePath;
+    quint16 session = qMax(path.rx(), path.tx());
+    const OutgoingFrame out = BuildOutgoingFrame(command, session);
 
     WriteResult written;
     if (out.frame.isEmpty()) {
@@ -194,8 +207,10 @@ bool TfPrincipale::SendCommandNoWait(const QString &num, const QString &start, c
         context.reportSendErrorToCaller = true;
         written = link->write(out.frame, context);
     }
-    send.tx = quint16(session + 1);
     send.busy = false;
+    // The reader moves its session on only for a frame it received.
+    if (written.written)
+        path.setTx(quint16(session + 1));
     if (!written.error.isEmpty()) {
         LogDebug(QStringLiteral("erreur tcp ") + written.error);
         return false;
@@ -203,12 +218,4 @@ bool TfPrincipale::SendCommandNoWait(const QString &num, const QString &start, c
     return true;
 }
 
-void TfPrincipale::FillCommandFields(const QString &colonHex)
-{
-    const QByteArray bytes = ColonHexToBytes(colonHex);
-    const auto byteText = [&](int i) { return i < bytes.size() ? BytesToHex(bytes.mid(i, 1)) : QString(); };
-    ui::Edit *fields[] = {&eIns, &eP1, &eP2, &eP3};
-    for (int i = 0; i < 4; ++i)
-        fields[i]->setText(byteText(i));
-    eData2.setText(BytesToColonHex(bytes.mid(4)));
-}
+} // namespace links

@@ -1,50 +1,59 @@
 // The serial link seen from the window: the "COMs" box, the "Lect. COM" LED with its
 // connection dialog, and serial ports that appear or disappear.
+#include "links/LinksPanel.h"
 #include "links/Tdm01.h"
 #include "platform/SerialPorts.h"
-#include "shell/TfPrincipale.h"
+#include "ui/Dialogs.h"
 
-bool TfPrincipale::OpenSerialPort(int comNumber)
+namespace links {
+
+QStringList LinksPanel::EnumerateSerialPorts()
+{
+    dm.serialPortList = dm.EnumerateSerialPorts();
+    return dm.serialPortList;
+}
+
+bool LinksPanel::OpenSerialPort(int comNumber)
 {
     dm.ACom1.setComNumber(comNumber);
     return dm.ACom1.open();
 }
 
-void TfPrincipale::CloseSerialPort()
+void LinksPanel::CloseSerialPort()
 {
     dm.ACom1.close();
 }
 
-bool TfPrincipale::SerialOpenOn(int comNumber) const
+bool LinksPanel::SerialOpenOn(int comNumber) const
 {
     return dm.ACom1.isOpen() && dm.ACom1.comNumber() == comNumber;
 }
 
-void TfPrincipale::cbComClick()
+void LinksPanel::cbComClick()
 {
     LogMain(QString());
     if (cbCom.checked()) {
-        dm.serialPortList = dm.EnumerateSerialPorts();
-        bDetect.click();
+        EnumerateSerialPorts();
+        emit listageRequested();
     } else {
         dm.ACom1.close();
     }
 }
 
-void TfPrincipale::ACom1PortChanged(bool open)
+void LinksPanel::ACom1PortChanged(bool open)
 {
     const QString text = QStringLiteral("ComPort") + QString::number(dm.ACom1.comNumber()) +
                          (open ? QStringLiteral(" ouvert") : QStringLiteral(" fermé"));
-    JvLED5.setActive(open);
-    JvLED5.setHint(text);
+    comLed.setActive(open);
+    comLed.setHint(text);
 }
 
-void TfPrincipale::JvLED5Click()
+void LinksPanel::JvLED5Click()
 {
     dm.ACom1.close();
     if (ReaderNumber() == 0)
         eNumLect.setText(QStringLiteral("1"));
-    const std::optional<QString> typed = dialogs.inputQuery(
+    const std::optional<QString> typed = dialogs().inputQuery(
         QStringLiteral("Connexion"), QStringLiteral("com lecteur:"), QString::number(dm.ACom1.comNumber()));
     if (!typed)
         return;
@@ -54,13 +63,12 @@ void TfPrincipale::JvLED5Click()
         dm.ACom1.setComNumber(number);
     send.linkKind = dm.ACom1.comNumber();
     dm.ACom1.open();
-    if (dm.ACom1.isOpen() && cbSynchro.checked())
-        Synchronise(ReaderNumber());
-    if (send.answerOk)
-        AddLinkReaderEntry(dm.ACom1.comNumber(), QStringLiteral("V4/5"), QString());
+    // The entry is made when this dialog's own synchronisation got an answer.
+    if (dm.ACom1.isOpen() && cbSynchro.checked() && Synchronise(ReaderNumber()).ok)
+        selection().AddLinkReaderEntry(dm.ACom1.comNumber(), QStringLiteral("V4/5"), QString());
 }
 
-void TfPrincipale::SerialPortArrived(const SerialPortEntry &port)
+void LinksPanel::SerialPortArrived(const SerialPortEntry &port)
 {
     LogDebug(QStringLiteral("connexion unitmask:") + QString::number(SerialPorts::unitMask(port.name)));
     const bool was = cbCom.checked();
@@ -69,14 +77,16 @@ void TfPrincipale::SerialPortArrived(const SerialPortEntry &port)
         cbComClick();
 }
 
-void TfPrincipale::SerialPortRemoved(const SerialPortEntry &port)
+void LinksPanel::SerialPortRemoved(const SerialPortEntry &port)
 {
     LogDebug(QStringLiteral("déconnexion unitmask:") + QString::number(SerialPorts::unitMask(port.name)));
     if (!cbCom.checked())
         return;
     cbCom.setChecked(false);
     cbComClick();
-    dialogs.alert({QStringLiteral("Périphérique"),
-                   QStringLiteral("déconnexion détectée, désactivation du com"), ui::Color::fromBgr(0x8080FF),
-                   4000, ui::AlertPosition::CenterActiveWindow});
+    dialogs().alert({QStringLiteral("Périphérique"),
+                     QStringLiteral("déconnexion détectée, désactivation du com"),
+                     ui::Color::fromBgr(0x8080FF), 4000, ui::AlertPosition::CenterActiveWindow});
 }
+
+} // namespace links

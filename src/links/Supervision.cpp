@@ -1,55 +1,90 @@
-// Link supervision: the answer time-out, the synchronisation command and its automatic
-// repetition, the "Synchro", "Lecteur" and "Antenne" buttons, and the wait for a reader's
-// link after a restart.
+// Link supervision: the answer time-out, the synchronisation command with its answer and
+// its automatic repetition, the "Synchro", "Lecteur" and "Antenne" buttons, and the wait
+// for a reader's link after a restart.
 #include <QElapsedTimer>
 
+#include "links/LinksPanel.h"
 #include "links/Tdm01.h"
-#include "platform/Delay.h"
-#include "shell/TfPrincipale.h"
+#include "protocol/Tables.h"
+#include "ui/Dialogs.h"
 
-void TfPrincipale::TimerTimeOutTimer()
+namespace links {
+
+void LinksPanel::TimerTimeOutTimer()
 {
     dm.TimerTimeOut.setEnabled(false);
     LogMain(dm.timeoutMessage(send.linkKind));
     LogDebug(QStringLiteral("-TIMEOUT lect:") + QString::number(send.linkKind));
-    SetAnswerReceived();
+    EndWait({});
 }
 
-void TfPrincipale::Synchronise(int reader)
+engine::Answer LinksPanel::Synchronise(int reader)
 {
-    KillOtherServers();
+    services().otherPrograms->KillOtherServers();
     if (send.busy)
-        return;
+        return {};
     if (send.udpMode) {
-        FillCommandFields(QStringLiteral(":E0:00:00:00"));
-        if (ui::Button *sendUdp = control<ui::Button>(QStringLiteral("bSendUDP")))
-            sendUdp->click();
-        return;
+        // Over UDP the synchronisation goes through the frame of the "UDP client" tab.
+        emit events().commandPrepared(QStringLiteral(":E0:00:00:00"));
+        emit events().udpSendRequested();
+        return lastAnswer_;
     }
-    SendCommand(QString::number(reader), QStringLiteral("FD"), QStringLiteral("E0"), QStringLiteral("0"),
-                QStringLiteral("0"), QStringLiteral("0"), true);
+    engine::Command c;
+    c.reader = reader;
+    c.ins = 0xE0;
+    return Send(c);
 }
 
-void TfPrincipale::StartResynchronisation()
+engine::Step LinksPanel::SynchronisationAnswer(const AnswerFrame &f, bool ok)
+{
+    engine::ScriptStatus &s = script();
+    if (ok) {
+        links.syncFailures = 0;
+        LogDebug(QStringLiteral("-Synchro OK"));
+        if (s.state != SCR_WAITING)
+            emit events().synchronised();
+        if (s.state == SCR_WAITING && s.step == SCRP_SYNCHRO) {
+            s.state = SCR_ACK;
+            LogDebug(QStringLiteral("-script:ok SCRP_SYNCHRO/SCRP_SYNCHRO2"));
+        }
+        return engine::Step::Next;
+    }
+    const QString message = StatusMessage(f.status());
+    if (links.syncFailures < 3) {
+        ++links.syncFailures;
+        LogDebug(QStringLiteral("-Erreur synchro (") + message + QStringLiteral("), resynchro..."));
+        StartResynchronisation();
+        return engine::Step::Next;
+    }
+    links.syncFailures = 0;
+    LogMain(QStringLiteral("Impossible de synchroniser"));
+    LogDebug(QStringLiteral("-Erreur synchro (") + message + u')');
+    if (dialogs().question(QStringLiteral(
+            "Impossible de synchroniser, désactiver la synchro pour ce lecteur ?")) == ui::DialogButton::Yes)
+        cbSynchro.setChecked(false);
+    return engine::Step::Next;
+}
+
+void LinksPanel::StartResynchronisation()
 {
     // Restarted: a new countdown of 200 ms.
     dm.TimerReSynch.setEnabled(false);
     dm.TimerReSynch.setEnabled(true);
 }
 
-void TfPrincipale::TimerReSynchTimer()
+void LinksPanel::TimerReSynchTimer()
 {
     dm.TimerReSynch.setEnabled(false);
     if (cbSynchro.checked())
         Synchronise(ReaderNumber());
 }
 
-void TfPrincipale::cbSynchroClick()
+void LinksPanel::cbSynchroClick()
 {
     dm.TimerReSynch.setEnabled(false);
 }
 
-void TfPrincipale::bSynchroClick()
+void LinksPanel::bSynchroClick()
 {
     bSynchro.setEnabled(false);
     LogMain(QStringLiteral("synchronisation"));
@@ -57,32 +92,37 @@ void TfPrincipale::bSynchroClick()
     bSynchro.setEnabled(true);
 }
 
-void TfPrincipale::btn1Click()
+void LinksPanel::btn1Click()
 {
     eNumLect.setText(QStringLiteral("1"));
     bSynchro.click();
 }
 
-void TfPrincipale::btn2Click()
+void LinksPanel::btn2Click()
 {
     eNumLect.setText(QStringLiteral("129"));
     bSynchro.click();
 }
 
-int TfPrincipale::ReaderNumber() const
+int LinksPanel::ReaderNumber() const
 {
     return eNumLect.text().trimmed().toInt();
 }
 
-void TfPrincipale::WaitForReaderLink()
+void LinksPanel::setCurrentReader(int number)
+{
+    eNumLect.setText(QString::number(number));
+}
+
+void LinksPanel::WaitForReaderLink()
 {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 5000) {
         // The selected reader's link: IP and serial links are always there, USB needs the reader.
-        const int link = SelectedReaderLink();
+        const int link = selection().SelectedReaderLink();
         if (link == LINK_IP || link > 0 || (link == LINK_USB && dm.usbPresent)) {
-            SendListageCommand();
+            selection().SendListage(false);
             return;
         }
         LogMain(QStringLiteral("veuillez patienter.."));
@@ -91,3 +131,5 @@ void TfPrincipale::WaitForReaderLink()
             return;
     }
 }
+
+} // namespace links

@@ -1,7 +1,7 @@
 #pragma once
 // The communications module: created before the main window, it owns the link
-// components, the response-time records and most timers. The links add their components
-// and handlers here; what exists so far is what start-up and shutdown need.
+// components, the receive path, the response-time records and the links' timers. The
+// handlers that drive them are the links panel's (links/LinksPanel.h).
 #include <QObject>
 #include <QStringList>
 
@@ -29,8 +29,7 @@ public:
     // A HID reader is open. Cleared when the module is created.
     bool usbPresent = false;
 
-    // Rescan of the readers (created disabled, 3000 ms) and the answer time-out (1000 ms).
-    ui::Timer TimerScan{this, QStringLiteral("TimerScan"), 3000, false};
+    // The answer time-out (1000 ms). The rescan timer TimerScan is the discovery's.
     ui::Timer TimerTimeOut{this, QStringLiteral("TimerTimeOut"), 1000, false};
 
     // The serial ports present (COMn names, sorted as text), rebuilt at start-up and when

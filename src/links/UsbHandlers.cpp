@@ -2,8 +2,11 @@
 // that finds and opens the reader (250 ms after the last device change), "RefreshUSB".
 #include <QDeadlineTimer>
 
+#include "links/LinksPanel.h"
 #include "links/Tdm01.h"
-#include "shell/TfPrincipale.h"
+#include "protocol/Conversions.h"
+
+namespace links {
 
 namespace {
 
@@ -11,7 +14,7 @@ constexpr quint16 kReaderVendor = 0xC016;
 
 QString Hex4(quint16 value)
 {
-    return QString::number(value, 16).toUpper().rightJustified(4, u'0');
+    return HexByte(value, 4);
 }
 
 QString DeviceName(const HidDeviceInfo &info)
@@ -24,39 +27,44 @@ QString DeviceName(const HidDeviceInfo &info)
 
 } // namespace
 
-bool TfPrincipale::UsbReaderAttached() const
+bool LinksPanel::UsbReaderAttached() const
 {
     return dm.usbPresent;
 }
 
-QString TfPrincipale::Tick()
+void LinksPanel::ForgetUsbReader()
+{
+    dm.usbPresent = false;
+}
+
+QString LinksPanel::Tick()
 {
     // Milliseconds since the system started, like the system's tick count.
     return QString::number(QDeadlineTimer::current().deadline());
 }
 
-void TfPrincipale::cbUSBClick()
+void LinksPanel::cbUSBClick()
 {
     LogMain(QString());
-    if (JvLED6.active())
-        KillOtherServers();
+    if (services().otherPrograms->OtherProgramsRunning())
+        services().otherPrograms->KillOtherServers();
     ActivateUsb(cbUSB.checked());
-    btn1.setEnabled(true);
-    btn2.setEnabled(true);
+    connectReader.setEnabled(true);
+    connectAntenna.setEnabled(true);
 }
 
-void TfPrincipale::ActivateUsb(bool on)
+void LinksPanel::ActivateUsb(bool on)
 {
     if (on) {
         LogMain(QString());
         LogMain(QStringLiteral("Initialisation de l'usb"));
         UsbLink &usb = dm.Usb();
-        dm.TimerScan.setInterval(100);
+        selection().TimerScan().setInterval(100);
         if (!links.usbEvents.isEmpty())
             return;
-        links.usbEvents << connect(&usb, &UsbLink::deviceArrived, this, &TfPrincipale::HidDeviceArrival);
-        links.usbEvents << connect(&usb, &UsbLink::deviceRemoved, this, &TfPrincipale::HidDeviceRemoval);
-        links.usbEvents << connect(&usb, &UsbLink::deviceFailed, this, &TfPrincipale::HidDeviceUnplug);
+        links.usbEvents << connect(&usb, &UsbLink::deviceArrived, this, &LinksPanel::HidDeviceArrival);
+        links.usbEvents << connect(&usb, &UsbLink::deviceRemoved, this, &LinksPanel::HidDeviceRemoval);
+        links.usbEvents << connect(&usb, &UsbLink::deviceFailed, this, &LinksPanel::HidDeviceUnplug);
         // The controller reports the devices present as a first change.
         HidDeviceChange();
     } else {
@@ -69,24 +77,24 @@ void TfPrincipale::ActivateUsb(bool on)
     }
 }
 
-void TfPrincipale::HidDeviceChange()
+void LinksPanel::HidDeviceChange()
 {
     LogDebug(QStringLiteral("--JvHidDeviceChange  tick:") + Tick());
     dm.TimerHidChange.setEnabled(false);
     dm.TimerHidChange.setEnabled(true);
 }
 
-void TfPrincipale::HidDeviceArrival(const HidDeviceInfo &)
+void LinksPanel::HidDeviceArrival(const HidDeviceInfo &)
 {
     LogDebug(QStringLiteral("--JvHidDeviceController1Arrival  tick:") + Tick());
     LogMain(QStringLiteral("->branchement usb détecté"));
     dm.TimerHidChange.setEnabled(false);
     dm.TimerHidChange.setEnabled(true);
-    dm.TimerScan.setInterval(1500);
+    selection().TimerScan().setInterval(1500);
     HidDeviceChange();
 }
 
-void TfPrincipale::HidDeviceRemoval(const HidDeviceInfo &info)
+void LinksPanel::HidDeviceRemoval(const HidDeviceInfo &info)
 {
     LogDebug(QStringLiteral("--JvHidDeviceController1Removal  tick:") + Tick());
     LogMain(QStringLiteral("->débranchement usb détecté"));
@@ -97,13 +105,13 @@ void TfPrincipale::HidDeviceRemoval(const HidDeviceInfo &info)
     HidDeviceChange();
 }
 
-void TfPrincipale::HidDeviceUnplug(const QString &)
+void LinksPanel::HidDeviceUnplug(const QString &)
 {
     LogDebug(QStringLiteral("--JvHidDeviceUnplug  tick:") + Tick());
     // The link has freed the device already.
 }
 
-void TfPrincipale::bRefreshUSBClick()
+void LinksPanel::bRefreshUSBClick()
 {
     if (!cbUSB.checked())
         return;
@@ -111,7 +119,7 @@ void TfPrincipale::bRefreshUSBClick()
     HidDeviceChange();
 }
 
-void TfPrincipale::TimerHidChangeTimer()
+void LinksPanel::TimerHidChangeTimer()
 {
     dm.TimerHidChange.setEnabled(false);
     if (links.scanRunning) {
@@ -120,13 +128,13 @@ void TfPrincipale::TimerHidChangeTimer()
     }
     UsbLink &usb = dm.Usb();
     LogDebug(QStringLiteral(">>>HidChange  tick:") + Tick());
-    send.answerOk = false;
-    dm.TimerScan.setEnabled(false);
+    ui::Timer &rescan = selection().TimerScan();
+    rescan.setEnabled(false);
     links.scanRunning = true;
-    ClearConfigurationDisplay();
-    UsbListBox1.clearItems();
+    emit events().readerDisplayReset();
+    usbDevices.clearItems();
     dm.usbPresent = false;
-    if (!links.listageRunning)
+    if (!selection().listageRunning())
         eNumLect.setText(QStringLiteral("0"));
 
     const std::vector<HidDeviceInfo> devices = usb.enumerate();
@@ -138,40 +146,42 @@ void TfPrincipale::TimerHidChangeTimer()
     for (const HidDeviceInfo &d : devices) {
         const QString name = DeviceName(d);
         if (cbLogDev.checked() && !name.isEmpty())
-            LogDebug(QStringLiteral("Device %1 : ").arg(UsbListBox1.count() - 1) + name +
+            LogDebug(QStringLiteral("Device %1 : ").arg(usbDevices.count() - 1) + name +
                      QStringLiteral(" ViD:") + Hex4(d.vendorId) + QStringLiteral("-PiD:") +
                      Hex4(d.productId));
         if (reader || d.vendorId != kReaderVendor)
             continue;
         reader = d;
-        UsbListBox1.addItem(name + QStringLiteral(" Vid") + Hex4(d.vendorId) + QStringLiteral(" Pid") +
-                            Hex4(d.productId));
+        usbDevices.addItem(name + QStringLiteral(" Vid") + Hex4(d.vendorId) + QStringLiteral(" Pid") +
+                           Hex4(d.productId));
         dm.usbPresent = true;
         dm.ACom1.close();
-        const QString version = UsbReaderVersion(name);
+        const QString version = selection().UsbReaderVersion(name);
         if (cbUSB.checked())
             LogMain(QStringLiteral("->Lecteur Orvel détecté : ") + version);
     }
 
     if (cbUSB.checked()) {
         if (reader) {
-            UsbListBox1.setItemIndex(0);
+            usbDevices.setItemIndex(0);
             if (usb.openDevice(*reader)) {
                 LogDebug(QStringLiteral("-Lecteur Orvel détecté #0"));
-                if (UpdateScriptRunning() && script.step == SCRP_SYNCHRO)
-                    script.step = SCRP_LISTAGE;
+                if (script().running() && script().step == SCRP_SYNCHRO)
+                    script().step = SCRP_LISTAGE;
             } else {
                 LogDebug(QStringLiteral(" # usb error #") + reader->path);
             }
-        } else if (links.listageRunning) {
+        } else if (selection().listageRunning()) {
             LogDebug(QStringLiteral("pas de lecteur Orvel"));
         } else {
-            RemoveUsbReaderEntries();
+            selection().RemoveUsbEntries();
             LogMain(QStringLiteral("->pas de lecteur Orvel détecté"));
         }
     }
     links.scanRunning = false;
     LogDebug(QStringLiteral("<<<HidChange  tick:") + Tick());
-    if (links.listageRunning || (cbUSB.checked() && reader))
-        dm.TimerScan.setEnabled(true);
+    if (selection().listageRunning() || (cbUSB.checked() && reader))
+        rescan.setEnabled(true);
 }
+
+} // namespace links

@@ -1,9 +1,12 @@
 // The frame input help of the "UDP client" tab: INS, P1, P2, P3 and data typed apart, the
 // frame to send (Edit5) rebuilt from them.
+#include "netsetup/NetSetupPanel.h"
 #include "protocol/Conversions.h"
-#include "shell/TfPrincipale.h"
 
-void TfPrincipale::CreateNetsetupForm()
+namespace netsetup {
+
+NetSetupPanel::NetSetupPanel(engine::Services &services, QObject *parent)
+    : engine::Subsystem(services, QStringLiteral("netsetup"), parent)
 {
     for (ui::Edit *field : {&eIns, &eP1, &eP2, &eP3}) {
         field->setMaxLength(2);
@@ -12,9 +15,34 @@ void TfPrincipale::CreateNetsetupForm()
     eData2.setUpperCase(true);
     for (ui::Edit *field : {&eIns, &eP1, &eP2, &eP3, &eData2})
         connect(field, &ui::Edit::textChanged, this, [this, field] { eInsChange(*field); });
+    eIPfixe.setHint(QStringLiteral("adresse ip"));
+    eIPfixe.setShowHint(true);
+
+    bProgXport.setHint(QStringLiteral("Programmation vitesse xport (F8)"));
+    bProgXport.setShowHint(true);
+    // Shown when readers found by the search did not answer the listage, and for the
+    // older readers.
+    bProgXport.setVisible(false);
+
+    engine::Events &e = events();
+    connect(&e, &engine::Events::commandPrepared, this, &NetSetupPanel::FillCommandFields);
+    connect(&e, &engine::Events::readerAddressShown, &eIPfixe, &ui::Edit::setText);
+    connect(&e, &engine::Events::readersUnanswered, this, [this] { bProgXport.setVisible(true); });
+    connect(&e, &engine::Events::identityShown, this,
+            [this](const ReaderIdentity &id) { bProgXport.setVisible(id.build < 500); });
 }
 
-void TfPrincipale::eInsChange(ui::Edit &changed)
+void NetSetupPanel::FillCommandFields(const QString &colonHex)
+{
+    const QByteArray bytes = ColonHexToBytes(colonHex);
+    const auto byteText = [&](int i) { return i < bytes.size() ? BytesToHex(bytes.mid(i, 1)) : QString(); };
+    ui::Edit *fields[] = {&eIns, &eP1, &eP2, &eP3};
+    for (int i = 0; i < 4; ++i)
+        fields[i]->setText(byteText(i));
+    eData2.setText(BytesToColonHex(bytes.mid(4)));
+}
+
+void NetSetupPanel::eInsChange(ui::Edit &changed)
 {
     if (eData2.text().contains(u'-')) {
         eData2.setText(QString(eData2.text()).replace(u'-', u':')); // comes back here
@@ -26,6 +54,9 @@ void TfPrincipale::eInsChange(ui::Edit &changed)
     const QString data = field(eData2);
     // No data gives no data: a lone ':' would be read as one byte 00.
     const QString dataHex = FilterDigits(data, true).isEmpty() ? QString() : NormaliseColonHex(data);
-    Edit5.setText(u':' + field(eIns) + u':' + field(eP1) + u':' + field(eP2) + u':' + field(eP3) + dataHex);
+    frameText.setText(u':' + field(eIns) + u':' + field(eP1) + u':' + field(eP2) + u':' + field(eP3) +
+                      dataHex);
     lCnt.setCaption(QString::number(data.size() / (data.contains(u':') ? 3 : 2)));
 }
+
+} // namespace netsetup

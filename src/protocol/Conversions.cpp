@@ -304,3 +304,8 @@ QString IpToColonHex(const QString &dotted)
         bytes.append(char(IpOctet(dotted, k)));
     return BytesToColonHex(bytes);
 }
+
+QString HexByte(int value, int digits)
+{
+    return QString::number(value, 16).toUpper().rightJustified(digits, u'0');
+}

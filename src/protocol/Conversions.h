@@ -20,6 +20,9 @@
 QString BytesToColonHex(const QByteArray &bytes);
 // Two upper-case hex digits per byte, no separator: "A9030020".
 QString BytesToHex(const QByteArray &bytes);
+// Upper-case hex with at least `digits` digits: HexByte(9) "09", HexByte(0x1A2) "1A2",
+// HexByte(0xC016, 4) "C016".
+QString HexByte(int value, int digits = 2);
 // The separator, then two upper-case hex digits, for each byte: (A9 03, ' ') -> " A9 03".
 QString BytesToSeparatedHex(const QByteArray &bytes, QChar separator);
 

@@ -1,8 +1,13 @@
-// Decoding of the configuration pages into the window, and the version analysis that adapts
-// the window to the reader's kind and firmware build.
+// Decoding of the configuration pages, and the version analysis that adapts the window to
+// the reader's kind and firmware build. The readout decodes every page; the values that the
+// configuration controls show go to them as events.
+#include "protocol/Conversions.h"
 #include "protocol/Text.h"
 #include "readers/PageData.h"
-#include "shell/TfPrincipale.h"
+#include "readers/ReadersPanel.h"
+#include "ui/Dialogs.h"
+
+namespace readers {
 
 namespace {
 
@@ -18,20 +23,23 @@ bool Printable(const QByteArray &data)
 
 } // namespace
 
-void TfPrincipale::DecodePage(int page)
+void ReadersPanel::DecodePage(int page, const engine::Answer &answer)
 {
-    if (send.answerOk && !DecodePageData(page, readers.answerData))
+    bool shown = false;
+    if (answer.ok && !DecodePageData(page, answer.data, shown))
         return; // an empty answer: no tail
-    JvSpecialProgress1.stepIt();
-    readers.answerData.clear();
-    cbCfgL.setChecked(false);
+    if (shown && decoded_ && !state.decodingAntenna)
+        decoded_->append(page);
+    readProgress().stepIt();
+    emit events().pageDone(page);
 }
 
-bool TfPrincipale::DecodePageData(int page, const QByteArray &data)
+bool ReadersPanel::DecodePageData(int page, const QByteArray &data, bool &shown)
 {
     switch (page) {
     case 0:
-        return DecodeVersionPage(data);
+        shown = DecodeVersionPage(data);
+        return shown;
     case 1: {
         LogDebug(QStringLiteral("- analyse version P1 (config)"));
         if (data.isEmpty())
@@ -41,7 +49,8 @@ bool TfPrincipale::DecodePageData(int page, const QByteArray &data)
             LogDebug(QStringLiteral("erreur"));
             return true;
         }
-        ShowConfigWords(words->cardTypes, words->configWord);
+        emit events().configWordsRead(words->cardTypes, words->configWord);
+        shown = true;
         return true;
     }
     case 2: {
@@ -51,13 +60,13 @@ bool TfPrincipale::DecodePageData(int page, const QByteArray &data)
             LogDebug(QStringLiteral("erreur"));
             return true;
         }
-        eGache1.setValue(strikes->strike1);
-        eGache2.setValue(strikes->strike2);
+        emit events().strikeTimesRead(strikes->strike1, strikes->strike2);
         LogMain(QStringLiteral("Info lecteur, gache1 = %1s, gache2 = %2s")
                     .arg(strikes->strike1)
                     .arg(strikes->strike2));
         LogDebug(
             QStringLiteral(" cfg : gache1 = %1, gache2 = %2").arg(strikes->strike1).arg(strikes->strike2));
+        shown = true;
         return true;
     }
     case 3: {
@@ -67,28 +76,28 @@ bool TfPrincipale::DecodePageData(int page, const QByteArray &data)
             LogDebug(QStringLiteral("erreur"));
             return true;
         }
-        eLeds.setText(*leds);
+        emit events().ledsRead(*leds);
         LogMain(QStringLiteral("Info lecteur, led : ") + *leds);
         LogDebug(QStringLiteral(" cfg : ") + *leds);
+        shown = true;
         return true;
     }
     case 4: {
         if (data.isEmpty())
             return false;
         LogDebug(QStringLiteral("- analyse version P4 (centres)"));
-        mCentres.clear();
         const QStringList centres = PageData::Page4(data);
+        emit events().centresRead(centres);
         QString list;
-        for (const QString &c : centres) {
-            mCentres.append(c);
+        for (const QString &c : centres)
             list += QStringLiteral(" c") + c;
-        }
         if (!centres.isEmpty()) {
             LogMain(QStringLiteral("Info lecteur, centres : ") + list);
             LogDebug(QStringLiteral(" centres : ") + list);
         }
         if (data.size() % 2 != 0)
             LogDebug(QStringLiteral("erreur"));
+        shown = true;
         return true;
     }
     case 5: {
@@ -104,6 +113,7 @@ bool TfPrincipale::DecodePageData(int page, const QByteArray &data)
         LogDebug(QStringLiteral(" MAC : ") + *mac);
         lbMacs.setItemIndex(lbMacs.indexOf(PageData::DashedMac(*mac)));
         eMac.setText(*mac);
+        shown = true;
         return true;
     }
     case 6: {
@@ -111,9 +121,10 @@ bool TfPrincipale::DecodePageData(int page, const QByteArray &data)
             return false;
         LogDebug(QStringLiteral("- analyse version P6 (réseau)"));
         if (const auto text = PageData::Page6(data)) {
-            readers.networkText = *text;
+            state.networkText = *text;
             LogMain(QStringLiteral("Info lecteur, reseau : ") + *text);
             LogDebug(QStringLiteral(" reseau : ") + *text);
+            shown = true;
         }
         return true;
     }
@@ -135,8 +146,7 @@ bool TfPrincipale::DecodePageData(int page, const QByteArray &data)
             return false;
         LogDebug(QStringLiteral("- analyse version P8 (bluetooth)"));
         if (const auto p = PageData::Page8(data)) {
-            jvSpinBLE_H.setValue(p->high);
-            jvSpinBLE_L.setValue(p->low);
+            emit events().blePowerRead(p->high, p->low);
             LogMain(QStringLiteral("Info lecteur, ble power : %1-%2").arg(p->high).arg(p->low));
             LogDebug(QStringLiteral(" ble power : %1-%2").arg(p->high).arg(p->low));
         }
@@ -147,82 +157,53 @@ bool TfPrincipale::DecodePageData(int page, const QByteArray &data)
     }
 }
 
-bool TfPrincipale::DecodeVersionPage(const QByteArray &data)
+bool ReadersPanel::DecodeVersionPage(const QByteArray &data)
 {
     LogDebug(QStringLiteral("- analyse version P0"));
     const QString text = Cp1252ToString(data);
-    readers.identity.rawVersion = text;
+    state.identity.rawVersion = text;
     LogMain(QStringLiteral("Info lecteur, version : ") + text);
     LogDebug(QStringLiteral("Version : ") + text);
     AnalyseVersion(text, true);
-    if (send.udpMode)
-        dialogs.alert({QStringLiteral("UDP"), QStringLiteral("Version : ") + text, kUdpYellow, 3000,
-                       ui::AlertPosition::BottomRight});
+    if (port().udpMode())
+        dialogs().alert({QStringLiteral("UDP"), QStringLiteral("Version : ") + text, kUdpYellow, 3000,
+                         ui::AlertPosition::BottomRight});
     if (text.trimmed().isEmpty())
         return false;
     const int index = SelectedReaderIndex();
-    if (text.contains(QLatin1String("mini"), Qt::CaseInsensitive) && index >= 0 && !readers.decodingAntenna) {
-        TLecteur &e = readers.Lecteurs[index];
+    if (text.contains(QLatin1String("mini"), Qt::CaseInsensitive) && index >= 0 && !state.decodingAntenna) {
+        TLecteur &e = state.Lecteurs[index];
         e.Nom = QStringLiteral("mini");
-        if (UsbReaderAttached() && e.Liaison == LINK_USB) {
+        if (port().UsbReaderAttached() && e.Liaison == LINK_USB) {
             const bool fmiSuffix = rgReader.item(index).endsWith(QLatin1String(" (fmi)"));
             rgReader.setItem(index, ReaderLabel(e, fmiSuffix));
         }
-        e.Mini = readers.identity.kind == KIND_MINI;
+        e.Mini = state.identity.kind == KIND_MINI;
         cbMini.setChecked(e.Mini);
     }
-    if (IsBootloader() && script.state != SCR_WAITING)
+    if (IsBootloader() && script().state != SCR_WAITING)
         LogMain(QStringLiteral("!!! Programmation (firmware) nécessaire !!!"));
     return true;
 }
 
-void TfPrincipale::ShowConfigWords(quint16 cardTypes, quint16 configWord)
+void ReadersPanel::AnalyseVersion(const QString &text, bool window)
 {
-    for (int i = 0; i < 16 && i < cbxgCCartes.count(); ++i)
-        cbxgCCartes.setChecked(i, cardTypes >> i & 1);
-    cbLocation.setChecked(cardTypes & 0x1000);
-    for (int n = 1; n <= 16; ++n) {
-        ui::CheckBox *box = cbCfg(n);
-        box->setChecked(false);
-        box->setChecked(configWord >> box->tag() & 1);
-    }
-    cbCfg1Click();
-    if (readers.identity.build > 538) {
-        const std::pair<ui::CheckBox *, const char *> marks[] = {
-            {&cbCfg3, "- BLUETOOTH -"}, {&cbCfg8, "- AFFICHEUR -"}, {&cbCfg14, "- SQUASH -"}};
-        for (const auto &[box, line] : marks)
-            if (box->checked()) {
-                LogDebug(QString::fromLatin1(line));
-                LogMain(QString::fromLatin1(line));
-            }
-    }
-}
-
-void TfPrincipale::AnalyseVersion(const QString &text, bool window)
-{
-    for (const QString &line : AnalyseIdentity(readers.identity, text))
+    for (const QString &line : AnalyseIdentity(state.identity, text))
         LogDebug(line);
     if (!window)
         return;
-    const ReaderIdentity &id = readers.identity;
-    if (id.kind == KIND_GROS_AA && ReaderNumber() <= 128) {
+    const ReaderIdentity &id = state.identity;
+    if (id.kind == KIND_GROS_AA && port().currentReader() <= 128) {
         LogMain(QStringLiteral(" ! ANTENNE ACTIVE LIEE -> Configuration indépendante "));
         LogDebug(QStringLiteral(" ANTENNE ACTIVE LIEE "));
     }
-    const auto show = [this](const char *name, bool visible) {
-        if (auto *c = control<ui::Control>(QString::fromLatin1(name)))
-            c->setVisible(visible);
-    };
-    for (const char *name : {"bWTelnet", "Button7", "gbLectIP", "bProgXport", "btnLectSHT", "JvLED1"})
-        show(name, id.build < 500);
-    for (const char *name : {"btnLectEcran", "JvLED3"})
-        show(name, id.build > 400);
-    show("pCentres", id.build > 417);
-    const OptionCaptions captions = CaptionsFor(id.kind, id.build);
-    cbLocation.setCaption(captions.cbLocation);
-    cbCfg3.setCaption(captions.cbCfg3);
-    cbCfg14.setCaption(captions.cbCfg14);
-    cbCfg6.setCaption(captions.cbCfg6);
-    show("Label19", id.build < 500);
+    ShowIdentity();
+}
+
+void ReadersPanel::ShowIdentity()
+{
+    emit events().identityShown(state.identity);
     ShowVersionDisplay();
 }
+
+} // namespace readers

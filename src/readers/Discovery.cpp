@@ -3,9 +3,11 @@
 // of the table (the dispatcher makes the entries, see DispatchSession.cpp).
 #include <QScopeGuard>
 
-#include "links/Tdm01.h"
 #include "platform/SerialPorts.h"
-#include "shell/TfPrincipale.h"
+#include "readers/ReadersPanel.h"
+#include "ui/Dialogs.h"
+
+namespace readers {
 
 namespace {
 
@@ -28,79 +30,94 @@ int PortNumber(const QString &name)
 
 } // namespace
 
-void TfPrincipale::bDetectClick()
+void ReadersPanel::bDetectClick()
 {
     LogMain(QString());
     LogMain(QStringLiteral(" - Listage -"));
-    for (ui::Led *led : {&JvLED1, &JvLED2, &JvLED3})
-        led->setActive(false);
-    if (send.busy)
+    emit events().readerChosen();
+    if (port().busy())
         return;
-    script.state = SCR_OFF;
-    script.step = SCRP_ARRET;
-    dm.TimerScan.setInterval(100);
+    script().state = SCR_OFF;
+    script().step = SCRP_ARRET;
+    timerScan.setInterval(100);
     bDetect.setEnabled(false);
-    btn1.setEnabled(false);
-    btn2.setEnabled(false);
-    const int found = DetectionLecteurs();
+    emit events().listageStarted();
+    int found = DetectionLecteurs();
+    // A Listage asked for while this one ran (a link box checked, an adapter plugged in).
+    while (state.listageAgain) {
+        state.listageAgain = false;
+        LogMain(QString());
+        LogMain(QStringLiteral(" - Listage -"));
+        found = DetectionLecteurs();
+    }
     bDetect.setEnabled(true);
-    btn1.setEnabled(found > 0);
-    btn2.setEnabled(found > 0);
+    emit events().listageEnded(found);
 }
 
-int TfPrincipale::DetectionLecteurs()
+void ReadersPanel::RequestListage()
+{
+    if (state.listageRunning || !bDetect.enabled()) {
+        // The running Listage goes over the links as they were checked when it started.
+        state.listageAgain = true;
+        LogMain(QStringLiteral("Listage relancé à la fin de la recherche en cours"));
+        return;
+    }
+    bDetect.click();
+}
+
+int ReadersPanel::DetectionLecteurs()
 {
     LogDebug(QStringLiteral(">DetectionLecteurs"));
-    if (!cbUSB.checked() && !cbCom.checked() && !cbIP.checked()) {
-        LogDebug(QStringLiteral("<DetectionLecteurs %1 lecteur(s)").arg(readers.Lecteurs.size()));
+    const engine::LinkChoice links = port().linksChecked();
+    if (!links.usb && !links.com && !links.ip) {
+        LogDebug(QStringLiteral("<DetectionLecteurs %1 lecteur(s)").arg(state.Lecteurs.size()));
         return 0;
     }
-    links.listageRunning = true;
-    const auto listageEnd = qScopeGuard([this] { links.listageRunning = false; });
-    readers.resyncOnListage = false;
-    eAddrIpLect.setText(QString());
-    dialogs.showSplash(QStringLiteral("Recherche de lecteurs..."));
-    script.state = SCR_OFF;
+    state.listageRunning = true;
+    const auto listageEnd = qScopeGuard([this] { state.listageRunning = false; });
+    state.resyncOnListage = false;
+    port().showReaderAddress(QString());
+    dialogs().showSplash(QStringLiteral("Recherche de lecteurs..."));
+    script().state = SCR_OFF;
 
-    readers.Lecteurs.clear();
+    state.Lecteurs.clear();
     if (rgReader.count() > 0) {
         rgReader.clearItems();
         cbMini.setChecked(false);
         cbFMI.setChecked(false);
     }
     rgReader.setColumns(1);
-    readers.listHeight = 30;
 
-    dialogs.showSplash(QStringLiteral("Recherche de lecteurs 1/3..."));
-    if (cbUSB.checked())
+    dialogs().showSplash(QStringLiteral("Recherche de lecteurs 1/3..."));
+    if (links.usb)
         ListUsbReaders();
-    dialogs.showSplash(QStringLiteral("Recherche de lecteurs 2/3..."));
-    if (cbCom.checked())
+    dialogs().showSplash(QStringLiteral("Recherche de lecteurs 2/3..."));
+    if (links.com)
         ListComReaders();
-    dialogs.showSplash(QStringLiteral("Recherche de lecteurs 3/3..."));
-    const int ipCandidates = cbIP.checked() ? ListIpReaders() : 0;
+    dialogs().showSplash(QStringLiteral("Recherche de lecteurs 3/3..."));
+    const int ipCandidates = links.ip ? ListIpReaders() : 0;
 
-    dialogs.hideSplash();
+    dialogs().hideSplash();
     Delay(100);
-    LogDebug(QStringLiteral("detection terminée - %1 lecteur(s) trouvé(s).").arg(readers.Lecteurs.size()));
+    LogDebug(QStringLiteral("detection terminée - %1 lecteur(s) trouvé(s).").arg(state.Lecteurs.size()));
 
     if (rgReader.count() > 0) {
         rgReader.setItemIndex(0);
         SelectReader();
     }
 
-    const int n = int(readers.Lecteurs.size());
-    if (n == 0 && eAddrIpLect.text().isEmpty()) {
-        dialogs.alert({QStringLiteral("Détection"), QStringLiteral("aucun lecteur trouvé ."), kAlertNone,
-                       2000, ui::AlertPosition::CenterActiveWindow});
+    const int n = int(state.Lecteurs.size());
+    if (n == 0 && ipCandidates == 0) {
+        dialogs().alert({QStringLiteral("Détection"), QStringLiteral("aucun lecteur trouvé ."), kAlertNone,
+                         2000, ui::AlertPosition::CenterActiveWindow});
     } else if (n < ipCandidates) {
         LogMain(QStringLiteral("Des lecteurs n'ont pas répondu, utilisés (cfg xport / déja utilisés)"));
-        bProgXport.setVisible(true);
-        dialogs.alert({QStringLiteral("Détection"), QStringLiteral("Des lecteurs n'ont pas répondu"),
-                       kAlertSome, 2000, ui::AlertPosition::BottomRight});
+        emit events().readersUnanswered();
+        dialogs().alert({QStringLiteral("Détection"), QStringLiteral("Des lecteurs n'ont pas répondu"),
+                         kAlertSome, 2000, ui::AlertPosition::BottomRight});
     } else {
-        dialogs.alert({QStringLiteral("Détection"), QStringLiteral("%1 lecteur(s) trouvé(s) .").arg(n),
-                       kAlertFound, 2000, ui::AlertPosition::BottomRight});
+        dialogs().alert({QStringLiteral("Détection"), QStringLiteral("%1 lecteur(s) trouvé(s) .").arg(n),
+                         kAlertFound, 2000, ui::AlertPosition::BottomRight});
     }
 
     UpdateCommandButtons();
@@ -108,59 +125,58 @@ int TfPrincipale::DetectionLecteurs()
     return n;
 }
 
-bool TfPrincipale::ListUsbReaders()
+bool ReadersPanel::ListUsbReaders()
 {
-    dialogs.showSplash(QStringLiteral("Recherche de lecteur USB..."));
-    send.linkKind = LINK_USB;
+    dialogs().showSplash(QStringLiteral("Recherche de lecteur USB..."));
+    port().setLinkKind(LINK_USB);
     LogDebug(QStringLiteral("-listage usb - lecteurs..."));
-    send.chronoMax = 250;
-    if (cbUSB.checked() && UsbReaderAttached())
-        SendListage(false);
+    port().setChronoMax(250);
+    bool answered = false;
+    if (port().UsbReaderAttached())
+        answered = SendListage(false);
     if (cbDetectFMI.checked()) {
-        Delay(int(send.chronoMax));
+        Delay(int(port().chronoMax()));
         LogDebug(QStringLiteral("-listage usb - fmi..."));
-        if (!send.answerOk && cbUSB.checked() && UsbReaderAttached())
+        if (!answered && port().UsbReaderAttached())
             SendListage(true);
     }
-    return dm.usbPresent;
+    return port().UsbReaderAttached();
 }
 
-int TfPrincipale::ListComReaders()
+void ReadersPanel::ListComReaders()
 {
-    const QStringList ports = dm.EnumerateSerialPorts();
-    dm.serialPortList = ports;
+    const QStringList ports = port().EnumerateSerialPorts();
     if (ports.isEmpty())
-        return 0;
+        return;
     LogDebug(QStringLiteral("-listage com..."));
     const int count = int(ports.size());
     for (int k = count; k >= 1; --k) {
-        dialogs.showSplash(QStringLiteral("Recherche de lecteur COM %1/%2...").arg(k).arg(count));
+        dialogs().showSplash(QStringLiteral("Recherche de lecteur COM %1/%2...").arg(k).arg(count));
         const int n = PortNumber(ports[k - 1]);
-        send.linkKind = n;
+        port().setLinkKind(n);
         LogDebug(QStringLiteral("-scan com%1...").arg(n));
-        if (n < 1 || !OpenSerialPort(n)) {
+        if (n < 1 || !port().OpenSerialPort(n)) {
             LogDebug(QStringLiteral(" # erreur"));
             continue;
         }
-        SendListage(false);
+        bool answered = SendListage(false);
         if (cbDetectFMI.checked()) {
             Delay(250);
-            if (!send.answerOk)
-                SendListage(true);
+            if (!answered)
+                answered = SendListage(true);
         }
-        const int chrono = int(send.chronoMax);
+        const int chrono = int(port().chronoMax());
         Delay(chrono);
-        if (!send.answerOk)
+        if (!answered)
             Delay(1000 - chrono);
-        CloseSerialPort();
+        port().CloseSerialPort();
     }
-    return 0;
 }
 
-int TfPrincipale::ListIpReaders()
+int ReadersPanel::ListIpReaders()
 {
     const QStringList broadcasts = LocalBroadcastAddresses();
-    dialogs.showSplash(QStringLiteral("Recherche de lecteur IP..."));
+    dialogs().showSplash(QStringLiteral("Recherche de lecteur IP..."));
     QStringList found;
     lbMacs.clearItems();
     for (const QString &b : broadcasts) {
@@ -169,33 +185,35 @@ int TfPrincipale::ListIpReaders()
     }
     for (int i = 0; i < found.size(); ++i) {
         const QString &address = found[i];
-        eAddrIpLect.setText(address);
         LogDebug(QStringLiteral("-listage IP - lecteur ") + address + QStringLiteral("..."));
-        dialogs.showSplash(QStringLiteral("Vérification lecteur IP %1/%2...").arg(i + 1).arg(found.size()));
-        if (ConnectSocket(address)) {
-            SendListage(false);
+        dialogs().showSplash(QStringLiteral("Vérification lecteur IP %1/%2...").arg(i + 1).arg(found.size()));
+        if (port().ConnectSocket(address)) {
+            const bool answered = SendListage(false);
             if (cbDetectFMI.checked()) {
                 Delay(250);
-                if (!send.answerOk)
+                if (!answered)
                     SendListage(true);
             }
         }
-        CloseIpSocket();
+        port().CloseIpSocket();
     }
     return int(found.size());
 }
 
-void TfPrincipale::SendListage(bool fmi)
+bool ReadersPanel::SendListage(bool fmi)
 {
-    KillOtherServers();
-    const QString ins = fmi ? QStringLiteral("55") : QStringLiteral("54");
-    dm.TimerTimeOut.setInterval(jvComTimeOut.value());
-    SendCommand(QStringLiteral("0"), QStringLiteral("FD"), ins, QStringLiteral("0"), QStringLiteral("0"),
-                QStringLiteral("0"), true);
-    if (!send.answerOk && UsbReaderAttached()) {
+    services().otherPrograms->KillOtherServers();
+    engine::Command listage;
+    listage.reader = 0;
+    listage.ins = fmi ? 0x55 : 0x54;
+    port().useListageTimeout();
+    bool answered = port().Send(listage).ok;
+    if (!answered && port().UsbReaderAttached()) {
         Delay(500);
         LogDebug(QStringLiteral("-2e essai"));
-        SendCommand(QStringLiteral("0"), QStringLiteral("FD"), ins, QStringLiteral("0"), QStringLiteral("0"),
-                    QStringLiteral("0"), true);
+        answered = port().Send(listage).ok;
     }
+    return answered;
 }
+
+} // namespace readers

@@ -1,79 +1,46 @@
-// Answers that drive the reader session: the bootloader answer (35), the listage answers
-// (54, 55) and the synchronisation answer (E0).
-#include "links/Tdm01.h"
+// Answers that drive the reader session: the bootloader answer (35) and the listage answers
+// (54, 55), which make the entries of the reader table.
 #include "platform/Clock.h"
-#include "protocol/Tables.h"
-#include "readers/AnswerFrame.h"
-#include "shell/TfPrincipale.h"
+#include "protocol/Conversions.h"
+#include "readers/ReadersPanel.h"
 
-using readers::HexByte;
+namespace readers {
 
-namespace {
-
-QString ScriptStateName(int state)
+engine::Step ReadersPanel::BootloaderAnswer(const AnswerFrame &, bool ok)
 {
-    switch (state) {
-    case SCR_OFF:
-        return QStringLiteral("SCR_OFF");
-    case SCR_WAITING:
-        return QStringLiteral("SCR_WAITING");
-    case SCR_ACK:
-        return QStringLiteral("SCR_ACK");
-    case SCR_INIT:
-        return QStringLiteral("SCR_INIT");
-    default:
-        return QString::number(state);
-    }
-}
-
-QString ScriptStepName(int step)
-{
-    static const char *const names[] = {"SCRP_ARRET", "SCRP_BTL",    "SCRP_LISTAGE", "SCRP_SYNCHRO",
-                                        "SCRP_ENVOI", "SCRP_REBOOT", "SCRP_END"};
-    if (step >= 0 && step < int(std::size(names)))
-        return QString::fromLatin1(names[step]);
-    return QString::number(step);
-}
-
-} // namespace
-
-QString TfPrincipale::ScriptStateText() const
-{
-    return ScriptStateName(script.state) + u'/' + ScriptStepName(script.step);
-}
-
-void TfPrincipale::BootloaderAnswer(const AnswerFrame &)
-{
-    if (script.state != SCR_OFF)
-        LogDebug(QStringLiteral("$35 ") + ScriptStateText());
-    if (!send.answerOk) {
+    engine::ScriptStatus &s = script();
+    if (s.state != SCR_OFF)
+        LogDebug(QStringLiteral("$35 ") + s.text());
+    if (!ok) {
         LogDebug(QStringLiteral("-bootloader erreur "));
-        return;
+        return engine::Step::Next;
     }
-    if (UsbReaderAttached() && ReaderNumber() != 129)
-        dm.usbPresent = false;
+    if (port().UsbReaderAttached() && port().currentReader() != 129)
+        port().ForgetUsbReader();
     LogDebug(QStringLiteral("-mode bootloader"));
-    if (script.state == SCR_WAITING)
-        script.state = SCR_ACK;
-    dm.TimerScan.setEnabled(true);
+    if (s.state == SCR_WAITING)
+        s.state = SCR_ACK;
+    timerScan.setEnabled(true);
     LogDebug(QStringLiteral("- hid autoscan activated -2"));
+    return engine::Step::Next;
 }
 
-bool TfPrincipale::ListageAnswer(const AnswerFrame &f)
+engine::Step ReadersPanel::ListageAnswer(const AnswerFrame &f, bool ok)
 {
-    LogDebug(u'$' + HexByte(f.ins()) + u' ' + ScriptStateText());
-    if (!send.answerOk)
-        return false;
-    dm.TimerScan.setEnabled(false);
+    engine::ScriptStatus &s = script();
+    LogDebug(u'$' + HexByte(f.ins()) + u' ' + s.text());
+    if (!ok)
+        return engine::Step::Stop;
+    timerScan.setEnabled(false);
     Delay(10);
     cbFMI.setChecked(f.ins() == 0x55);
 
-    if (script.state == SCR_OFF && !readers.resyncOnListage)
+    if (s.state == SCR_OFF && !state.resyncOnListage)
         EntryFromListage(f);
 
-    if (readers.resyncOnListage || script.step == SCRP_LISTAGE) {
+    if (state.resyncOnListage || s.step == SCRP_LISTAGE) {
         const QString time = Clock::currentTime().toString(QStringLiteral("hh:mm:ss"));
-        const int link = send.linkKind;
+        const int link = port().linkKind();
         if (link == LINK_IP)
             LogMain(time + QStringLiteral("->ip, lecteur n°") + QString::number(f.number()));
         else if (link == LINK_USB)
@@ -83,71 +50,41 @@ bool TfPrincipale::ListageAnswer(const AnswerFrame &f)
                     QString::number(f.number()));
     }
 
-    if (script.state != SCR_OFF &&
-        (script.step == SCRP_BTL || script.step == SCRP_LISTAGE || script.step == SCRP_REBOOT)) {
-        if ((UsbReaderAttached() && ReaderNumber() != 129) || ReaderNumber() == readers.scriptTargetReader) {
+    if (s.state != SCR_OFF && (s.step == SCRP_BTL || s.step == SCRP_LISTAGE || s.step == SCRP_REBOOT)) {
+        const int number = port().currentReader();
+        if ((port().UsbReaderAttached() && number != 129) || number == s.targetReader) {
             LogDebug(QStringLiteral("- com autoscan desactivated -1"));
-            script.state = SCR_ACK;
+            s.state = SCR_ACK;
             LogDebug(QStringLiteral("-script:ok SCRP_BTL/SCRP_LISTAGE/2/SCRP_REBOOT"));
         }
     }
 
-    if (readers.resyncOnListage) {
+    if (state.resyncOnListage) {
         LogDebug(QStringLiteral("-Listage OK, synchro..."));
-        StartResynchronisation();
+        port().StartResynchronisation();
     }
-    return true;
+    return engine::Step::Next;
 }
 
-void TfPrincipale::EntryFromListage(const AnswerFrame &f)
+void ReadersPanel::EntryFromListage(const AnswerFrame &f)
 {
-    const int link = send.linkKind;
+    const int link = port().linkKind();
     const bool fmi = f.ins() == 0x55;
     const int number = f.number();
     if (link == LINK_IP) {
-        const QString address = IpSocketAddress();
+        const QString address = port().IpSocketAddress();
         LogDebug(QStringLiteral("+ ip ") + address);
         AddReaderEntry(LINK_IP, number, fmi, false, QString(), QStringLiteral("V4/5 IP"), address);
     } else if (link > 0) {
         LogDebug(QStringLiteral("+ com") + QString::number(link));
         AddReaderEntry(link, number, fmi, false, QString(), QStringLiteral("V4/5"), QString());
     } else if (link == LINK_USB) {
-        const bool mini = readers.identity.version.contains(QLatin1String("mini"), Qt::CaseInsensitive);
+        const bool mini = state.identity.version.contains(QLatin1String("mini"), Qt::CaseInsensitive);
         const QString name = mini ? QStringLiteral("mini") : QStringLiteral("V4/5");
         LogDebug(QStringLiteral("+ usb ") + name);
-        AddReaderEntry(LINK_USB, number, fmi, readers.identity.kind == KIND_MINI, QString(), name, QString());
+        AddReaderEntry(LINK_USB, number, fmi, state.identity.kind == KIND_MINI, QString(), name, QString());
     }
     // No link chosen: nothing says where the reader is, so no entry is made.
 }
 
-void TfPrincipale::SynchronisationAnswer(const AnswerFrame &f)
-{
-    if (send.answerOk) {
-        readers.syncFailures = 0;
-        LogDebug(QStringLiteral("-Synchro OK"));
-        if (script.state != SCR_WAITING && cbVersionAuto.checked()) {
-            if (send.udpMode)
-                UdpVersionReadout();
-            else
-                bVersionClick();
-        }
-        if (script.state == SCR_WAITING && script.step == SCRP_SYNCHRO) {
-            script.state = SCR_ACK;
-            LogDebug(QStringLiteral("-script:ok SCRP_SYNCHRO/SCRP_SYNCHRO2"));
-        }
-        return;
-    }
-    const QString message = StatusMessage(f.status());
-    if (readers.syncFailures < 3) {
-        ++readers.syncFailures;
-        LogDebug(QStringLiteral("-Erreur synchro (") + message + QStringLiteral("), resynchro..."));
-        StartResynchronisation();
-        return;
-    }
-    readers.syncFailures = 0;
-    LogMain(QStringLiteral("Impossible de synchroniser"));
-    LogDebug(QStringLiteral("-Erreur synchro (") + message + u')');
-    if (dialogs.question(QStringLiteral(
-            "Impossible de synchroniser, désactiver la synchro pour ce lecteur ?")) == ui::DialogButton::Yes)
-        cbSynchro.setChecked(false);
-}
+} // namespace readers

@@ -4,7 +4,10 @@
 #include "protocol/Conversions.h"
 #include "readers/ModuleSearch.h"
 #include "readers/NetworkInterfaces.h"
-#include "shell/TfPrincipale.h"
+#include "readers/ReadersPanel.h"
+#include "ui/Dialogs.h"
+
+namespace readers {
 
 namespace {
 
@@ -13,7 +16,7 @@ const QString kIgnoredMac = QStringLiteral("00-20-4A-CA-25-B0");
 
 } // namespace
 
-QStringList TfPrincipale::LocalBroadcastAddresses()
+QStringList ReadersPanel::LocalBroadcastAddresses()
 {
     QStringList list;
     InterfaceList interfaces;
@@ -40,7 +43,7 @@ QStringList TfPrincipale::LocalBroadcastAddresses()
         if (IpOctet(b, 2) == 255 || IpOctet(b, 3) == 255)
             b = Narrow24(nic.Adresse);
         if (cbBroadcast.checked())
-            b = dialogs.inputBox(QStringLiteral("Broadcast"), QStringLiteral("adresse:"), b);
+            b = dialogs().inputBox(QStringLiteral("Broadcast"), QStringLiteral("adresse:"), b);
         list << b;
         LogDebug(QStringLiteral("ip:") + nic.Adresse + QStringLiteral(" masque:") + nic.Masque);
         ++count;
@@ -49,12 +52,12 @@ QStringList TfPrincipale::LocalBroadcastAddresses()
     return list;
 }
 
-int TfPrincipale::BroadcastSearch(const QString &broadcast, QStringList &found)
+int ReadersPanel::BroadcastSearch(const QString &broadcast, QStringList &found)
 {
-    if (IpSocketConnected())
-        CloseIpSocket();
-    eAddrIpLect.setText(QString());
-    send.linkKind = LINK_IP;
+    if (port().IpSocketConnected())
+        port().CloseIpSocket();
+    port().showReaderAddress(QString());
+    port().setLinkKind(LINK_IP);
     LogDebug(QStringLiteral("recherche lecteur - broadcast ") + broadcast);
     if (!NetworkGuard::allows(broadcast)) {
         LogDebug(NetworkGuard::refusalText(broadcast));
@@ -65,13 +68,13 @@ int TfPrincipale::BroadcastSearch(const QString &broadcast, QStringList &found)
     int added = 0;
     ModuleSearch::Request request;
     request.broadcast = broadcast;
-    request.port = readers.searchPort;
-    request.waitMs = jvUDPTimeOut.value() * 1000;
+    request.port = state.searchPort;
+    request.waitMs = port().udpWaitMs();
     const auto outcome = ModuleSearch::Run(request, [&](const ModuleSearch::Answer &a) {
         if (a.mac == kIgnoredMac)
             return;
-        eAddrIpLect.setText(a.address);
-        eIPfixe.setText(a.address);
+        port().showReaderAddress(a.address);
+        emit events().readerAddressShown(a.address);
         LogDebug(QStringLiteral("-scan IP: ") + a.address + QStringLiteral(" (") + a.mac + u')');
         LogMain(QStringLiteral("< IP: ") + a.address + QStringLiteral(" (") + a.mac + u')');
         lbMacs.addItem(a.mac);
@@ -93,7 +96,7 @@ int TfPrincipale::BroadcastSearch(const QString &broadcast, QStringList &found)
     return added;
 }
 
-void TfPrincipale::bScanIPClick()
+QStringList ReadersPanel::bScanIPClick()
 {
     bScanIP.setEnabled(false);
     bScanMac.setEnabled(false);
@@ -108,4 +111,7 @@ void TfPrincipale::bScanIPClick()
         LogMain(QStringLiteral("trouvé ") + a);
     bScanIP.setEnabled(true);
     bScanMac.setEnabled(true);
+    return found;
 }
+
+} // namespace readers

@@ -1,50 +1,54 @@
 // Adding and editing a reader entry by hand through the dialog "lecteur".
 #include "readers/NetworkInterfaces.h"
+#include "readers/ReadersPanel.h"
 #include "readers/TfrmReader.h"
-#include "shell/TfPrincipale.h"
+#include "ui/Dialogs.h"
 
-void TfPrincipale::EditReaderEntry(int index)
+namespace readers {
+
+void ReadersPanel::EditReaderEntry(int index)
 {
-    if (!cbIP.checked() && !cbUSB.checked() && !cbCom.checked()) {
-        dialogs.warning(QStringLiteral("activer un mode de communication"));
+    const engine::LinkChoice links = port().linksChecked();
+    if (!links.ip && !links.usb && !links.com) {
+        dialogs().warning(QStringLiteral("activer un mode de communication"));
         return;
     }
     if (index < 0)
         return;
-    const bool isNew = index >= readers.Lecteurs.size();
+    const bool isNew = index >= state.Lecteurs.size();
 
     TfrmReader form([this] { return HostAddress(QString(), networkSystem); });
     if (!isNew) {
-        const TLecteur &e = readers.Lecteurs[index];
-        form.Edit1.setText(e.Nom);
-        form.JvSpinEdit1.setValue(e.Numero);
-        form.CheckBox1.setChecked(e.Mini);
-        form.CheckBox2.setChecked(e.Fmi);
-        form.RadioGroup1.setItemIndex(std::min(e.Liaison + 1, TfrmReader::kCom));
-        form.Edit3.setText(e.AdresseIP);
-        form.JvSpinEdit2.setValue(e.Liaison);
-        form.Edit2.setText(e.AdresseMAC);
+        const TLecteur &e = state.Lecteurs[index];
+        form.nameEdit.setText(e.Nom);
+        form.numberEdit.setValue(e.Numero);
+        form.miniBox.setChecked(e.Mini);
+        form.fmiBox.setChecked(e.Fmi);
+        form.linkGroup.setItemIndex(std::min(e.Liaison + 1, TfrmReader::kCom));
+        form.addressEdit.setText(e.AdresseIP);
+        form.comPortEdit.setValue(e.Liaison);
+        form.macEdit.setText(e.AdresseMAC);
     }
     if (!ShowReaderForm || !ShowReaderForm(form))
         return;
 
     if (isNew) {
-        readers.Lecteurs.append(TLecteur());
-        index = int(readers.Lecteurs.size()) - 1;
+        state.Lecteurs.append(TLecteur());
+        index = int(state.Lecteurs.size()) - 1;
     }
-    TLecteur &e = readers.Lecteurs[index];
-    e.Nom = form.Edit1.text().left(TLecteur::kNameLength);
-    e.Numero = form.JvSpinEdit1.value();
-    e.Mini = form.CheckBox1.checked();
-    e.Fmi = form.CheckBox2.checked();
-    e.AdresseIP = form.Edit3.text();
-    e.AdresseMAC = form.Edit2.text();
-    switch (form.RadioGroup1.itemIndex()) {
+    TLecteur &e = state.Lecteurs[index];
+    e.Nom = form.nameEdit.text().left(TLecteur::kNameLength);
+    e.Numero = form.numberEdit.value();
+    e.Mini = form.miniBox.checked();
+    e.Fmi = form.fmiBox.checked();
+    e.AdresseIP = form.addressEdit.text();
+    e.AdresseMAC = form.macEdit.text();
+    switch (form.linkGroup.itemIndex()) {
     case TfrmReader::kIp:
         e.Liaison = LINK_IP;
         break;
     case TfrmReader::kCom:
-        e.Liaison = form.JvSpinEdit2.value();
+        e.Liaison = form.comPortEdit.value();
         break;
     default:
         e.Liaison = LINK_USB;
@@ -53,8 +57,9 @@ void TfPrincipale::EditReaderEntry(int index)
     const QString label = ReaderLabel(e, false);
     if (isNew) {
         rgReader.addItem(label);
-        readers.listHeight = rgReader.count() * 22 + 30;
     } else {
         rgReader.setItem(index, label);
     }
 }
+
+} // namespace readers

@@ -1,30 +1,16 @@
 // The reader table and its list rgReader (kept item for item in step), the selection of a
 // reader, the opening of its link, the rescan timer and the availability of the commands.
-#include "links/Tdm01.h"
-#include "shell/TfPrincipale.h"
+#include "readers/ReadersPanel.h"
 
-namespace {
+namespace readers {
 
-// Form geometry of the reader list: its top and the top of the main log below it.
-constexpr int kListTop = 8;
-constexpr int kMainMemoTop = 420;
-constexpr int kItemHeight = 22;
-constexpr int kListMargin = 30;
-
-} // namespace
-
-bool TfPrincipale::ReaderScriptRunning() const
-{
-    return script.state == SCR_WAITING || script.state == SCR_ACK;
-}
-
-int TfPrincipale::SelectedReaderIndex() const
+int ReadersPanel::SelectedReaderIndex() const
 {
     const int i = rgReader.itemIndex();
-    return i >= 0 && i < readers.Lecteurs.size() ? i : -1;
+    return i >= 0 && i < state.Lecteurs.size() ? i : -1;
 }
 
-bool TfPrincipale::AddReaderEntry(int link, int number, bool fmi, bool mini, const QString &mac,
+bool ReadersPanel::AddReaderEntry(int link, int number, bool fmi, bool mini, const QString &mac,
                                   const QString &name, const QString &ip)
 {
     const QString label = ReaderLabel(link, number, name, ip, fmi);
@@ -41,87 +27,87 @@ bool TfPrincipale::AddReaderEntry(int link, int number, bool fmi, bool mini, con
     e.Liaison = link;
     e.AdresseIP = ip;
     e.AdresseMAC = mac;
-    readers.Lecteurs.append(e);
+    state.Lecteurs.append(e);
     rgReader.addItem(label);
-    readers.listHeight = std::min(rgReader.count() * kItemHeight + kListMargin, kMainMemoTop - kListTop - 5);
     if (rgReader.count() > 8)
         rgReader.setColumns(2);
     return true;
 }
 
-void TfPrincipale::RemoveUsbEntries()
+void ReadersPanel::RemoveUsbEntries()
 {
-    for (int i = int(readers.Lecteurs.size()) - 1; i >= 0; --i) {
-        if (readers.Lecteurs[i].Liaison != LINK_USB)
+    for (int i = int(state.Lecteurs.size()) - 1; i >= 0; --i) {
+        if (state.Lecteurs[i].Liaison != LINK_USB)
             continue;
-        readers.Lecteurs.removeAt(i);
+        state.Lecteurs.removeAt(i);
         rgReader.removeItem(i);
     }
 }
 
-void TfPrincipale::rgReaderClick()
+void ReadersPanel::rgReaderClick()
 {
     LogMain(QString());
     SelectReader();
 }
 
-void TfPrincipale::SelectReader()
+bool ReadersPanel::SelectReader()
 {
-    for (ui::Led *led : {&JvLED1, &JvLED2, &JvLED3})
-        led->setActive(false);
-    if (rgReader.count() == 0 || readers.Lecteurs.isEmpty())
-        return;
+    emit events().readerChosen();
+    if (rgReader.count() == 0 || state.Lecteurs.isEmpty())
+        return false;
     if (SelectedReaderIndex() < 0)
         rgReader.setItemIndex(0);
     const int index = SelectedReaderIndex();
     if (index < 0)
-        return;
-    const TLecteur e = readers.Lecteurs[index];
+        return false;
+    const TLecteur e = state.Lecteurs[index];
     cbMini.setChecked(e.Mini);
     cbFMI.setChecked(e.Fmi);
     LogDebug(QStringLiteral(">test/version ") + e.Nom);
     LogMain(QStringLiteral("Récupération des informations de ") + rgReader.item(index) +
             QStringLiteral("..."));
-    send.answerOk = false;
+    bool answered = false;
     if (PrepareReaderLink()) {
-        readers.resyncOnListage = cbSynchro.checked();
-        SendListage(cbFMI.checked());
+        state.resyncOnListage = port().protectionOn();
+        answered = SendListage(cbFMI.checked());
     }
-    if (!send.answerOk)
+    if (!answered)
         LogMain(QStringLiteral(" ...pas de réponse."));
     LogDebug(QStringLiteral("<test/version ") +
-             (send.answerOk ? QStringLiteral("True") : QStringLiteral("False")));
+             (answered ? QStringLiteral("True") : QStringLiteral("False")));
+    return answered;
 }
 
-bool TfPrincipale::PrepareReaderLink()
+bool ReadersPanel::PrepareReaderLink()
 {
     const int index = SelectedReaderIndex();
     if (index < 0)
         return false;
-    const TLecteur e = readers.Lecteurs[index];
-    send.linkKind = LINK_NONE;
+    const TLecteur e = state.Lecteurs[index];
+    engine::ReaderPort &p = port();
+    p.setLinkKind(LINK_NONE);
     bool open = false;
     if (e.Liaison == LINK_IP) {
-        open = IpSocketConnectedTo(e.AdresseIP) || ConnectSocket(e.AdresseIP);
+        open = p.IpSocketConnectedTo(e.AdresseIP) || p.ConnectSocket(e.AdresseIP);
     } else if (e.Liaison > 0) {
-        if (SerialOpenOn(e.Liaison)) {
+        if (p.SerialOpenOn(e.Liaison)) {
             open = true;
         } else {
-            CloseSerialPort();
-            OpenSerialPort(e.Liaison);
+            p.CloseSerialPort();
+            p.OpenSerialPort(e.Liaison);
             Delay(50);
-            open = SerialOpenOn(e.Liaison);
+            open = p.SerialOpenOn(e.Liaison);
         }
     } else {
-        open = UsbReaderAttached();
+        open = p.UsbReaderAttached();
     }
     if (!open)
         return false;
-    send.linkKind = e.Liaison;
-    if (IsBootloader() || ReaderScriptRunning())
+    p.setLinkKind(e.Liaison);
+    if (IsBootloader() || script().running())
         return true;
-    const int number = ReaderNumber();
-    if (UsbReaderAttached() && number != 1 && number != 129) {
+    const int number = p.currentReader();
+    if (p.UsbReaderAttached() && number != 1 && number != 129) {
         const QString advice = QStringLiteral("!!!! ATTENTION Compatibilité : renuméroter le lecteur en 1");
         LogMain(advice);
         LogDebug(advice);
@@ -131,85 +117,98 @@ bool TfPrincipale::PrepareReaderLink()
     return true;
 }
 
-void TfPrincipale::ajouter1Click()
+void ReadersPanel::ajouter1Click()
 {
     EditReaderEntry(rgReader.count());
     if (rgReader.count() > 0)
         rgReader.setItemIndex(rgReader.count() - 1);
 }
 
-void TfPrincipale::modifier1Click()
+void ReadersPanel::modifier1Click()
 {
     EditReaderEntry(rgReader.itemIndex());
     SelectReader();
 }
 
-void TfPrincipale::Listage1Click()
+void ReadersPanel::Listage1Click()
 {
-    FillCommandFields(QStringLiteral(":54:00:00:00"));
-    readers.resyncOnListage = true;
+    emit events().commandPrepared(QStringLiteral(":54:00:00:00"));
+    state.resyncOnListage = true;
 }
 
-void TfPrincipale::TimerScanTimer()
+void ReadersPanel::cbMiniClick()
 {
-    const auto stateLine = [this] { return QStringLiteral(">TimerScanTimer ") + ScriptStateText(); };
+    const int index = SelectedReaderIndex();
+    if (index >= 0)
+        state.Lecteurs[index].Mini = cbMini.checked();
+}
+
+int ReadersPanel::SelectedReaderLink() const
+{
+    const int index = SelectedReaderIndex();
+    return index < 0 ? LINK_NONE : state.Lecteurs[index].Liaison;
+}
+
+QString ReadersPanel::SelectedReaderAddress() const
+{
+    const int index = SelectedReaderIndex();
+    return index < 0 ? QString() : state.Lecteurs[index].AdresseIP;
+}
+
+void ReadersPanel::AddLinkReaderEntry(int link, const QString &name, const QString &address)
+{
+    AddReaderEntry(link, port().currentReader(), false, false, QString(), name, address);
+}
+
+void ReadersPanel::TimerScanTimer()
+{
+    engine::ScriptStatus &s = script();
+    const auto stateLine = [&s] { return QStringLiteral(">TimerScanTimer ") + s.text(); };
     LogDebug(QStringLiteral(">>reader rescan..."));
-    if (script.state != SCR_OFF)
+    if (s.state != SCR_OFF)
         LogDebug(stateLine());
-    dm.TimerScan.setEnabled(false);
-    if (script.state == SCR_OFF) {
+    timerScan.setEnabled(false);
+    if (s.state == SCR_OFF) {
         DetectionLecteurs();
     } else {
-        LogDebug(QStringLiteral("- listage (%1)...").arg(send.linkKind));
-        send.answerOk = false;
-        if (send.linkKind == LINK_IP) {
+        const int link = port().linkKind();
+        LogDebug(QStringLiteral("- listage (%1)...").arg(link));
+        bool answered = false;
+        if (link == LINK_IP) {
             LogDebug(QStringLiteral("- listage IP..."));
-            SendListage(false);
-        } else if (send.linkKind > 0) {
+            answered = SendListage(false);
+        } else if (link > 0) {
             LogDebug(QStringLiteral("- listage com..."));
-            SendListage(false);
-        } else if (send.linkKind == LINK_USB) {
-            if (UsbReaderAttached()) {
+            answered = SendListage(false);
+        } else if (link == LINK_USB) {
+            if (port().UsbReaderAttached()) {
                 LogDebug(QStringLiteral("- hid rescan..."));
-                SendListage(false);
+                answered = SendListage(false);
             } else {
                 LogDebug(QStringLiteral("- hid : pas de lecteur..."));
             }
         }
-        dm.TimerScan.setInterval(1000);
-        if (send.answerOk)
-            script.state = SCR_ACK;
+        timerScan.setInterval(1000);
+        if (answered)
+            s.state = SCR_ACK;
         else
-            dm.TimerScan.setEnabled(true);
+            timerScan.setEnabled(true);
     }
-    if (script.state != SCR_OFF)
+    if (s.state != SCR_OFF)
         LogDebug(stateLine());
     LogDebug(QStringLiteral("<<reader rescan..."));
 }
 
-void TfPrincipale::UpdateCommandButtons()
+void ReadersPanel::UpdateCommandButtons()
 {
-    for (ui::TabSheet *page : JvPageControl1.pages())
-        page->setTabVisible(shell.advanced);
-    lblAdvanced.setVisible(!shell.advanced);
     bDetect.setEnabled(true);
-
-    const int number = ReaderNumber();
+    const int number = port().currentReader();
     const int index = SelectedReaderIndex();
-    const bool ipSelected = index >= 0 && readers.Lecteurs[index].Liaison == LINK_IP;
+    const bool ipSelected = index >= 0 && state.Lecteurs[index].Liaison == LINK_IP;
     const bool enabled = (number >= 1 && number <= 255) || ipSelected;
     bVersion.setEnabled(enabled);
-    for (const char *name : {"bVersion2", "bSynchro", "btnLEDs", "bFirmware", "bWriteCfg", "bWriteCfg2"})
-        if (auto *b = control<ui::Control>(QString::fromLatin1(name)))
-            b->setEnabled(enabled);
-    if (auto *b = control<ui::Control>(QStringLiteral("bNum")))
-        b->setEnabled(enabled && !IsBootloader());
-    if (auto *b = control<ui::Control>(QStringLiteral("btnSpecial")))
-        b->setVisible(enabled);
-
-    const int build = readers.identity.build;
-    if (auto *p = control<ui::Control>(QStringLiteral("pTypeCartes")))
-        p->setVisible(build > 500);
-    if (auto *l = control<ui::Control>(QStringLiteral("Label19")))
-        l->setVisible(build < 500);
+    bVersion2.setEnabled(enabled);
+    emit events().commandsAvailable(enabled);
 }
+
+} // namespace readers

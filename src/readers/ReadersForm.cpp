@@ -1,9 +1,21 @@
-// The controls of the reader discovery and identification: menus, defaults, hints and the
-// connections of their events to the handlers.
-#include "links/Tdm01.h"
-#include "shell/TfPrincipale.h"
+// The controls of the reader discovery and identification: menus, defaults, hints, the
+// connections of their events to the handlers, and the answers it handles.
+#include "protocol/Conversions.h"
+#include "readers/ReadersPanel.h"
+#include "readers/TfrmReader.h"
 
-void TfPrincipale::CreateReadersForm()
+namespace readers {
+
+ReadersPanel::ReadersPanel(engine::Services &services, QObject *parent)
+    : engine::Subsystem(services, QStringLiteral("readers"), parent)
+{
+    services.selection = this;
+    CreateReadersForm();
+}
+
+ReadersPanel::~ReadersPanel() = default;
+
+void ReadersPanel::CreateReadersForm()
 {
     rgReader.clearItems();
     rgReader.setColumns(1);
@@ -12,30 +24,54 @@ void TfPrincipale::CreateReadersForm()
     pmReaders.addItem(QStringLiteral("ajouter1"), QStringLiteral("ajouter"));
     pmReaders.addItem(QStringLiteral("modifier1"), QStringLiteral("modifier"));
     connect(pmReaders.item(QStringLiteral("ajouter1")), &ui::Control::clicked, this,
-            &TfPrincipale::ajouter1Click);
+            &ReadersPanel::ajouter1Click);
     connect(pmReaders.item(QStringLiteral("modifier1")), &ui::Control::clicked, this,
-            &TfPrincipale::modifier1Click);
+            &ReadersPanel::modifier1Click);
 
-    pmReaderActions.addItem(QStringLiteral("Version1"), QStringLiteral("Version"));
-    pmReaderActions.addItem(QStringLiteral("RF1"), QStringLiteral("infos RF"));
-    connect(pmReaderActions.item(QStringLiteral("Version1")), &ui::Control::clicked, this,
-            &TfPrincipale::bVersionClick);
-    connect(pmReaderActions.item(QStringLiteral("RF1")), &ui::Control::clicked, this,
-            &TfPrincipale::RF1Click);
+    connect(&pmReaderActions.addItem(QStringLiteral("Version1"), QStringLiteral("Version")),
+            &ui::Control::clicked, this, &ReadersPanel::bVersionClick);
+    connect(&pmReaderActions.addItem(QStringLiteral("RF1"), QStringLiteral("infos RF")),
+            &ui::Control::clicked, this, &ReadersPanel::RF1Click);
+    connect(&pmCommandes.addItem(QStringLiteral("Listage1"), QStringLiteral("Listage")),
+            &ui::Control::clicked, this, &ReadersPanel::Listage1Click);
 
-    pmCommandes.addItem(QStringLiteral("Listage1"), QStringLiteral("Listage"));
-    connect(pmCommandes.item(QStringLiteral("Listage1")), &ui::Control::clicked, this,
-            &TfPrincipale::Listage1Click);
-
-    connect(&bDetect, &ui::Control::clicked, this, &TfPrincipale::bDetectClick);
+    connect(&bDetect, &ui::Control::clicked, this, &ReadersPanel::bDetectClick);
     for (ui::Button *b : {&bVersion, &bVersion2, &bVersion3})
-        connect(b, &ui::Control::clicked, this, &TfPrincipale::bVersionClick);
-    connect(&bScanIP, &ui::Control::clicked, this, &TfPrincipale::bScanIPClick);
-    connect(&bScanMac, &ui::Control::clicked, this, &TfPrincipale::bScanIPClick);
-    connect(&rgReader, &ui::Control::clicked, this, &TfPrincipale::rgReaderClick);
-    connect(&dm.TimerScan, &ui::Timer::timer, this, &TfPrincipale::TimerScanTimer);
+        connect(b, &ui::Control::clicked, this, &ReadersPanel::bVersionClick);
+    connect(&bScanIP, &ui::Control::clicked, this, &ReadersPanel::bScanIPClick);
+    connect(&bScanMac, &ui::Control::clicked, this, &ReadersPanel::bScanIPClick);
+    connect(&rgReader, &ui::Control::clicked, this, &ReadersPanel::rgReaderClick);
+    connect(&cbMini, &ui::Control::clicked, this, &ReadersPanel::cbMiniClick);
+    connect(&timerScan, &ui::Timer::timer, this, &ReadersPanel::TimerScanTimer);
     bDetect.setHint(QStringLiteral("F6"));
 
     eMac.setHint(QStringLiteral("ex. :00:CC:03:EA:F5:51"));
     eMac.setShowHint(true);
+
+    // The answers of the reader session.
+    router().handle({0x15}, [](const AnswerFrame &, bool ok) {
+        // The page's data goes back to its requester with the answer.
+        return ok ? engine::Step::Next : engine::Step::Stop;
+    });
+    router().handle({0x28}, [this](const AnswerFrame &f, bool) {
+        if (state.identity.kind == KIND_MINI)
+            LogDebug(QStringLiteral("-infos rf : ") + BytesToColonHex(f.data()));
+        return engine::Step::Next;
+    });
+    router().handle({0x35}, [this](const AnswerFrame &f, bool ok) { return BootloaderAnswer(f, ok); });
+    router().handle({0x54, 0x55}, [this](const AnswerFrame &f, bool ok) { return ListageAnswer(f, ok); });
+    router().acknowledge({0xA8, 0xAC});
+
+    // A synchronisation is followed by the readout when "Version auto" is checked.
+    connect(&events(), &engine::Events::synchronised, this, [this] {
+        if (!cbVersionAuto.checked())
+            return;
+        if (port().udpMode())
+            UdpVersionReadout();
+        else
+            bVersionClick();
+    });
+    connect(&events(), &engine::Events::advancedModeEntered, this, &ReadersPanel::UpdateCommandButtons);
 }
+
+} // namespace readers

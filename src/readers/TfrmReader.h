@@ -13,17 +13,17 @@ public:
     // `ownAddress` gives this computer's IP address for the colour of the address box.
     explicit TfrmReader(std::function<QString()> ownAddress, QObject *parent = nullptr);
 
-    ui::Label Label1{this, "Label1", "Nom"};
-    ui::Label Label2{this, "Label2", "Numéro"};
-    ui::Label Label3{this, "Label3", "MAC"};
-    ui::Edit Edit1{this, "Edit1"};
-    ui::SpinEdit JvSpinEdit1{this, "JvSpinEdit1", 1, 0, 252};
-    ui::CheckBox CheckBox1{this, "CheckBox1", "Mini"};
-    ui::CheckBox CheckBox2{this, "CheckBox2", "Fmi"};
-    ui::RadioGroup RadioGroup1{this, "RadioGroup1", "Communication"};
-    ui::Edit Edit3{this, "Edit3"};
-    ui::SpinEdit JvSpinEdit2{this, "JvSpinEdit2", 1, 0, 255};
-    ui::Edit Edit2{this, "Edit2"};
+    ui::Label nameLabel{this, "Label1", "Nom"};
+    ui::Label numberLabel{this, "Label2", "Numéro"};
+    ui::Label macLabel{this, "Label3", "MAC"};
+    ui::Edit nameEdit{this, "Edit1"};
+    ui::SpinEdit numberEdit{this, "JvSpinEdit1", 1, 0, 252};
+    ui::CheckBox miniBox{this, "CheckBox1", "Mini"};
+    ui::CheckBox fmiBox{this, "CheckBox2", "Fmi"};
+    ui::RadioGroup linkGroup{this, "RadioGroup1", "Communication"};
+    ui::Edit addressEdit{this, "Edit3"};
+    ui::SpinEdit comPortEdit{this, "JvSpinEdit2", 1, 0, 255};
+    ui::Edit macEdit{this, "Edit2"};
     ui::Button btnOK{this, "btnOK", "OK"};
     ui::Button btnCancel{this, "btnCancel", "Cancel"};
 

@@ -1,122 +1,136 @@
 // The version and configuration readout: pages 0 to 6 of the selected reader, and the
 // version of the active antenna linked to a gros/aa reader.
-#include "readers/AnswerFrame.h"
-#include "shell/TfPrincipale.h"
+#include "protocol/Conversions.h"
+#include "readers/ReadersPanel.h"
+#include "ui/Dialogs.h"
 
-void TfPrincipale::RequestPage(int number, int page)
+namespace readers {
+
+engine::Answer ReadersPanel::RequestPage(int number, int page)
 {
-    SendCommand(QString::number(number), QStringLiteral("FD"), QStringLiteral("15"), readers::HexByte(page),
-                QStringLiteral("0"), QStringLiteral("0"), true);
+    engine::Command c;
+    c.reader = number;
+    c.ins = 0x15;
+    c.p1 = quint8(page);
+    return port().Send(c);
 }
 
-void TfPrincipale::bVersionClick()
+void ReadersPanel::bVersionClick()
 {
-    if (rgReader.count() == 0 || send.busy || !bVersion.enabled())
+    if (rgReader.count() == 0 || port().busy() || !bVersion.enabled())
         return;
-    ClearConfigDisplay();
-    JvSpecialProgress1.setMaximum(9);
-    bVersion.setEnabled(false);
-    dialogs.showSplash(QStringLiteral("Lecture informations..."));
+    ReadConfiguration();
+}
 
-    ReadVersionPages();
+Readout ReadersPanel::ReadConfiguration()
+{
+    Readout readout;
+    decoded_ = &readout.pagesDecoded;
+    emit events().readoutStarted();
+    readProgress().setMaximum(9);
+    bVersion.setEnabled(false);
+    dialogs().showSplash(QStringLiteral("Lecture informations..."));
+
+    ReadVersionPages(readout);
+    decoded_ = nullptr;
 
     UpdateCommandButtons();
-    JvSpecialProgress1.setPosition(0);
-    BeepReader(1);
+    readProgress().setPosition(0);
+    emit events().readoutEnded();
     bVersion.setEnabled(true);
-    dialogs.hideSplash();
+    dialogs().hideSplash();
+    emit readoutDone(readout);
+    return readout;
 }
 
-void TfPrincipale::ReadVersionPages()
+void ReadersPanel::ReadVersionPages(Readout &readout)
 {
-    LogDebug(QStringLiteral("-Lecture configuration 1/7 lecteur ") + eNumLect.text());
-    RequestPage(ReaderNumber(), 0);
-    DecodePage(0);
+    const auto read = [&](int number, int page) {
+        const engine::Answer a = RequestPage(number, page);
+        DecodePage(page, a);
+        return a;
+    };
+    const QString reader = QString::number(port().currentReader());
+    LogDebug(QStringLiteral("-Lecture configuration 1/7 lecteur ") + reader);
+    readout.versionRead = read(port().currentReader(), 0).ok;
     if (IsBootloader())
         return;
     for (int page = 1; page <= 6; ++page) {
-        LogDebug(QStringLiteral("-Lecture configuration %1/7 lecteur ").arg(page + 1) + eNumLect.text());
-        RequestPage(ReaderNumber(), page);
-        DecodePage(page);
+        LogDebug(QStringLiteral("-Lecture configuration %1/7 lecteur ").arg(page + 1) +
+                 QString::number(port().currentReader()));
+        read(port().currentReader(), page);
     }
 
-    const int number = ReaderNumber();
+    const int number = port().currentReader();
     const bool versionAuto = cbVersionAuto.checked();
-    if (readers.identity.kind == KIND_GROS_AA)
+    if (state.identity.kind == KIND_GROS_AA)
         ReadLinkedAntennaVersion(number);
     cbVersionAuto.setChecked(versionAuto);
-
-    const ReaderIdentity &id = readers.identity;
-    if ((cbCfg3.checked() && id.kind == KIND_GROS && id.build >= 591) ||
-        (id.kind == KIND_GROS_AA && id.build >= 581 && id.antennaBuild >= 563))
-        btnGetLevelBLEClick();
+    emit events().configurationRead();
 }
 
-void TfPrincipale::ReadLinkedAntennaVersion(int number)
+void ReadersPanel::ReadLinkedAntennaVersion(int number)
 {
     LogMain(QStringLiteral(" Antenne Active liée : recherche version...."));
     LogDebug(QStringLiteral(" Antenne Active liée, version : "));
-    if (readers.identity.build >= 581) {
+    engine::Answer answer;
+    if (state.identity.build >= 581) {
         // The reader relays a page-0 request to its antenna and answers with its page 0.
-        eData.setText(QStringLiteral(":15:00:00:00"));
-        SendCommand(QString::number(number), QStringLiteral("FD"), QStringLiteral("A6"), QStringLiteral("0"),
-                    QStringLiteral("0"), QStringLiteral("4"), false);
+        engine::Command relay;
+        relay.reader = number;
+        relay.ins = 0xA6;
+        relay.data = QByteArray::fromHex("15000000");
+        answer = port().Send(relay);
     } else {
         cbVersionAuto.setChecked(false);
-        Synchronise(number + 128);
-        RequestPage(number + 128, 0);
+        port().Synchronise(number + 128);
+        answer = RequestPage(number + 128, 0);
     }
-    if (send.answerOk) {
-        const ReaderIdentity reader = readers.identity;
-        readers.decodingAntenna = true;
-        DecodePage(0);
-        readers.decodingAntenna = false;
-        const int antennaBuild = readers.identity.antennaBuild;
-        readers.identity = reader;
-        readers.identity.antennaBuild = antennaBuild;
+    if (answer.ok) {
+        const ReaderIdentity reader = state.identity;
+        state.decodingAntenna = true;
+        DecodePage(0, answer);
+        state.decodingAntenna = false;
+        const int antennaBuild = state.identity.antennaBuild;
+        state.identity = reader;
+        state.identity.antennaBuild = antennaBuild;
+        // The window shows the reader again, not its antenna.
+        ShowIdentity();
     } else {
         LogMain(QStringLiteral("   pas de réponse."));
     }
-    if (ReaderNumber() != number)
-        Synchronise(number);
+    if (port().currentReader() != number)
+        port().Synchronise(number);
 }
 
-bool TfPrincipale::IsBootloader() const
+bool ReadersPanel::IsBootloader() const
 {
-    return IsBootloaderVersion(readers.identity.version);
+    return IsBootloaderVersion(state.identity.version);
 }
 
-void TfPrincipale::UdpVersionReadout()
+QString ReadersPanel::UsbReaderVersion(const QString &deviceName)
 {
-    if (send.busy)
+    AnalyseVersion(deviceName, false);
+    return state.identity.version;
+}
+
+void ReadersPanel::UdpVersionReadout()
+{
+    if (port().busy())
         return;
     // The exchange by MAC address is not available in this version: nothing is sent.
-    LogDebug(QStringLiteral("-Lecture UDP configuration 1 lecteur ") + eNumLect.text());
+    LogDebug(QStringLiteral("-Lecture UDP configuration 1 lecteur ") +
+             QString::number(port().currentReader()));
     LogDebug(QStringLiteral("-Lecture UDP : échange par adresse MAC non disponible"));
 }
 
-void TfPrincipale::RF1Click()
+void ReadersPanel::RF1Click()
 {
     LogDebug(QStringLiteral("infos RF"));
-    SendCommand(eNumLect.text(), QStringLiteral("FD"), QStringLiteral("28"), QStringLiteral("0"),
-                QStringLiteral("0"), QStringLiteral("0"), true);
+    engine::Command c;
+    c.reader = port().currentReader();
+    c.ins = 0x28;
+    port().Send(c);
 }
 
-void TfPrincipale::btnGetLevelBLEClick()
-{
-    const ReaderIdentity &id = readers.identity;
-    mmoBle.append(QStringLiteral(">> get values..."));
-    if (!((id.kind == KIND_GROS && id.build > 590) ||
-          (id.kind == KIND_GROS_AA && id.build > 580 && id.antennaBuild >= 563)))
-        mmoBle.append(QStringLiteral("!! version non compatible, mettre à jour les firmwares"));
-    const int number = ReaderNumber();
-    if (id.kind == KIND_GROS_AA && number <= 128) {
-        eData.setText(QStringLiteral(":15:08:00:00"));
-        SendCommand(QString::number(number), QStringLiteral("FD"), QStringLiteral("A6"), QStringLiteral("0"),
-                    QStringLiteral("0"), QStringLiteral("4"), false);
-    } else {
-        RequestPage(number, 8);
-    }
-    DecodePage(8);
-    JvSpecialProgress1.setPosition(0);
-}
+} // namespace readers

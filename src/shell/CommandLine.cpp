@@ -1,7 +1,6 @@
 #include "shell/CommandLine.h"
 
 #include "platform/IniFile.h"
-#include "shell/SharedState.h"
 
 StartModeChoice ChooseStartMode(const QStringList &arguments)
 {

@@ -17,6 +17,9 @@ struct StartModeChoice {
     QString settingsPath;
 };
 
+// The sections of the settings file, in the order of their lists.
+inline constexpr std::array<const char *, 4> kSettingsSections = {"GrosV4S", "GrosV4T", "MiniV4S", "MiniV4T"};
+
 // Exactly one argument: upper-cased and searched for "CLIENT", then "TECH", then
 // "RIVEVE"; anything else is the settings file's path. No argument or several: nothing.
 StartModeChoice ChooseStartMode(const QStringList &arguments);

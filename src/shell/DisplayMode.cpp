@@ -1,27 +1,22 @@
-// Basic and advanced display mode, and the window's keyboard shortcuts.
-#include "shell/TfPrincipale.h"
+// Basic and advanced display mode.
+#include "shell/Shell.h"
 
-void TfPrincipale::lblAdvancedClick()
+namespace shell {
+
+void Shell::lblAdvancedClick()
 {
-    shell.advanced = true;
+    mode.advanced = true;
     lblAdvanced.setVisible(false);
     LogDebug(QStringLiteral("* h u *"));
-    cbLogDbg.setChecked(true);
-    UpdateCommandButtons();
+    ShowPages();
+    emit services_.events->advancedModeEntered();
 }
 
-bool TfPrincipale::FormKeyDown(int key)
+void Shell::ShowPages()
 {
-    switch (key) {
-    case Qt::Key_F6:
-        if (bDetect.enabled())
-            bDetect.click();
-        return true;
-    case Qt::Key_F8:
-        if (bProgXport.enabled() && bProgXport.visible())
-            bProgXport.click();
-        return true;
-    default:
-        return false;
-    }
+    for (ui::TabSheet *page : mainPages.pages())
+        page->setTabVisible(mode.advanced);
+    lblAdvanced.setVisible(!mode.advanced);
 }
+
+} // namespace shell

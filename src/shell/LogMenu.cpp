@@ -1,55 +1,62 @@
 // The context menu of the two logs (pmMemos).
 #include "platform/Clock.h"
 #include "platform/UserFolders.h"
-#include "shell/TfPrincipale.h"
+#include "shell/Shell.h"
+#include "ui/Dialogs.h"
 
-void TfPrincipale::Clearmemomain1Click()
+namespace shell {
+
+void Shell::Clearmemomain1Click()
 {
     MainMemo.clear();
 }
 
-void TfPrincipale::Clearmemodebug1Click()
+void Shell::Clearmemodebug1Click()
 {
     MemoDebug.clear();
 }
 
-void TfPrincipale::Clearallmemos1Click()
+void Shell::Clearallmemos1Click()
 {
     MainMemo.clear();
     MemoDebug.clear();
-    mLogTCP.clear();
+    if (serverLog_)
+        serverLog_->clear();
 }
 
-bool TfPrincipale::SaveMemoAs(ui::Memo &memo, const QString &title, const QString &namePrefix)
+bool Shell::SaveMemoAs(ui::Memo &memo, const QString &title, const QString &namePrefix)
 {
     const QString proposed = DesktopFolder() + u'/' + namePrefix +
                              Clock::currentTime().toString(QStringLiteral("hhmm")) + QStringLiteral(".txt");
     // Cancel gives back the proposed path, which is then used.
-    const QString path = dialogs.inputBox(title, QStringLiteral("path:"), proposed);
+    const QString path = services_.dialogs->inputBox(title, QStringLiteral("path:"), proposed);
     const QString error = SaveLinesToFile(path, memo.lines());
     if (!error.isEmpty()) {
-        dialogs.error(QStringLiteral("Impossible de créer le fichier \"%1\".\n").arg(path) + error);
+        services_.dialogs->error(QStringLiteral("Impossible de créer le fichier \"%1\".\n").arg(path) +
+                                 error);
         return false;
     }
     memo.append(QStringLiteral("saved."));
     return true;
 }
 
-void TfPrincipale::Savememomain1Click()
+void Shell::Savememomain1Click()
 {
-    if (shell.advanced)
+    if (mode.advanced)
         SaveMemoAs(MainMemo, QStringLiteral("Enregistrer memo1"), QStringLiteral("log1-"));
 }
 
-void TfPrincipale::Savememodebug1Click()
+void Shell::Savememodebug1Click()
 {
-    if (shell.advanced)
+    if (mode.advanced)
         SaveMemoAs(MemoDebug, QStringLiteral("Enregistrer memo2"), QStringLiteral("log2-"));
 }
 
-void TfPrincipale::Saveallmemos1Click()
+void Shell::Saveallmemos1Click()
 {
     // A failed save ends the entry, as the error does in each save.
-    if (shell.advanced && SaveMemoAs(MainMemo, QStringLiteral("Enregistrer memo1"), QStringLiteral("log1-")))
+    if (mode.advanced && SaveMemoAs(MainMemo, QStringLiteral("Enregistrer memo1"), QStringLiteral("log1-")))
         SaveMemoAs(MemoDebug, QStringLiteral("Enregistrer memo2"), QStringLiteral("log2-"));
 }
+
+} // namespace shell

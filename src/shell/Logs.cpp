@@ -3,44 +3,53 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "engine/AnswerRouter.h"
 #include "platform/Clock.h"
 #include "platform/Delay.h"
-#include "shell/TfPrincipale.h"
+#include "shell/Shell.h"
+
+namespace shell {
 
 namespace {
 constexpr int kDebugLogLimit = 2500;
 constexpr int kMainLogLimit = 500;
-constexpr int kBlePage = 5;
-constexpr int kDegradedPage = 6;
 } // namespace
 
-QString TfPrincipale::Timestamp()
+QString Shell::Timestamp()
 {
     return Clock::currentTime().toString(QStringLiteral("hh:mm:ss`zzz"));
 }
 
-ui::Memo *TfPrincipale::ExtraMemo()
+void Shell::addExtraMemo(ui::TabSheet &page, ui::Memo &memo)
 {
-    switch (JvPageControl2.activePageIndex()) {
-    case kBlePage:
-        return &mmoBle;
-    case kDegradedPage:
-        return &mmoDegrade;
-    default:
-        return nullptr;
-    }
+    extraMemos_.append({&page, &memo});
 }
 
-void TfPrincipale::LogMain(const QString &text)
+ui::Memo *Shell::ExtraMemo()
+{
+    const ui::TabSheet *shown = lowerPages.activePage();
+    for (const auto &[page, memo] : std::as_const(extraMemos_))
+        if (page == shown)
+            return memo;
+    return nullptr;
+}
+
+void Shell::setServerLog(ui::Memo &memo, std::function<bool()> active)
+{
+    serverLog_ = &memo;
+    serverActive_ = std::move(active);
+}
+
+void Shell::LogMain(const QString &text)
 {
     MainMemo.append(text);
     if (ui::Memo *extra = ExtraMemo())
         extra->append(text);
 }
 
-void TfPrincipale::LogDebug(const QString &text, bool raw)
+void Shell::LogDebug(const QString &text, bool raw)
 {
-    if (!shell.advanced) {
+    if (!mode.advanced) {
         MemoDebug.append(text);
         return;
     }
@@ -52,17 +61,17 @@ void TfPrincipale::LogDebug(const QString &text, bool raw)
     }
     const QString line = Timestamp() + u' ' + text;
     MemoDebug.append(line);
-    if (shell.tcpServerActive && shell.tcpServerClients > 0)
-        mLogTCP.append(Timestamp() + u' ' + text);
+    if (serverLog_ && serverActive_ && serverActive_())
+        serverLog_->append(line);
     if (ui::Memo *extra = ExtraMemo())
         extra->append(line);
 }
 
-void TfPrincipale::TrimMemo(ui::Memo &memo, int limit, const QString &path)
+void Shell::TrimMemo(ui::Memo &memo, int limit, const QString &path)
 {
     if (memo.lineCount() <= limit)
         return;
-    if (shell.advanced && !path.isEmpty())
+    if (mode.advanced && !path.isEmpty())
         SaveLinesToFile(path, memo.lines()); // a failure is ignored
     // The saved file keeps the whole log: the trimmed log goes to the next file.
     debugLogFileHeld_ = true;
@@ -71,7 +80,7 @@ void TfPrincipale::TrimMemo(ui::Memo &memo, int limit, const QString &path)
     RenewDebugLogFileName();
 }
 
-QString TfPrincipale::NextDebugLogFileName()
+QString Shell::NextDebugLogFileName()
 {
     // Several names within the same second get a number, so that a new file never
     // replaces the one just finished.
@@ -86,19 +95,19 @@ QString TfPrincipale::NextDebugLogFileName()
     do {
         name = logFileNumber_ == 1 ? stem + QStringLiteral(".txt")
                                    : stem + QStringLiteral("-%1.txt").arg(logFileNumber_);
-    } while (!shell.logFolder.isEmpty() && QFileInfo::exists(shell.logFolder + name) && ++logFileNumber_);
+    } while (!state.logFolder.isEmpty() && QFileInfo::exists(state.logFolder + name) && ++logFileNumber_);
     return name;
 }
 
-void TfPrincipale::RenewDebugLogFileName()
+void Shell::RenewDebugLogFileName()
 {
-    shell.debugLogFileName = NextDebugLogFileName();
+    state.debugLogFileName = NextDebugLogFileName();
     debugLogFile_.stop();
     if (cbSave.checked())
         SaveDebugLogNow();
 }
 
-void TfPrincipale::MemoDebugChanged(bool lineAppended, const QString &line)
+void Shell::MemoDebugChanged(bool lineAppended, const QString &line)
 {
     if (!cbSave.checked() || debugLogFileHeld_) {
         debugLogFile_.stop();
@@ -110,13 +119,13 @@ void TfPrincipale::MemoDebugChanged(bool lineAppended, const QString &line)
         SaveDebugLogNow();
 }
 
-void TfPrincipale::SaveDebugLogNow()
+void Shell::SaveDebugLogNow()
 {
     // A failure is ignored: the next change tries again.
     debugLogFile_.rewrite(DebugLogPath(), MemoDebug.lines());
 }
 
-void TfPrincipale::ScheduleIdle()
+void Shell::ScheduleIdle()
 {
     if (idleScheduled_)
         return;
@@ -132,10 +141,11 @@ void TfPrincipale::ScheduleIdle()
     });
 }
 
-void TfPrincipale::ApplicationIdle()
+void Shell::ApplicationIdle()
 {
-    if (!send.firmwareTransfer && !recv.queue.isEmpty())
-        DispatchAnswers();
+    services_.router->DispatchAnswers();
     TrimMemo(MemoDebug, kDebugLogLimit, DebugLogPath());
     TrimMemo(MainMemo, kMainLogLimit, QString());
 }
+
+} // namespace shell

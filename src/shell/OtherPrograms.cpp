@@ -1,8 +1,14 @@
 // The maker's other programs: the LED that shows them running, and closing their servers
 // before a command that needs the readers for itself.
-#include "shell/TfPrincipale.h"
+#include "shell/Shell.h"
 
-void TfPrincipale::TimerSRVTimer()
+namespace shell {
+
+namespace {
+const QString kOtherProgramsWarning = QStringLiteral("!!!!! Quittez tous les logiciels Orvel");
+} // namespace
+
+void Shell::TimerSRVTimer()
 {
     TimerSRV.setEnabled(false);
     bool running = false;
@@ -13,14 +19,14 @@ void TfPrincipale::TimerSRVTimer()
     } catch (...) {
         running = false;
     }
-    JvLED6.setActive(running);
-    JvLED6.setVisible(running);
+    otherProgramsLed.setActive(running);
+    otherProgramsLed.setVisible(running);
     // The first check comes 1 s after start, the next ones every 3 s.
     TimerSRV.setInterval(3000);
     TimerSRV.setEnabled(true);
 }
 
-void TfPrincipale::KillOtherServers()
+void Shell::KillOtherServers()
 {
     if (!cbSRV.checked() || !services.closeOtherProgram)
         return;
@@ -33,3 +39,18 @@ void TfPrincipale::KillOtherServers()
         LogDebug(QStringLiteral("srv actif -> kill"));
     }
 }
+
+void Shell::WarnAboutOtherPrograms()
+{
+    // The maker's programs only get a warning here; nothing is closed.
+    try {
+        const auto exists = [this](const char *name) {
+            return services.semaphoreExists && services.semaphoreExists(QString::fromLatin1(name));
+        };
+        if (exists("SEMREZI11") || exists("OVL_SEM_SERVICE") || exists("OVL_SEM_SRV_MESSAGE"))
+            LogMain(kOtherProgramsWarning);
+    } catch (...) {
+    }
+}
+
+} // namespace shell

@@ -1,6 +1,7 @@
 // The window's close handler.
 #include "links/Tdm01.h"
 #include "shell/TfPrincipale.h"
+#include "ui/Dialogs.h"
 
 namespace {
 // Shutdown goes on whatever fails.
@@ -15,19 +16,19 @@ template <typename Step> void ignoringFailure(Step step)
 
 void TfPrincipale::FormClose()
 {
-    if (shell.closing)
+    if (shell.state.closing)
         return;
-    shell.closing = true;
+    shell.state.closing = true;
     dialogs.showSplash(QStringLiteral("Fermeture en cours, libération usb..."));
-    ignoringFailure([this] { Timer1.setEnabled(false); });
+    ignoringFailure([this] { shell.formTimer.setEnabled(false); });
     ignoringFailure([this] { dm.CloseSerialPort(); });
     ignoringFailure([this] { dm.CloseTcpSocket(); });
-    ignoringFailure([this] { recv.queue.clear(); });
+    ignoringFailure([this] { dm.receivePath.clearQueue(); });
     ignoringFailure([this] {
-        for (QStringList &list : shell.settingsLists)
+        for (QStringList &list : shell.state.settingsLists)
             list.clear();
     });
-    ignoringFailure([this] { ActivateUsb(false); });
-    ignoringFailure([this] { Delay(100); });
+    ignoringFailure([this] { links.ActivateUsb(false); });
+    ignoringFailure([this] { engine::Subsystem::Delay(100); });
     dialogs.hideSplash();
 }

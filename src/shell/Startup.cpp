@@ -1,35 +1,27 @@
 // Start-up: the window's creation handler, the deferred initialisation on the first tick
 // of Timer1, and the command-line modes.
 #include "links/Tdm01.h"
-#include "platform/Clock.h"
 #include "platform/UserFolders.h"
-#include "protocol/Conversions.h"
 #include "shell/CommandLine.h"
 #include "shell/TfPrincipale.h"
 
-namespace {
-const QString kOtherProgramsWarning = QStringLiteral("!!!!! Quittez tous les logiciels Orvel");
-} // namespace
-
 void TfPrincipale::FormCreate()
 {
-    shell.debugLogFileName = NextDebugLogFileName();
-    recv.buffer.clear();
-    recv.queue.clear();
-    dm.serialPortList.clear();
-    JvPageControl1.setActivePageIndex(0);
-    JvPageControl2.setActivePageIndex(0);
-    rgReader.clearItems();
-    rgReader.setColumns(1);
-    send.linkKind = LINK_NONE;
-    send.firmwareTransfer = false;
-    UpdateCommandButtons();
+    shell.state.debugLogFileName = shell.NextDebugLogFileName();
+    links.ResetForStart();
+    router.setFirmwareTransfer(false);
+    shell.mainPages.setActivePageIndex(0);
+    shell.lowerPages.setActivePageIndex(0);
+    readers.rgReader.clearItems();
+    readers.rgReader.setColumns(1);
+    shell.ShowPages();
+    readers.UpdateCommandButtons();
 }
 
 void TfPrincipale::Timer1Timer()
 {
-    if (!shell.initDone) {
-        Timer1.setEnabled(false);
+    if (!shell.state.initDone) {
+        shell.formTimer.setEnabled(false);
         DeferredInitialisation();
         return;
     }
@@ -39,109 +31,75 @@ void TfPrincipale::Timer1Timer()
 void TfPrincipale::DeferredInitialisation()
 {
     // 1. First tab; the global state back to its start values.
-    JvPageControl1.setActivePageIndex(0);
-    shell.startMode = 0;
-    shell.expectedCentre.clear();
-    shell.expectedAccessIndex = 0;
-    shell.pointsAccess = false;
-    script.state = SCR_INIT;
-    script.step = SCRP_ARRET;
-    send.busy = false;
-    send.answerReceived = false;
-    send.lastStatus = 0;
-    send.answerOk = false;
+    shell.mainPages.setActivePageIndex(0);
+    const bool advanced = shell.mode.advanced;
+    shell.mode = engine::Mode{};
+    shell.mode.advanced = advanced;
+    script = engine::ScriptStatus{};
+    links.ResetForStart();
 
-    // 2. Window height and position.
-    emit fitToScreenRequested(75);
+    // 2. The window takes the height of the screen (the window decides how).
 
     // 3.
-    LogMain(QStringLiteral("Démarrage de l'application"));
-    JvSpecialProgress1.setMaximum(3);
-    JvSpecialProgress1.setPosition(0);
+    shell.LogMain(QStringLiteral("Démarrage de l'application"));
+    shell.readProgress.setMaximum(3);
+    shell.readProgress.setPosition(0);
 
     // 4.
-    UsbListBox1.clearItems();
+    links.usbDevices.clearItems();
     dm.OpenResponseTimes();
 
     // 5.
-    dm.serialPortList = dm.EnumerateSerialPorts();
-    JvSpecialProgress1.stepIt();
+    links.EnumerateSerialPorts();
+    shell.readProgress.stepIt();
 
     // 6.
-    LogMain(QStringLiteral("Initialisation des paramètres"));
-    eIPfixe.setText(FixedAddressFor(services.localAddress ? services.localAddress() : QString()));
-    JvSpecialProgress1.stepIt();
+    shell.LogMain(QStringLiteral("Initialisation des paramètres"));
+    netsetup.eIPfixe.setText(
+        FixedAddressFor(shell.services.localAddress ? shell.services.localAddress() : QString()));
+    shell.readProgress.stepIt();
 
-    // 7. The maker's programs only get a warning here; nothing is closed.
-    try {
-        const auto exists = [this](const char *name) {
-            return services.semaphoreExists && services.semaphoreExists(QString::fromLatin1(name));
-        };
-        if (exists("SEMREZI11") || exists("OVL_SEM_SERVICE") || exists("OVL_SEM_SRV_MESSAGE"))
-            LogMain(kOtherProgramsWarning);
-    } catch (...) {
-    }
+    // 7.
+    shell.WarnAboutOtherPrograms();
 
     // 8.
-    shell.logFolder = LogFolder();
-    JvSpecialProgress1.stepIt();
-    JvSpecialProgress1.setPosition(0);
+    shell.state.logFolder = LogFolder();
+    shell.readProgress.stepIt();
+    shell.readProgress.setPosition(0);
 
     // 9.
-    for (QStringList &list : shell.settingsLists)
+    for (QStringList &list : shell.state.settingsLists)
         list.clear();
 
     // 10.
-    ApplyCommandLine();
+    shell.ApplyCommandLine(arguments);
 
     // 11.
     script.state = SCR_OFF;
 
     // 12.
-    ShowConfigBitHints();
+    config.ShowConfigBitHints();
 
     // 13.
-    LogDebug(QStringLiteral("-init done."));
-    for (ui::CheckBox *box : {&cbUSB, &cbCom, &cbIP}) {
-        box->setChecked(false);
-        box->setEnabled(true);
-    }
-    shell.initDone = true;
+    shell.LogDebug(QStringLiteral("-init done."));
+    links.EnableLinkBoxes(true);
+    shell.state.initDone = true;
     emit initialised();
 }
 
-void TfPrincipale::ApplyCommandLine()
+void shell::Shell::ApplyCommandLine(const QStringList &arguments)
 {
     const StartModeChoice choice = ChooseStartMode(arguments);
     if (!choice.settingsPath.isEmpty()) {
-        shell.settingsLists =
+        state.settingsLists =
             ReadSettingsFile(choice.settingsPath, [this](const QString &line) { LogDebug(line); });
         return;
     }
     if (choice.mode == 0)
         return;
-    shell.startMode = choice.mode;
-    shell.pointsAccess = choice.pointsAccess;
-    shell.expectedCentre = choice.expectedCentre;
-    shell.expectedAccessIndex = choice.expectedAccessIndex;
+    mode.startMode = choice.mode;
+    mode.pointsAccess = choice.pointsAccess;
+    mode.expectedCentre = choice.expectedCentre;
+    mode.expectedAccessIndex = choice.expectedAccessIndex;
     LogMain(choice.logLine);
-}
-
-void TfPrincipale::ShowConfigBitHints()
-{
-    for (int n = 1; n <= 16; ++n) {
-        ui::CheckBox *box = cbCfg(n);
-        const int tag = box->tag();
-        box->setShowHint(true);
-        const QString mask = QStringLiteral("%1").arg(1u << tag, 4, 16, QLatin1Char('0')).toUpper();
-        box->setHint(QStringLiteral("bit %1 (2^%2 = 0x%3)").arg(tag + 1).arg(tag).arg(mask));
-    }
-}
-
-QString TfPrincipale::FixedAddressFor(const QString &hostAddress)
-{
-    return QStringLiteral("%1.%2.%3.180")
-        .arg(IpOctet(hostAddress, 1))
-        .arg(IpOctet(hostAddress, 2))
-        .arg(IpOctet(hostAddress, 3));
 }

@@ -1,108 +1,75 @@
 #include "shell/TfPrincipale.h"
 
 #include "links/Tdm01.h"
-#include "platform/Delay.h"
-#include "platform/LocalAddress.h"
-#include "platform/OtherPrograms.h"
-
-ShellServices ShellServices::system()
-{
-    return {SemaphoreExists, CloseOtherProgram, LocalIPv4Address};
-}
+#include "protocol/Conversions.h"
 
 TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &arguments, QObject *parent)
-    : QObject(parent), dm(dm), dialogs(dialogs), arguments(arguments)
+    : QObject(parent), dm(dm), dialogs(dialogs),
+      arguments(arguments), services{nullptr, &dialogs, &router, &events, nullptr, nullptr,
+                                     &script, nullptr,  nullptr, nullptr, nullptr},
+      shell(services, this), router(shell, this), links(services, dm, this), readers(services, this),
+      config(services, this), cards(services, this), firmware(services, this), netsetup(services, this),
+      tools(services, this)
 {
     setObjectName(QStringLiteral("TfPrincipale"));
-    // The form as designed, subsystem by subsystem.
-    CreateShellForm();
-    CreateLinksForm();
-    CreateReadersForm();
-    CreateConfigForm();
-    CreateNetsetupForm();
-    // Then its creation handler.
+
+    // The pages of the page controls, in the order of their tabs.
+    shell.mainPages.addPage(&shell.tsOptionsLog);
+    shell.mainPages.addPage(&config.tsConfig);
+    shell.mainPages.addPage(&config.tsConfig2);
+    shell.mainPages.addPage(&cards.tsClientCard);
+    shell.mainPages.addPage(&netsetup.tsUdpClient);
+    shell.mainPages.addPage(&links.tsIpServer);
+    shell.lowerPages.addPage(&shell.tsDebug);
+    shell.lowerPages.addPage(&config.tsBluetooth);
+    shell.lowerPages.addPage(&tools.tsPassage);
+    shell.addExtraMemo(config.tsBluetooth, config.mmoBle);
+    shell.addExtraMemo(tools.tsPassage, tools.mmoDegrade);
+    shell.setServerLog(links.mLogTCP, [] { return false; });
+
+    // Menus that several subsystems fill.
+    config.AddMenuItems(readers.pmReaderActions, readers.pmCommandes);
+
+    // Frames queued while nothing waits for them, and frames a stopped dispatcher left, are
+    // dispatched at the next idle moment.
+    connect(&dm.receivePath, &ReceivePath::frameQueued, &shell, &shell::Shell::ScheduleIdle);
+    connect(&router, &engine::AnswerRouter::framesLeft, &shell, &shell::Shell::ScheduleIdle);
+    connect(&links, &links::LinksPanel::listageRequested, &readers, &readers::ReadersPanel::RequestListage);
+    connect(&events, &engine::Events::listageStarted, this, [this] {
+        links.connectReader.setEnabled(false);
+        links.connectAntenna.setEnabled(false);
+    });
+    connect(&events, &engine::Events::listageEnded, this, [this](int found) {
+        links.connectReader.setEnabled(found > 0);
+        links.connectAntenna.setEnabled(found > 0);
+    });
+    connect(&shell.formTimer, &ui::Timer::timer, this, &TfPrincipale::Timer1Timer);
+
     FormCreate();
 }
 
 TfPrincipale::~TfPrincipale() = default;
 
-bool TfPrincipale::Delay(int ms)
+QString TfPrincipale::FixedAddressFor(const QString &hostAddress)
 {
-    return ::Delay(ms);
+    return QStringLiteral("%1.%2.%3.180")
+        .arg(IpOctet(hostAddress, 1))
+        .arg(IpOctet(hostAddress, 2))
+        .arg(IpOctet(hostAddress, 3));
 }
 
-void TfPrincipale::CreateShellForm()
+bool TfPrincipale::FormKeyDown(int key)
 {
-    MainMemo.setReadOnly(true);
-    MemoDebug.setReadOnly(true);
-    MemoDebug.setWordWrap(false);
-    mLogTCP.setReadOnly(true);
-
-    pmMemos.addItem(QStringLiteral("Clearmemomain1"), QStringLiteral("Clear memo main"));
-    pmMemos.addItem(QStringLiteral("Clearmemodebug1"), QStringLiteral("Clear memo debug"));
-    pmMemos.addItem(QStringLiteral("Clearallmemos1"), QStringLiteral("Clear all memos"));
-    pmMemos.addSeparator();
-    pmMemos.addItem(QStringLiteral("Savememomain1"), QStringLiteral("Save memo main"));
-    pmMemos.addItem(QStringLiteral("Savememodebug1"), QStringLiteral("Save memo debug"));
-    pmMemos.addItem(QStringLiteral("Saveallmemos1"), QStringLiteral("Save all memos"));
-    const std::pair<const char *, void (TfPrincipale::*)()> menu[] = {
-        {"Clearmemomain1", &TfPrincipale::Clearmemomain1Click},
-        {"Clearmemodebug1", &TfPrincipale::Clearmemodebug1Click},
-        {"Clearallmemos1", &TfPrincipale::Clearallmemos1Click},
-        {"Savememomain1", &TfPrincipale::Savememomain1Click},
-        {"Savememodebug1", &TfPrincipale::Savememodebug1Click},
-        {"Saveallmemos1", &TfPrincipale::Saveallmemos1Click},
-    };
-    for (const auto &[name, handler] : menu)
-        connect(pmMemos.item(QString::fromLatin1(name)), &ui::Control::clicked, this, handler);
-
-    JvPageControl1.addPage(&tsOptionsLog);
-    JvPageControl2.addPage(&tsDebug);
-
-    cbSave.setHint(QStringLiteral("Enregistre le log dans le dossier du programme"));
-    cbSave.setShowHint(true);
-    connect(&cbSave, &ui::CheckBox::checkedChanged, this, [this](bool checked) {
-        if (checked)
-            SaveDebugLogNow();
-        else
-            debugLogFile_.stop();
-    });
-
-    connect(&lblAdvanced, &ui::Control::clicked, this, &TfPrincipale::lblAdvancedClick);
-
-    JvLED6.setHint(QStringLiteral("Logiciels Orvel en fonction"));
-    JvLED6.setShowHint(true);
-    JvLED6.setBlinkInterval(750);
-    JvLED6.setActive(false);
-    JvLED6.setVisible(false);
-
-    connect(&Timer1, &ui::Timer::timer, this, &TfPrincipale::Timer1Timer);
-    connect(&TimerSRV, &ui::Timer::timer, this, &TfPrincipale::TimerSRVTimer);
-
-    // The link boxes are unusable until the deferred initialisation has run.
-    for (ui::CheckBox *box : {&cbUSB, &cbCom, &cbIP}) {
-        box->setChecked(false);
-        box->setEnabled(false);
+    switch (key) {
+    case Qt::Key_F6:
+        if (readers.bDetect.enabled())
+            readers.bDetect.click();
+        return true;
+    case Qt::Key_F8:
+        if (netsetup.bProgXport.enabled() && netsetup.bProgXport.visible())
+            netsetup.bProgXport.click();
+        return true;
+    default:
+        return false;
     }
-
-    // Logs: the debug log follows "Sauver log"; both are trimmed when idle.
-    connect(&MemoDebug, &ui::Memo::lineAppended, this,
-            [this](const QString &line) { MemoDebugChanged(true, line); });
-    for (auto signal : {&ui::Memo::cleared, &ui::Memo::reset})
-        connect(&MemoDebug, signal, this, [this] { MemoDebugChanged(false, {}); });
-    connect(&MemoDebug, &ui::Memo::trimmed, this, [this] { MemoDebugChanged(false, {}); });
-    connect(&MemoDebug, &ui::Memo::lineAppended, this, [this] {
-        if (MemoDebug.lineCount() > 2500)
-            ScheduleIdle();
-    });
-    connect(&MainMemo, &ui::Memo::lineAppended, this, [this] {
-        if (MainMemo.lineCount() > 500)
-            ScheduleIdle();
-    });
-    connect(&NestedWaits::instance(), &NestedWaits::allEnded, this, [this] {
-        if (idleDeferred_) {
-            idleDeferred_ = false;
-            ScheduleIdle();
-        }
-    });
 }

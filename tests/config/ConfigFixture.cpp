@@ -20,28 +20,28 @@ void ConfigFixture::selectReader(const QString &address, const QString &version)
     received = std::make_unique<ReceivedCommands>(*fleet);
     if (!form)
         started();
-    form->AddReaderEntry(LINK_IP, 1, false, false, QString(), QStringLiteral("V4/5 IP"), address);
-    form->rgReader.click(0);
+    form->readers.AddReaderEntry(LINK_IP, 1, false, false, QString(), QStringLiteral("V4/5 IP"), address);
+    form->readers.rgReader.click(0);
     ASSERT_TRUE(testsupport::waitUntil([this] {
         return !mainLines(QStringLiteral("Info lecteur, version")).isEmpty();
-    })) << form->MainMemo.text().toStdString()
+    })) << form->shell.MainMemo.text().toStdString()
         << "\n"
-        << form->MemoDebug.text().toStdString();
+        << form->shell.MemoDebug.text().toStdString();
     received->clear();
 }
 
 QStringList ConfigFixture::mainLines(const QString &text) const
 {
-    return testsupport::LinesContaining(form->MainMemo, text);
+    return testsupport::LinesContaining(form->shell.MainMemo, text);
 }
 
 QStringList ConfigFixture::debugLines(const QString &text) const
 {
-    return testsupport::LinesContaining(form->MemoDebug, text);
+    return testsupport::LinesContaining(form->shell.MemoDebug, text);
 }
 
 void ConfigFixture::clearLogs()
 {
-    form->MainMemo.clear();
-    form->MemoDebug.clear();
+    form->shell.MainMemo.clear();
+    form->shell.MemoDebug.clear();
 }

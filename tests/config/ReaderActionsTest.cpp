@@ -27,16 +27,16 @@ TEST_F(ConfigFixture, StrikeCommands)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.log);
-        f.JvSpinGache.setValue(c.time);
-        f.rgGacheMul.click(c.unit);
-        f.rgGache.setItemIndex(c.choice);
-        f.jvSpinDelaigache.setValue(10);
+        f.config.strikeTime.setValue(c.time);
+        f.config.rgGacheMul.click(c.unit);
+        f.config.rgGache.setItemIndex(c.choice);
+        f.config.strikeDelay.setValue(10);
         received->clear();
         clearLogs();
-        f.bGache.click();
+        f.config.bGache.click();
         EXPECT_EQ(received->writes(), QStringList({QString::fromLatin1(c.command)}));
         EXPECT_EQ(mainLines(QString::fromLatin1(c.log)).size(), 1);
-        EXPECT_TRUE(f.bGache.enabled());
+        EXPECT_TRUE(f.config.bGache.enabled());
     }
 }
 
@@ -44,25 +44,25 @@ TEST_F(ConfigFixture, BeepCommands)
 {
     selectReader(QStringLiteral("127.0.77.31"));
     TfPrincipale &f = *form;
-    f.bBips.click();
+    f.config.bBips.click();
     EXPECT_EQ(received->writes(), QStringList({QStringLiteral("37 00 02 0")}));
-    EXPECT_TRUE(f.bBips.enabled());
+    EXPECT_TRUE(f.config.bBips.enabled());
 
     // "Bip" unchecked: nothing.
     received->clear();
-    f.cbBip.setChecked(false);
-    f.bBips.click();
+    f.config.cbBip.setChecked(false);
+    f.config.bBips.click();
     EXPECT_TRUE(received->all().isEmpty());
-    EXPECT_TRUE(f.bBips.enabled());
+    EXPECT_TRUE(f.config.bBips.enabled());
 
     // Asked while another command waits: dropped when that command still waits 150 ms later,
     // sent when it has finished by then.
-    f.cbBip.setChecked(true);
-    f.send.busy = true;
-    f.BeepReader(3);
+    f.config.cbBip.setChecked(true);
+    f.links.send.busy = true;
+    f.config.BeepReader(3);
     EXPECT_TRUE(received->all().isEmpty());
-    QTimer::singleShot(0, &f, [&f] { f.send.busy = false; });
-    f.BeepReader(3);
+    QTimer::singleShot(0, &f, [&f] { f.links.send.busy = false; });
+    f.config.BeepReader(3);
     EXPECT_EQ(received->writes(), QStringList({QStringLiteral("37 00 03 0")}));
 }
 
@@ -70,23 +70,23 @@ TEST_F(ConfigFixture, RebootAndBootloader)
 {
     selectReader(QStringLiteral("127.0.77.32"));
     TfPrincipale &f = *form;
-    f.cbSynchro.setChecked(false);
-    f.readers.resyncOnListage = true;
-    f.pmReaderActions.item(QStringLiteral("reboot1"))->click();
+    f.links.cbSynchro.setChecked(false);
+    f.readers.state.resyncOnListage = true;
+    f.readers.pmReaderActions.item(QStringLiteral("reboot1"))->click();
     EXPECT_EQ(received->writes(), QStringList({QStringLiteral("01 00 00 0")}));
     EXPECT_EQ(debugLines(QStringLiteral("reboot lecteur")).size(), 1);
-    EXPECT_TRUE(dm->TimerScan.enabled());
-    EXPECT_EQ(dm->TimerScan.interval(), 4000);
-    EXPECT_FALSE(f.readers.resyncOnListage);
-    dm->TimerScan.setEnabled(false);
+    EXPECT_TRUE(form->readers.timerScan.enabled());
+    EXPECT_EQ(form->readers.timerScan.interval(), 4000);
+    EXPECT_FALSE(f.readers.state.resyncOnListage);
+    form->readers.timerScan.setEnabled(false);
 
     // The reader is back: the bootloader command, from the button and from the menu.
     ASSERT_TRUE(testsupport::waitUntil([this] { return !fleet->reader(1)->restarting(0); }));
-    f.cbSynchro.setChecked(true);
-    f.Synchronise(1);
+    f.links.cbSynchro.setChecked(true);
+    f.links.Synchronise(1);
     received->clear();
     clearLogs();
-    f.btn3.click();
+    f.config.bootloaderButton.click();
     EXPECT_EQ(received->writes(), QStringList({QStringLiteral("35 00 00 0")}));
     EXPECT_EQ(debugLines(QStringLiteral("lecteur en bootloader")).size(), 1);
     EXPECT_EQ(debugLines(QStringLiteral("-mode bootloader")).size(), 1);
@@ -105,19 +105,20 @@ TEST_F(ConfigFixture, ManualCommandItemsSendNothing)
         {"Gache0snok1", ":34:01:00:00"},
     };
     for (const Case &c : cases) {
-        f.pmCommandes.item(QString::fromLatin1(c.item))->click();
-        EXPECT_EQ(f.Edit5.text(), QString::fromLatin1(c.frame)) << c.item;
-        EXPECT_EQ(f.eData2.text(), "") << c.item;
+        f.readers.pmCommandes.item(QString::fromLatin1(c.item))->click();
+        EXPECT_EQ(f.netsetup.frameText.text(), QString::fromLatin1(c.frame)) << c.item;
+        EXPECT_EQ(f.netsetup.eData2.text(), "") << c.item;
     }
     // Nothing went out: a command would have waited for its answer and timed out.
-    EXPECT_TRUE(mainLines(QStringLiteral("pas de réponse")).isEmpty()) << f.MainMemo.text().toStdString();
+    EXPECT_TRUE(mainLines(QStringLiteral("pas de réponse")).isEmpty())
+        << f.shell.MainMemo.text().toStdString();
 }
 
 TEST_F(ConfigFixture, PresetMenuItemsWrite)
 {
     selectReader(QStringLiteral("127.0.77.33"));
     TfPrincipale &f = *form;
-    ASSERT_EQ(f.mCentres.lines(), QStringList({QStringLiteral("1000")}));
+    ASSERT_EQ(f.config.mCentres.lines(), QStringList({QStringLiteral("1000")}));
     struct Case {
         const char *item;
         QStringList writes;
@@ -136,15 +137,15 @@ TEST_F(ConfigFixture, PresetMenuItemsWrite)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.item);
         received->clear();
-        f.pmReaderActions.item(QString::fromLatin1(c.item))->click();
+        f.readers.pmReaderActions.item(QString::fromLatin1(c.item))->click();
         EXPECT_EQ(received->writes(), c.writes + QStringList{kReadoutBeep});
         EXPECT_EQ(dialogs.count(ui::DialogCall::Type::Message), 0);
     }
 
     // While "Ecrire Config" is unavailable the items only say so.
-    f.bWriteCfg.setEnabled(false);
+    f.config.bWriteCfg.setEnabled(false);
     received->clear();
-    f.pmReaderActions.item(QStringLiteral("Cfglecteurpuce1"))->click();
+    f.readers.pmReaderActions.item(QStringLiteral("Cfglecteurpuce1"))->click();
     EXPECT_TRUE(received->writes().isEmpty());
     const ui::DialogCall *said = dialogs.last(ui::DialogCall::Type::Message);
     ASSERT_NE(said, nullptr);

@@ -206,9 +206,9 @@ TEST_F(Readerctl, ReaderActions)
         ASSERT_TRUE(testsupport::waitUntil([this] { return !fleet.reader(1)->restarting(0); }));
         const CtlResult r = run(c.args + QStringList{"--ip", "127.0.77.54"});
         EXPECT_EQ(r.exitCode, 0) << c.command << r.err.toStdString();
-        // The listage, the readout's beep, then the action.
+        // The listage, then the action: no readout (and no readout beep) before it.
         EXPECT_EQ(received->writes(),
-                  QStringList({QStringLiteral("54 00 00 0"), kReadoutBeep, QString::fromLatin1(c.command)}));
+                  QStringList({QStringLiteral("54 00 00 0"), QString::fromLatin1(c.command)}));
         if (c.log) {
             EXPECT_TRUE(Lines(r.out).contains(QString::fromLatin1(c.log))) << r.out.toStdString();
         }

@@ -21,17 +21,17 @@ struct Settings {
 void Apply(TfPrincipale &f, const Settings &s)
 {
     for (int n = 1; n <= 16; ++n)
-        f.cbCfg(n)->setChecked(s.options >> (n - 1) & 1);
-    f.cbCfg16.setEnabled(s.cfg16Enabled);
+        f.config.cbCfg(n)->setChecked(s.options >> (n - 1) & 1);
+    f.config.cbCfg(16)->setEnabled(s.cfg16Enabled);
     for (int i = 0; i < 16; ++i)
-        f.cbxgCCartes.setChecked(i, s.cardTypes >> i & 1);
-    f.cbLocation.setChecked(s.location);
-    f.cbCfgL.setChecked(s.leds);
-    f.eLeds.setText(QString::fromLatin1(s.ledText));
-    f.cbCfgG.setChecked(s.strikePage);
-    f.eGache1.setValue(0);
-    f.eGache2.setValue(3);
-    f.mCentres.setText(QString::fromLatin1(s.centres));
+        f.config.cbxgCCartes.setChecked(i, s.cardTypes >> i & 1);
+    f.config.cbLocation.setChecked(s.location);
+    f.config.cbCfgL.setChecked(s.leds);
+    f.config.eLeds.setText(QString::fromLatin1(s.ledText));
+    f.config.cbCfgG.setChecked(s.strikePage);
+    f.config.eGache1.setValue(0);
+    f.config.eGache2.setValue(3);
+    f.config.mCentres.setText(QString::fromLatin1(s.centres));
 }
 
 QStringList Lines(std::initializer_list<const char *> lines)
@@ -105,19 +105,19 @@ TEST_F(ConfigFixture, WritePagesOnTheWire)
         Apply(f, c.settings);
         clearLogs();
         received->clear();
-        f.bWriteCfg.click();
+        f.config.bWriteCfg.click();
 
         // The pages, then the read-back, which ends with its beep.
         EXPECT_EQ(received->writes(), c.writes + QStringList{kReadoutBeep});
-        EXPECT_EQ(WriteLines(f.MainMemo), c.mainLog);
+        EXPECT_EQ(WriteLines(f.shell.MainMemo), c.mainLog);
         EXPECT_EQ(debugLines(QStringLiteral("->cfg=")).size(), 1);
         EXPECT_EQ(debugLines(QStringLiteral("-write cfg:\"") + c.configData + u'"').size(), 1);
         EXPECT_EQ(dialogs.count(ui::DialogCall::Type::Message), 0);
         // The write is over: bar back to 0, button enabled, and the configuration read back.
-        EXPECT_EQ(f.JvSpecialProgress2.position(), 0);
-        EXPECT_TRUE(f.bWriteCfg.enabled());
+        EXPECT_EQ(f.shell.writeProgress.position(), 0);
+        EXPECT_TRUE(f.config.bWriteCfg.enabled());
         EXPECT_EQ(received->withIns(0x15).size(), 7);
-        EXPECT_FALSE(f.cbCfgL.checked());
+        EXPECT_FALSE(f.config.cbCfgL.checked());
         if (c.settings.leds) {
             EXPECT_EQ(debugLines(QStringLiteral(">> :FD:01:A9:02:00:03:56:42:52:")).size(), 1);
         }
@@ -129,20 +129,20 @@ TEST_F(ConfigFixture, WriteThenReadBack)
     selectReader(QStringLiteral("127.0.77.11"));
     TfPrincipale &f = *form;
     Apply(f, {0x7FFF, true, 0x8421, true, true, "rgb", true, "0001\r\n00FF"});
-    f.eGache1.setValue(0);
-    f.eGache2.setValue(3);
-    f.bWriteCfg.click();
+    f.config.eGache1.setValue(0);
+    f.config.eGache2.setValue(3);
+    f.config.bWriteCfg.click();
 
     // The read-back shows what the reader now holds.
     for (int n = 1; n <= 15; ++n)
-        EXPECT_TRUE(f.cbCfg(n)->checked()) << "cbCfg" << n;
-    EXPECT_FALSE(f.cbCfg16.checked());
-    EXPECT_EQ(f.cbxgCCartes.checkedMask(), 0x9421u);
-    EXPECT_TRUE(f.cbLocation.checked());
-    EXPECT_EQ(f.eLeds.text(), QStringLiteral("RGB"));
-    EXPECT_EQ(f.mCentres.lines(), QStringList({QStringLiteral("0001"), QStringLiteral("00FF")}));
-    EXPECT_EQ(f.eGache1.value(), 0);
-    EXPECT_EQ(f.eGache2.value(), 3);
+        EXPECT_TRUE(f.config.cbCfg(n)->checked()) << "cbCfg" << n;
+    EXPECT_FALSE(f.config.cbCfg(16)->checked());
+    EXPECT_EQ(f.config.cbxgCCartes.checkedMask(), 0x9421u);
+    EXPECT_TRUE(f.config.cbLocation.checked());
+    EXPECT_EQ(f.config.eLeds.text(), QStringLiteral("RGB"));
+    EXPECT_EQ(f.config.mCentres.lines(), QStringList({QStringLiteral("0001"), QStringLiteral("00FF")}));
+    EXPECT_EQ(f.config.eGache1.value(), 0);
+    EXPECT_EQ(f.config.eGache2.value(), 3);
     EXPECT_EQ(mainLines(QStringLiteral("Info lecteur, led : RGB")).size(), 1);
     EXPECT_EQ(mainLines(QStringLiteral("Info lecteur, centres :  c0001 c00FF")).size(), 1);
     EXPECT_TRUE(mainLines(QStringLiteral("Erreur")).isEmpty());
@@ -178,15 +178,15 @@ TEST_F(ConfigFixture, StrikeTimeQuestion)
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 / %2").arg(c.strike1).arg(c.strike2).toStdString());
         Apply(f, {});
-        f.mCentres.clear();
-        f.cbCfgG.setChecked(c.strikePage);
-        f.eGache1.setValue(c.strike1);
-        f.eGache2.setValue(c.strike2);
+        f.config.mCentres.clear();
+        f.config.cbCfgG.setChecked(c.strikePage);
+        f.config.eGache1.setValue(c.strike1);
+        f.config.eGache2.setValue(c.strike2);
         dialogs.clearCalls();
         if (c.answer)
             dialogs.answer(*c.answer);
         received->clear();
-        f.bWriteCfg.click();
+        f.config.bWriteCfg.click();
 
         const auto asked = dialogs.calls(ui::DialogCall::Type::Message);
         ASSERT_EQ(asked.size(), c.answer ? 1u : 0u);
@@ -203,15 +203,15 @@ TEST_F(ConfigFixture, OldFirmwareWithStrikeTimesSetsBitTwo)
 {
     selectReader(QStringLiteral("127.0.77.13"), QStringLiteral("Reader V5.30"));
     TfPrincipale &f = *form;
-    ASSERT_EQ(f.readers.identity.build, 530);
+    ASSERT_EQ(f.readers.state.identity.build, 530);
     Apply(f, {});
-    f.bWriteCfg.click();
+    f.config.bWriteCfg.click();
     EXPECT_EQ(received->writes(),
               Lines({"A9 00 00 6 :00:00:00:04:00:00", "A9 01 00 4 :00:00:00:03", "37 00 01 0"}));
     // Without the strike page the box is left alone.
     Apply(f, {0, true, 0, false, false, "VBR", false, ""});
     received->clear();
-    f.bWriteCfg.click();
+    f.config.bWriteCfg.click();
     EXPECT_EQ(received->writes(), Lines({"A9 00 00 6 :00:00:00:00:00:00", "37 00 01 0"}));
 }
 
@@ -221,16 +221,16 @@ TEST_F(ConfigFixture, BadCentresListSendsNoCentresAndSaysWhy)
     TfPrincipale &f = *form;
     Apply(f, {0, true, 0, false, false, "VBR", false, "0001\r\n002\r\n0003"});
     clearLogs();
-    f.bWriteCfg.click();
+    f.config.bWriteCfg.click();
     // The other pages go; the centres do not.
     EXPECT_EQ(received->writes(), Lines({"A9 00 00 6 :00:00:00:00:00:00", "37 00 01 0"}));
     const QStringList expected = {QStringLiteral("Erreur : liste de centres"), QString(),
                                   QStringLiteral("11 car.")};
-    EXPECT_EQ(f.MainMemo.lines().mid(f.MainMemo.lines().indexOf(expected[0]), 3), expected);
+    EXPECT_EQ(f.shell.MainMemo.lines().mid(f.shell.MainMemo.lines().indexOf(expected[0]), 3), expected);
     EXPECT_EQ(debugLines(QStringLiteral("11 car.")).size(), 1);
     EXPECT_EQ(debugLines(QStringLiteral("-write centers")).size(), 0);
     // The read-back shows the reader's list again.
-    EXPECT_EQ(f.mCentres.lines(), QStringList({QStringLiteral("1000")}));
+    EXPECT_EQ(f.config.mCentres.lines(), QStringList({QStringLiteral("1000")}));
 }
 
 TEST_F(ConfigFixture, TooManyCentresAreRefused)
@@ -241,9 +241,9 @@ TEST_F(ConfigFixture, TooManyCentresAreRefused)
     for (int i = 1; i <= 128; ++i)
         centres << QStringLiteral("%1").arg(i, 4, 16, QLatin1Char('0')).toUpper();
     Apply(f, {0, true, 0, false, false, "VBR", false, ""});
-    f.mCentres.setLines(centres);
+    f.config.mCentres.setLines(centres);
     clearLogs();
-    f.bWriteCfg.click();
+    f.config.bWriteCfg.click();
     EXPECT_EQ(received->writes(), Lines({"A9 00 00 6 :00:00:00:00:00:00", "37 00 01 0"}));
     EXPECT_EQ(mainLines(QStringLiteral("Erreur : liste de centres, 128 centres (127 au plus)")).size(), 1);
 }
@@ -255,8 +255,8 @@ TEST_F(ConfigFixture, AFailedPageDoesNotStopTheOthers)
     Apply(f, {0x0001, true, 0, false, true, "VBR", true, "0001"});
     ASSERT_EQ(fleet->execute(QStringLiteral("fault 1 noanswer")), QStringLiteral("ok"));
     clearLogs();
-    f.bWriteCfg.click();
-    const QStringList log = WriteLines(f.MainMemo);
+    f.config.bWriteCfg.click();
+    const QStringList log = WriteLines(f.shell.MainMemo);
     ASSERT_GE(log.size(), 2);
     EXPECT_EQ(log[0], QStringLiteral("Ecriture de la configuration du lecteur (0)"));
     EXPECT_EQ(log[1], QStringLiteral("Erreur"));
@@ -264,8 +264,8 @@ TEST_F(ConfigFixture, AFailedPageDoesNotStopTheOthers)
     for (const char *frame : {">> :FD:01:A9:02:00:03:56:42:52", ">> :FD:01:A9:01:00:04:00:00:00:03",
                               ">> :FD:01:A9:04:00:02:00:01"})
         EXPECT_EQ(debugLines(QString::fromLatin1(frame)).size(), 1) << frame;
-    EXPECT_TRUE(f.bWriteCfg.enabled());
-    EXPECT_EQ(f.JvSpecialProgress2.position(), 0);
+    EXPECT_TRUE(f.config.bWriteCfg.enabled());
+    EXPECT_EQ(f.shell.writeProgress.position(), 0);
 }
 
 TEST_F(ConfigFixture, RebootInsteadOfReadBack)
@@ -273,16 +273,16 @@ TEST_F(ConfigFixture, RebootInsteadOfReadBack)
     selectReader(QStringLiteral("127.0.77.17"));
     TfPrincipale &f = *form;
     Apply(f, {});
-    f.mCentres.clear();
-    f.chkReboot.setChecked(true);
-    f.bWriteCfg.click();
+    f.config.mCentres.clear();
+    f.config.chkReboot.setChecked(true);
+    f.config.bWriteCfg.click();
     EXPECT_EQ(received->writes(),
               Lines({"A9 00 00 6 :00:00:00:00:00:00", "A9 01 00 4 :00:00:00:03", "01 00 00 0"}));
     EXPECT_TRUE(received->withIns(0x15).isEmpty());
     EXPECT_EQ(debugLines(QStringLiteral("reboot lecteur")).size(), 1);
-    EXPECT_TRUE(dm->TimerScan.enabled());
-    EXPECT_EQ(dm->TimerScan.interval(), 4000);
-    EXPECT_EQ(f.readers.resyncOnListage, f.cbSynchro.checked());
+    EXPECT_TRUE(form->readers.timerScan.enabled());
+    EXPECT_EQ(form->readers.timerScan.interval(), 4000);
+    EXPECT_EQ(f.readers.state.resyncOnListage, f.links.cbSynchro.checked());
 }
 
 TEST_F(ConfigFixture, LedButton)
@@ -303,19 +303,19 @@ TEST_F(ConfigFixture, LedButton)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        f.shell.advanced = c.advanced;
-        f.eLeds.setText(QString::fromLatin1(c.text));
-        f.cbCfgL.setChecked(true);
+        f.shell.mode.advanced = c.advanced;
+        f.config.eLeds.setText(QString::fromLatin1(c.text));
+        f.config.cbCfgL.setChecked(true);
         dialogs.clearCalls();
         if (c.advanced)
             c.typed ? dialogs.push(ui::ScriptedAnswer::withText(*c.typed))
                     : dialogs.push(ui::ScriptedAnswer::cancel());
         received->clear();
         clearLogs();
-        f.btnLEDs.click();
+        f.config.btnLEDs.click();
         EXPECT_EQ(received->writes(), c.writes);
         EXPECT_EQ(mainLines(QStringLiteral("Ecriture de la configuration du lecteur (2)")).size(), 1);
-        EXPECT_TRUE(f.btnLEDs.enabled());
+        EXPECT_TRUE(f.config.btnLEDs.enabled());
         EXPECT_EQ(dialogs.count(ui::DialogCall::Type::InputQuery), c.advanced ? 1 : 0);
         if (c.advanced) {
             const ui::DialogCall *asked = dialogs.last(ui::DialogCall::Type::InputQuery);
@@ -324,7 +324,7 @@ TEST_F(ConfigFixture, LedButton)
             EXPECT_EQ(asked->defaultText, QString::fromLatin1(c.text).toUpper());
         }
         if (!c.writes.isEmpty()) {
-            EXPECT_FALSE(f.cbCfgL.checked());
+            EXPECT_FALSE(f.config.cbCfgL.checked());
         }
     }
     EXPECT_EQ(mainLines(QStringLiteral("Erreur : couleurs des LEDs \"VB\" (3 lettres attendues)")).size(), 1);

@@ -14,9 +14,8 @@
 
 #include "LedWidget.h"
 #include "MainWindow.h"
+#include "shell/Tool.h"
 #include "support/Printers.h"
-#include "links/Tdm01.h"
-#include "shell/TfPrincipale.h"
 #include "support/Wait.h"
 #include "ui/ScriptedDialogs.h"
 
@@ -28,9 +27,10 @@ protected:
     {
         ASSERT_TRUE(logDir.isValid());
         qputenv("READERDESK_LOG_DIR", logDir.path().toUtf8());
-        form = std::make_unique<TfPrincipale>(dm, dialogs, QStringList{});
-        form->services.semaphoreExists = [this](const QString &name) { return name == running; };
-        form->services.localAddress = [] { return QStringLiteral("127.0.0.1"); };
+        tool = std::make_unique<Tool>(dialogs, ToolOptions{{}, false, false});
+        form = &tool->form;
+        form->shell.services.semaphoreExists = [this](const QString &name) { return name == running; };
+        form->shell.services.localAddress = [] { return QStringLiteral("127.0.0.1"); };
         window = std::make_unique<MainWindow>(*form);
         window->show();
     }
@@ -38,7 +38,8 @@ protected:
     void TearDown() override
     {
         window.reset();
-        form.reset();
+        form = nullptr;
+        tool.reset();
         qunsetenv("READERDESK_LOG_DIR");
     }
 
@@ -51,9 +52,9 @@ protected:
 
     QTemporaryDir logDir;
     ui::ScriptedDialogs dialogs;
-    Tdm01 dm;
     QString running;
-    std::unique_ptr<TfPrincipale> form;
+    std::unique_ptr<Tool> tool;
+    TfPrincipale *form = nullptr;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -66,7 +67,7 @@ TEST_F(Window, ShowsTheLinkBoxesAndTheLogsOfTheDeferredInitialisation)
     for (const char *name : boxes)
         EXPECT_FALSE(widget<QCheckBox>(name)->isEnabled()) << name;
 
-    form->Timer1.fire();
+    form->shell.formTimer.fire();
 
     const QStringList captions = {"USBs", "COMs", "IP"};
     for (int i = 0; i < 3; ++i) {
@@ -82,7 +83,7 @@ TEST_F(Window, ShowsTheLinkBoxesAndTheLogsOfTheDeferredInitialisation)
 
 TEST_F(Window, ModeAvanceShowsTheOptionsTab)
 {
-    form->Timer1.fire();
+    form->shell.formTimer.fire();
     QLabel *label = widget<QLabel>("lblAdvanced");
     auto *pages = widget<QTabWidget>("JvPageControl1");
     EXPECT_EQ(label->text(), "Mode avancé");
@@ -91,7 +92,7 @@ TEST_F(Window, ModeAvanceShowsTheOptionsTab)
 
     QTest::mouseClick(label, Qt::LeftButton);
 
-    EXPECT_TRUE(form->shell.advanced);
+    EXPECT_TRUE(form->shell.mode.advanced);
     EXPECT_FALSE(label->isVisible());
     EXPECT_TRUE(pages->isVisible());
     EXPECT_EQ(pages->tabText(0), "Options - Log");
@@ -107,39 +108,39 @@ TEST_F(Window, ModeAvanceShowsTheOptionsTab)
 
 TEST_F(Window, CheckBoxesAreBoundBothWays)
 {
-    form->Timer1.fire();
-    form->lblAdvancedClick();
+    form->shell.formTimer.fire();
+    form->shell.lblAdvancedClick();
     QCheckBox *save = widget<QCheckBox>("cbSave");
     EXPECT_EQ(save->text(), "Sauver log");
     EXPECT_EQ(save->toolTip(), "Enregistre le log dans le dossier du programme");
     int clicks = 0;
-    QObject::connect(&form->cbSave, &ui::Control::clicked, [&] { ++clicks; });
+    QObject::connect(&form->shell.cbSave, &ui::Control::clicked, [&] { ++clicks; });
 
     QTest::mouseClick(save, Qt::LeftButton);
-    EXPECT_TRUE(form->cbSave.checked());
+    EXPECT_TRUE(form->shell.cbSave.checked());
     EXPECT_EQ(clicks, 1);
 
-    form->cbSave.setChecked(false);
+    form->shell.cbSave.setChecked(false);
     EXPECT_FALSE(save->isChecked());
     EXPECT_EQ(clicks, 1);
-    form->cbSave.setEnabled(false);
+    form->shell.cbSave.setEnabled(false);
     EXPECT_FALSE(save->isEnabled());
 }
 
 TEST_F(Window, LogViewsFollowAppendsTrimsAndClears)
 {
     auto *view = widget<QPlainTextEdit>("MemoDebug");
-    form->MemoDebug.clear();
+    form->shell.MemoDebug.clear();
     EXPECT_TRUE(view->toPlainText().isEmpty());
-    form->LogDebug("");
-    form->LogDebug("x");
+    form->shell.LogDebug("");
+    form->shell.LogDebug("x");
     EXPECT_EQ(view->toPlainText(), "\nx");
     for (int i = 0; i < 30; ++i)
-        form->LogDebug(QStringLiteral("ligne %1").arg(i));
-    form->MemoDebug.keepLast(10);
-    EXPECT_EQ(view->toPlainText(), form->MemoDebug.text());
+        form->shell.LogDebug(QStringLiteral("ligne %1").arg(i));
+    form->shell.MemoDebug.keepLast(10);
+    EXPECT_EQ(view->toPlainText(), form->shell.MemoDebug.text());
     EXPECT_EQ(view->document()->blockCount(), 10);
-    form->Clearallmemos1Click();
+    form->shell.Clearallmemos1Click();
     EXPECT_TRUE(view->toPlainText().isEmpty());
     EXPECT_TRUE(widget<QPlainTextEdit>("MainMemo")->toPlainText().isEmpty());
 }
@@ -149,20 +150,20 @@ TEST_F(Window, TheLedShowsTheMakersServers)
     auto *led = widget<LedWidget>("JvLED6");
     EXPECT_FALSE(led->isVisible());
     running = "OVL_SEM_SRV_MESSAGE";
-    form->TimerSRV.fire();
+    form->shell.TimerSRV.fire();
     EXPECT_TRUE(led->isVisible());
     EXPECT_TRUE(led->isLit());
     EXPECT_EQ(led->toolTip(), "Logiciels Orvel en fonction");
     running.clear();
-    form->TimerSRV.fire();
+    form->shell.TimerSRV.fire();
     EXPECT_FALSE(led->isVisible());
 }
 
 TEST_F(Window, FunctionKeysGoToTheWindowFirst)
 {
-    form->Timer1.fire();
+    form->shell.formTimer.fire();
     int listage = 0;
-    QObject::connect(&form->bDetect, &ui::Control::clicked, [&] { ++listage; });
+    QObject::connect(&form->readers.bDetect, &ui::Control::clicked, [&] { ++listage; });
     QTest::keyClick(widget<QPlainTextEdit>("MainMemo"), Qt::Key_F6);
     EXPECT_EQ(listage, 1);
 }
@@ -170,8 +171,8 @@ TEST_F(Window, FunctionKeysGoToTheWindowFirst)
 TEST_F(Window, ProgressBarsFollowTheirModels)
 {
     auto *bar = widget<QProgressBar>("JvSpecialProgress2");
-    form->JvSpecialProgress2.setMaximum(4);
-    form->JvSpecialProgress2.stepIt();
+    form->shell.writeProgress.setMaximum(4);
+    form->shell.writeProgress.stepIt();
     EXPECT_EQ(bar->maximum(), 4);
     EXPECT_EQ(bar->value(), 1);
 }

@@ -27,8 +27,8 @@ protected:
     {
         WindowTest::SetUp();
         startWindow();
-        tab = std::make_unique<TabConfig>(*form);
-        tab2 = std::make_unique<TabConfig2>(*form);
+        tab = std::make_unique<TabConfig>(form->config);
+        tab2 = std::make_unique<TabConfig2>(form->config, form->readers);
         tab->show();
         tab2->show();
     }
@@ -56,20 +56,20 @@ TEST_F(ConfigTabs, OptionBoxesFollowTheirModels)
     for (int n = 1; n <= 16; ++n) {
         auto *box = widget<QCheckBox>(tab.get(), QStringLiteral("cbCfg%1").arg(n));
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->text(), form->cbCfg(n)->caption());
-        EXPECT_EQ(box->toolTip(), form->cbCfg(n)->hint());
+        EXPECT_EQ(box->text(), form->config.cbCfg(n)->caption());
+        EXPECT_EQ(box->toolTip(), form->config.cbCfg(n)->hint());
     }
     EXPECT_FALSE(widget<QCheckBox>(tab.get(), QStringLiteral("cbCfg16"))->isEnabled());
 
     // A click on "MifareUL CB/1K" runs the shared handler: the Mifare choice follows.
     auto *cfg5 = widget<QCheckBox>(tab.get(), QStringLiteral("cbCfg5"));
     QTest::mouseClick(cfg5, Qt::LeftButton, {}, QPoint(5, cfg5->height() / 2));
-    EXPECT_TRUE(form->cbCfg5.checked());
-    EXPECT_EQ(form->rgMifare.itemIndex(), 1);
+    EXPECT_TRUE(form->config.cbCfg(5)->checked());
+    EXPECT_EQ(form->config.rgMifare.itemIndex(), 1);
     EXPECT_TRUE(widget<QCheckBox>(tab.get(), QStringLiteral("cbCfg16"))->isEnabled());
 
     // A caption set by the readout shows at once.
-    form->cbCfg3.setCaption(QStringLiteral("Bluetooth"));
+    form->config.cbCfg(3)->setCaption(QStringLiteral("Bluetooth"));
     EXPECT_EQ(widget<QCheckBox>(tab.get(), QStringLiteral("cbCfg3"))->text(), QStringLiteral("Bluetooth"));
 }
 
@@ -93,7 +93,7 @@ TEST_F(ConfigTabs, CardTypeClickChecksLocation)
     auto *types = widget<CheckGroupWidget>(tab2.get(), QStringLiteral("cbxgCCartes"));
     ASSERT_NE(types, nullptr);
     QTest::mouseClick(types->box(7), Qt::LeftButton, {}, QPoint(5, types->box(7)->height() / 2));
-    EXPECT_TRUE(form->cbxgCCartes.isChecked(7));
+    EXPECT_TRUE(form->config.cbxgCCartes.isChecked(7));
     EXPECT_TRUE(widget<QCheckBox>(tab.get(), QStringLiteral("cbLocation"))->isChecked());
 }
 
@@ -101,9 +101,9 @@ TEST_F(ConfigTabs, PageZeroShownAsPairs)
 {
     auto *page0 = widget<QLineEdit>(tab.get(), QStringLiteral("eDataCfg"));
     ASSERT_NE(page0, nullptr);
-    form->cbCfg1.setChecked(true);
-    form->cbLocation.setChecked(true);
-    form->ComposeConfigData();
+    form->config.cbCfg(1)->setChecked(true);
+    form->config.cbLocation.setChecked(true);
+    form->config.ComposeConfigData();
     EXPECT_EQ(page0->displayText(), QStringLiteral("10:00:00:01:00:00"));
     EXPECT_TRUE(page0->isReadOnly());
 }
@@ -116,11 +116,11 @@ TEST_F(ConfigTabs, CentresTypedGoToTheList)
     QTest::keyClicks(list, QStringLiteral("0001"));
     QTest::keyClick(list, Qt::Key_Return);
     QTest::keyClicks(list, QStringLiteral("0002"));
-    EXPECT_EQ(form->mCentres.lines(), QStringList({QStringLiteral("0001"), QStringLiteral("0002")}));
+    EXPECT_EQ(form->config.mCentres.lines(), QStringList({QStringLiteral("0001"), QStringLiteral("0002")}));
 
     // The panel follows the version analysis.
     auto *panel = widget<QWidget>(tab.get(), QStringLiteral("pCentres"));
-    form->pCentres.setVisible(false);
+    form->config.pCentres.setVisible(false);
     EXPECT_TRUE(panel->isHidden());
 }
 
@@ -130,13 +130,13 @@ TEST_F(ConfigTabs, StrikeUnitChangesTheCaption)
     auto *minutes = unit->findChildren<QRadioButton *>().value(1);
     ASSERT_NE(minutes, nullptr);
     QTest::mouseClick(minutes, Qt::LeftButton, {}, QPoint(5, minutes->height() / 2));
-    EXPECT_EQ(form->rgGache.caption(), QStringLiteral("Gache 2mn au passage"));
+    EXPECT_EQ(form->config.rgGache.caption(), QStringLiteral("Gache 2mn au passage"));
 }
 
 TEST_F(ConfigTabs, Screenshot)
 {
-    form->readers.identity.version = QStringLiteral("Mini A5.80");
-    form->JvPageControl1.setActivePage(&form->TabSheet6);
+    form->readers.state.identity.version = QStringLiteral("Mini A5.80");
+    form->shell.mainPages.setActivePage(&form->config.tsConfig2);
     EXPECT_EQ(widget<QLabel>(tab2.get(), QStringLiteral("Label42"))->text(),
               QStringLiteral("** CONFIGURER L'ANTENNE ACTIVE **"));
     QTemporaryDir out;

@@ -25,8 +25,8 @@ protected:
     {
         WindowTest::SetUp();
         startWindow();
-        controls = std::make_unique<LinkControls>(*form);
-        options = std::make_unique<LinkOptions>(*form);
+        controls = std::make_unique<LinkControls>(form->links);
+        options = std::make_unique<LinkOptions>(form->links);
         controls->show();
         options->show();
     }
@@ -69,15 +69,15 @@ TEST_F(LinkWidgets, OptionsFollowTheirModelsWithTheirHints)
               "Délai apres le FD pour les envois en COM");
 
     // AutoAdjust writes the pauses: the spin boxes show them.
-    form->eWait2.setValue(3);
+    form->links.eWait2.setValue(3);
     EXPECT_EQ(widget<QSpinBox>(options.get(), "eWait2")->value(), 3);
     // And the user's value reaches the model.
     widget<QSpinBox>(options.get(), "eWait3")->setValue(27);
-    EXPECT_EQ(form->eWait3.value(), 27);
+    EXPECT_EQ(form->links.eWait3.value(), 27);
     // Clicking "Resynchro auto" runs its handler (a pending resynchronisation is cancelled).
-    form->StartResynchronisation();
+    form->links.StartResynchronisation();
     QTest::mouseClick(synchro, Qt::LeftButton, {}, QPoint(5, synchro->height() / 2));
-    EXPECT_FALSE(form->cbSynchro.checked());
+    EXPECT_FALSE(form->links.cbSynchro.checked());
     EXPECT_FALSE(dm->TimerReSynch.enabled());
 }
 
@@ -88,8 +88,8 @@ TEST_F(LinkWidgets, LedsShowTheLinkAndOpenTheConnectionDialogs)
     ASSERT_NE(ledIp, nullptr);
     ASSERT_NE(ledCom, nullptr);
     EXPECT_FALSE(ledIp->isLit());
-    form->JvLED4.setActive(true);
-    form->JvLED4.setHint("Socket on 127.0.0.2 connected");
+    form->links.ipLed.setActive(true);
+    form->links.ipLed.setHint("Socket on 127.0.0.2 connected");
     EXPECT_TRUE(ledIp->isLit());
     EXPECT_EQ(ledIp->toolTip(), "Socket on 127.0.0.2 connected");
 
@@ -115,10 +115,10 @@ TEST_F(LinkWidgets, ReaderFieldsButtonsAndResponseTime)
     EXPECT_EQ(address->text(), "192.168.111.111");
     EXPECT_EQ(address->toolTip(), "Adresse du lecteur (connexion)");
     QTest::keyClicks(widget<QLineEdit>(controls.get(), "eNumLect"), "9");
-    EXPECT_EQ(form->eNumLect.text(), "19");
+    EXPECT_EQ(form->links.eNumLect.text(), "19");
     EXPECT_EQ(widget<QPushButton>(controls.get(), "btn2")->toolTip(), "Connexion à l'antenne 129");
     EXPECT_EQ(widget<QPushButton>(controls.get(), "bRefreshUSB")->text(), "RefreshUSB");
-    form->lChrono.setCaption("12 ms");
+    form->links.lChrono.setCaption("12 ms");
     EXPECT_EQ(widget<QLabel>(controls.get(), "lChrono")->text(), "12 ms");
     // The picture of the widgets is not empty.
     EXPECT_FALSE(controls->grab().toImage().isNull());

@@ -15,8 +15,8 @@
 #include "ReaderDialog.h"
 #include "ReaderListView.h"
 #include "readers/TfrmReader.h"
-#include "support/WindowTest.h"
 #include "support/Wait.h"
+#include "support/WindowTest.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ protected:
     {
         WindowTest::SetUp();
         startWindow();
-        view = std::make_unique<ReaderListView>(*form);
+        view = std::make_unique<ReaderListView>(form->readers);
         view->show();
     }
 
@@ -42,20 +42,20 @@ protected:
 
 TEST_F(ReaderViews, ListFollowsTheTableAndAClickSelectsTheReader)
 {
-    form->AddReaderEntry(LINK_IP, 3, false, false, QString(), QStringLiteral("V4/5 IP"),
-                         QStringLiteral("127.0.84.3"));
-    form->AddReaderEntry(4, 1, true, false, QString(), QStringLiteral("V4/5"), QString());
+    form->readers.AddReaderEntry(LINK_IP, 3, false, false, QString(), QStringLiteral("V4/5 IP"),
+                                 QStringLiteral("127.0.84.3"));
+    form->readers.AddReaderEntry(4, 1, true, false, QString(), QStringLiteral("V4/5"), QString());
     ASSERT_TRUE(testsupport::waitUntil([&] { return radios().size() == 2; }));
     EXPECT_EQ(radios()[0]->text(), QStringLiteral("IP - lecteur 3 (127.0.84.3)"));
     EXPECT_EQ(radios()[1]->text(), QStringLiteral("com 4 - lecteur 1 (fmi)"));
 
     form->dm.TimerTimeOut.setInterval(100);
     QTest::mouseClick(radios()[1], Qt::LeftButton);
-    EXPECT_EQ(form->rgReader.itemIndex(), 1);
-    EXPECT_TRUE(form->MainMemo.lines().contains(
+    EXPECT_EQ(form->readers.rgReader.itemIndex(), 1);
+    EXPECT_TRUE(form->shell.MainMemo.lines().contains(
         QStringLiteral("Récupération des informations de com 4 - lecteur 1 (fmi)...")))
-        << form->MainMemo.text().toStdString();
-    EXPECT_TRUE(form->cbFMI.checked());
+        << form->shell.MainMemo.text().toStdString();
+    EXPECT_TRUE(form->readers.cbFMI.checked());
     auto *fmi = view->findChild<QCheckBox *>(QStringLiteral("cbFMI"));
     ASSERT_NE(fmi, nullptr);
     EXPECT_TRUE(fmi->isChecked());
@@ -70,7 +70,7 @@ TEST_F(ReaderViews, ListFollowsTheTableAndAClickSelectsTheReader)
 
 TEST_F(ReaderViews, VersionDisplayShowsTheAnalysis)
 {
-    form->AnalyseVersion(QStringLiteral("Reader A5.81"), true);
+    form->readers.AnalyseVersion(QStringLiteral("Reader A5.81"), true);
     auto *label = view->findChild<QLabel *>(QStringLiteral("lblReaderVersion"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("Reader A5.81 - gros/aa - build 581"));
@@ -90,11 +90,11 @@ TEST_F(ReaderViews, EntryDialogFollowsItsModel)
     auto buttons = dialog.findChildren<QRadioButton *>();
     ASSERT_EQ(buttons.size(), 3);
     QTest::mouseClick(buttons[0], Qt::LeftButton); // "ip"
-    EXPECT_EQ(entry.RadioGroup1.itemIndex(), TfrmReader::kIp);
+    EXPECT_EQ(entry.linkGroup.itemIndex(), TfrmReader::kIp);
     EXPECT_TRUE(ip->isVisible());
     QTest::keyClicks(ip, QStringLiteral("192.168.11.5"));
-    EXPECT_EQ(entry.Edit3.text(), QStringLiteral("192.168.11.5"));
-    EXPECT_EQ(entry.Edit3.color(), TfrmReader::kPink);
+    EXPECT_EQ(entry.addressEdit.text(), QStringLiteral("192.168.11.5"));
+    EXPECT_EQ(entry.addressEdit.color(), TfrmReader::kPink);
     QTest::mouseClick(buttons[2], Qt::LeftButton); // "com"
     EXPECT_FALSE(ip->isVisible());
     EXPECT_TRUE(port->isVisible());

@@ -279,28 +279,28 @@ TEST(ReceivePath, FollowsTheNumberOfTheAnsweringReader)
 
 namespace {
 
-TEST(ReceivePath, WorksOnTheStorageItIsGivenAndReadsTheSwitchesPerPiece)
+TEST(ReceivePath, KeepsItsStateAndReadsTheSwitchesPerPiece)
 {
-    QByteArray buffer;
-    QList<QByteArray> queue;
-    quint16 rx = 9, tx = 0;
-    quint8 status = 0;
     ReceivePath path;
-    path.attach({&buffer, &queue, &rx, &tx, &status});
+    path.setRx(9);
     bool logIn = false;
     path.setSwitchSource([&] { return ReceiveSwitches{false, false, logIn, false}; });
     QStringList debug;
     QObject::connect(&path, &ReceivePath::debugLine, [&](const QString &l) { debug << l; });
+    QList<QByteArray> queued;
+    QObject::connect(&path, &ReceivePath::frameQueued, [&](const QByteArray &f) { queued << f; });
 
     path.parseIncoming(kBeep.left(3));
-    EXPECT_EQ(buffer, kBeep.left(3));
+    EXPECT_EQ(path.buffer(), kBeep.left(3));
     logIn = true; // switched while the frame arrives: the piece that completes it counts
     path.parseIncoming(kBeep.mid(3) + answer(2, 0x37, {}, 0x91));
-    EXPECT_EQ(queue, QList<QByteArray>({plain(1, 0x37, {}, 0x90), plain(2, 0x37, {}, 0x91)}));
-    EXPECT_EQ(rx, 11);
-    EXPECT_EQ(tx, 11);
-    EXPECT_EQ(status, 0x91);
-    EXPECT_TRUE(buffer.isEmpty());
+    const QList<QByteArray> expected{plain(1, 0x37, {}, 0x90), plain(2, 0x37, {}, 0x91)};
+    EXPECT_EQ(path.queue(), expected);
+    EXPECT_EQ(queued, expected);
+    EXPECT_EQ(path.rx(), 11);
+    EXPECT_EQ(path.tx(), 11);
+    EXPECT_EQ(path.lastStatus(), 0x91);
+    EXPECT_TRUE(path.buffer().isEmpty());
     EXPECT_EQ(debug.size(), 2);
 }
 

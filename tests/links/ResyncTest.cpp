@@ -22,8 +22,8 @@ protected:
     {
         startReaders(address, [&](sim::FleetOptions &o) { o.protection = readerProtects; });
         TfPrincipale &w = start();
-        ASSERT_TRUE(w.ConnectSocket(address));
-        w.send.linkKind = LINK_IP;
+        ASSERT_TRUE(w.links.ConnectSocket(address));
+        w.links.send.linkKind = LINK_IP;
     }
 };
 
@@ -35,8 +35,8 @@ TEST_F(Resync, ReaderThatLostTheSessionIsSynchronisedAgain)
         return;
     TfPrincipale &w = *form;
     ASSERT_EQ(fleet->execute("fault 1 status53"), "ok");
-    w.SendCommand("1", "FD", "37", "0", "2", "0", true);
-    EXPECT_EQ(w.send.lastStatus, 0x53);
+    w.links.SendCommand("1", "FD", "37", "0", "2", "0");
+    EXPECT_EQ(w.dm.receivePath.lastStatus(), 0x53);
     const int lost = waitForDebug("-Erreur de synchro (lecteur)");
     ASSERT_GE(lost, 0);
     EXPECT_TRUE(w.dm.TimerReSynch.enabled());
@@ -56,11 +56,11 @@ TEST_F(Resync, AnswerThatFailsItsProtectionCheckStartsASynchronisation)
     TfPrincipale &w = *form;
     SeededRandom random(3);
     // An answer protected with a session value the tool does not hold.
-    w.dm.ParseIncoming(BuildAnswerFrame(1, 0xAC, "abcd", 0x90, true, quint16(w.send.rx + 40),
+    w.dm.ParseIncoming(BuildAnswerFrame(1, 0xAC, "abcd", 0x90, true, quint16(w.dm.receivePath.rx() + 40),
                                         ToolSettings::current().key, random));
     const int failed = waitForDebug(">*>Erreur de synchro (pc)");
     ASSERT_GE(failed, 0);
-    EXPECT_TRUE(w.recv.queue.isEmpty());
+    EXPECT_TRUE(w.dm.receivePath.queue().isEmpty());
     EXPECT_GT(waitForDebug("-Synchro OK", failed), failed) << debugFrom(0).join('\n').toStdString();
 }
 
@@ -69,7 +69,7 @@ TEST_F(Resync, FourFailedSynchronisationsAskOnceAndYesSendsInClear)
     open("127.0.64.4", false); // a reader without the protection: it refuses every E0
     TfPrincipale &w = *form;
     dialogs.answer(ui::DialogButton::Yes);
-    w.Synchronise(1);
+    w.links.Synchronise(1);
     ASSERT_GE(waitForMain("Impossible de synchroniser"), 0) << debugFrom(0).join('\n').toStdString();
     const QString retry = QStringLiteral("-Erreur synchro (mauvais instruction), resynchro...");
     EXPECT_EQ(debugFrom(0).count(retry), 3);
@@ -77,28 +77,27 @@ TEST_F(Resync, FourFailedSynchronisationsAskOnceAndYesSendsInClear)
     ASSERT_EQ(dialogs.count(ui::DialogCall::Type::Message), 1);
     EXPECT_EQ(dialogs.last(ui::DialogCall::Type::Message)->text,
               "Impossible de synchroniser, désactiver la synchro pour ce lecteur ?");
-    EXPECT_FALSE(w.cbSynchro.checked());
-    EXPECT_EQ(w.readers.syncFailures, 0);
+    EXPECT_FALSE(w.links.cbSynchro.checked());
+    EXPECT_EQ(w.links.links.syncFailures, 0);
 
     // From now on the commands go out in clear and are answered.
     const int from = debugCount();
-    w.eData.setText(":01:02:03:04");
-    w.SendCommand("1", "FD", "AC", "0", "0", "4", false);
-    EXPECT_TRUE(w.send.answerOk);
+    const engine::Answer echo = w.links.SendCommand("1", "FD", "AC", "0", "0", "4", ":01:02:03:04");
+    EXPECT_TRUE(echo.ok);
     EXPECT_TRUE(debugFrom(from).filter(QRegularExpression("^>#>")).isEmpty());
-    EXPECT_EQ(w.readers.answerData, QByteArray::fromHex("01020304"));
+    EXPECT_EQ(echo.data, QByteArray::fromHex("01020304"));
 }
 
 TEST_F(Resync, ClickingResynchroAutoCancelsAPendingSynchronisation)
 {
     open("127.0.64.5");
     TfPrincipale &w = *form;
-    w.StartResynchronisation();
+    w.links.StartResynchronisation();
     ASSERT_TRUE(w.dm.TimerReSynch.enabled());
-    w.cbSynchro.click();
+    w.links.cbSynchro.click();
     EXPECT_FALSE(w.dm.TimerReSynch.enabled());
-    EXPECT_FALSE(w.cbSynchro.checked());
-    w.cbSynchro.click();
+    EXPECT_FALSE(w.links.cbSynchro.checked());
+    w.links.cbSynchro.click();
     EXPECT_FALSE(w.dm.TimerReSynch.enabled());
 }
 
@@ -115,15 +114,15 @@ TEST_P(SynchroButtons, SynchroniseTheirReader)
 {
     open(GetParam().address);
     TfPrincipale &w = *form;
-    w.cbSynchro.setChecked(false); // in clear, so that the frame shows the number
+    w.links.cbSynchro.setChecked(false); // in clear, so that the frame shows the number
     w.dm.TimerTimeOut.setInterval(200);
-    ui::Button *button = w.control<ui::Button>(GetParam().button);
+    ui::Button *button = w.findChild<ui::Button *>(GetParam().button);
     ASSERT_NE(button, nullptr);
     button->click();
-    EXPECT_EQ(w.ReaderNumber(), GetParam().reader);
+    EXPECT_EQ(w.links.ReaderNumber(), GetParam().reader);
     EXPECT_EQ(mainFrom(0).count("synchronisation"), 1);
     EXPECT_EQ(debugFrom(0).count(plainSync(GetParam().reader)), 1) << debugFrom(0).join('\n').toStdString();
-    EXPECT_TRUE(w.bSynchro.enabled());
+    EXPECT_TRUE(w.links.bSynchro.enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, SynchroButtons,
@@ -136,11 +135,11 @@ TEST_F(Resync, NothingHappensWhileACommandWaits)
 {
     open("127.0.64.7");
     TfPrincipale &w = *form;
-    w.send.busy = true;
+    w.links.send.busy = true;
     const int from = debugCount();
-    w.Synchronise(1);
+    w.links.Synchronise(1);
     EXPECT_EQ(debugCount(), from);
-    w.send.busy = false;
+    w.links.send.busy = false;
 }
 
 } // namespace
@@ -153,14 +152,14 @@ TEST_F(ReaderLink, WaitForReaderLinkSendsTheListageOnceTheLinkIsThere)
 {
     startReaders("127.0.64.10");
     TfPrincipale &w = start();
-    w.cbSynchro.setChecked(false);
-    ASSERT_TRUE(w.AddReaderEntry(LINK_IP, 1, false, false, QString(), "V4/5 IP", "127.0.64.10"));
-    w.rgReader.setItemIndex(0);
-    ASSERT_TRUE(w.ConnectSocket("127.0.64.10"));
-    w.send.linkKind = LINK_IP;
+    w.links.cbSynchro.setChecked(false);
+    ASSERT_TRUE(w.readers.AddReaderEntry(LINK_IP, 1, false, false, QString(), "V4/5 IP", "127.0.64.10"));
+    w.readers.rgReader.setItemIndex(0);
+    ASSERT_TRUE(w.links.ConnectSocket("127.0.64.10"));
+    w.links.send.linkKind = LINK_IP;
     const int from = debugCount();
-    w.WaitForReaderLink();
-    EXPECT_TRUE(w.send.answerOk);
+    w.links.WaitForReaderLink();
+    EXPECT_TRUE(w.links.lastAnswer().ok);
     EXPECT_EQ(debugFrom(from).first(),
               ">> " + BytesToColonHex(EncodeFrame(QByteArray::fromHex("0054000000"))));
     EXPECT_FALSE(mainFrom(0).contains("veuillez patienter.."));
@@ -169,9 +168,9 @@ TEST_F(ReaderLink, WaitForReaderLinkSendsTheListageOnceTheLinkIsThere)
 TEST_F(ReaderLink, WaitForReaderLinkWaitsForAnAbsentUsbReader)
 {
     TfPrincipale &w = start();
-    ASSERT_TRUE(w.AddReaderEntry(LINK_USB, 1, false, false, QString(), "V4/5", QString()));
-    w.rgReader.setItemIndex(0);
-    w.WaitForReaderLink();
+    ASSERT_TRUE(w.readers.AddReaderEntry(LINK_USB, 1, false, false, QString(), "V4/5", QString()));
+    w.readers.rgReader.setItemIndex(0);
+    w.links.WaitForReaderLink();
     // Every 1.5 s for 5 s: four times, then it gives up without sending.
     EXPECT_EQ(mainFrom(0).count("veuillez patienter.."), 4);
     EXPECT_EQ(debugFrom(0).count("delay2000"), 4);

@@ -42,29 +42,29 @@ protected:
         if (c.via == Via::Usb)
             settings.hidBridge = usbName;
         TfPrincipale &w = start();
-        w.cbSynchro.setChecked(c.protection);
+        w.links.cbSynchro.setChecked(c.protection);
         switch (c.via) {
         case Via::Ip:
-            ASSERT_TRUE(w.ConnectSocket(c.address));
-            w.send.linkKind = LINK_IP;
+            ASSERT_TRUE(w.links.ConnectSocket(c.address));
+            w.links.send.linkKind = LINK_IP;
             break;
         case Via::Serial: {
             const int n = SerialPorts::numberFor(fleet->reader(1)->ptyPath());
-            ASSERT_TRUE(w.OpenSerialPort(n));
-            w.send.linkKind = n;
+            ASSERT_TRUE(w.links.OpenSerialPort(n));
+            w.links.send.linkKind = n;
             break;
         }
         case Via::Usb:
-            w.cbUSB.click();
+            w.links.cbUSB.click();
             ASSERT_GE(waitForMain(QStringLiteral("->Lecteur Orvel détecté : Reader V5.74 Mifare")), 0)
                 << mainFrom(0).join('\n').toStdString() << debugFrom(0).join('\n').toStdString();
-            ASSERT_TRUE(w.UsbReaderAttached());
-            w.send.linkKind = LINK_USB;
+            ASSERT_TRUE(w.links.UsbReaderAttached());
+            w.links.send.linkKind = LINK_USB;
             break;
         }
         if (c.protection)
             synchronised();
-        w.MemoDebug.clear();
+        w.shell.MemoDebug.clear();
     }
 };
 
@@ -74,15 +74,15 @@ TEST_P(OverEachLink, CommandAndAnswer)
     if (HasFatalFailure())
         return;
     TfPrincipale &w = *form;
-    w.eData.setText(QStringLiteral(":01:02:FD:FF"));
-    w.SendCommand(QStringLiteral("1"), QStringLiteral("FD"), QStringLiteral("AC"), QStringLiteral("0"),
-                  QStringLiteral("0"), QStringLiteral("4"), false);
-    EXPECT_EQ(w.send.lastStatus, 0x90);
-    EXPECT_TRUE(w.send.answerOk) << debugFrom(0).join(QLatin1Char(10)).toStdString();
-    EXPECT_FALSE(w.send.busy);
-    // The dispatcher took the answer and kept its data.
-    EXPECT_TRUE(w.recv.queue.isEmpty());
-    EXPECT_EQ(w.readers.answerData, QByteArray::fromHex("0102FDFF"));
+    const engine::Answer answer = w.links.SendCommand(
+        QStringLiteral("1"), QStringLiteral("FD"), QStringLiteral("AC"), QStringLiteral("0"),
+        QStringLiteral("0"), QStringLiteral("4"), QStringLiteral(":01:02:FD:FF"));
+    EXPECT_EQ(w.dm.receivePath.lastStatus(), 0x90);
+    EXPECT_TRUE(w.links.lastAnswer().ok) << debugFrom(0).join(QLatin1Char(10)).toStdString();
+    EXPECT_FALSE(w.links.send.busy);
+    // The dispatcher took the answer; the command has its data.
+    EXPECT_TRUE(w.dm.receivePath.queue().isEmpty());
+    EXPECT_EQ(answer.data, QByteArray::fromHex("0102FDFF"));
 
     // The log: the plain frame first (stuffed: FD and FF travel as FA 03 and FA 05), the
     // protected one when the protection applies, then the answer.
@@ -99,7 +99,7 @@ TEST_P(OverEachLink, CommandAndAnswer)
         ASSERT_EQ(log.size(), 2);
     }
     EXPECT_TRUE(log.last().startsWith("<< :FD:01:AC:04:01:02:FD:FF:90:")) << log.last().toStdString();
-    EXPECT_TRUE(w.lChrono.caption().endsWith(" ms"));
+    EXPECT_TRUE(w.links.lChrono.caption().endsWith(" ms"));
 }
 
 TEST_P(OverEachLink, NoAnswerEndsWithTheTimeOutMessageOfTheLink)
@@ -111,24 +111,25 @@ TEST_P(OverEachLink, NoAnswerEndsWithTheTimeOutMessageOfTheLink)
     ASSERT_EQ(fleet->execute(QStringLiteral("fault 1 noanswer")), "ok");
     w.dm.TimerTimeOut.setInterval(200);
     const int main = mainCount();
-    w.SendCommand(QStringLiteral("1"), QStringLiteral("FD"), QStringLiteral("37"), QStringLiteral("0"),
-                  QStringLiteral("2"), QStringLiteral("0"), true);
+    w.links.SendCommand(QStringLiteral("1"), QStringLiteral("FD"), QStringLiteral("37"), QStringLiteral("0"),
+                        QStringLiteral("2"), QStringLiteral("0"));
     QString expected;
     switch (GetParam().via) {
     case Via::Ip:
         expected = QStringLiteral("->IP : pas de réponse");
         break;
     case Via::Serial:
-        expected = QStringLiteral("->com%1 : pas de réponse / aucun lecteur trouvé").arg(w.send.linkKind);
+        expected =
+            QStringLiteral("->com%1 : pas de réponse / aucun lecteur trouvé").arg(w.links.send.linkKind);
         break;
     case Via::Usb:
         expected = QStringLiteral("->usb : pas de réponse / aucun lecteur trouvé");
         break;
     }
     EXPECT_EQ(mainFrom(main), QStringList({expected}));
-    EXPECT_EQ(debugFrom(0).last(), QStringLiteral("-TIMEOUT lect:%1").arg(w.send.linkKind));
-    EXPECT_TRUE(w.recv.queue.isEmpty());
-    EXPECT_FALSE(w.send.busy);
+    EXPECT_EQ(debugFrom(0).last(), QStringLiteral("-TIMEOUT lect:%1").arg(w.links.send.linkKind));
+    EXPECT_TRUE(w.dm.receivePath.queue().isEmpty());
+    EXPECT_FALSE(w.links.send.busy);
     EXPECT_FALSE(w.dm.TimerTimeOut.enabled());
 }
 

@@ -14,6 +14,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include "engine/AnswerFrame.h"
 #include "platform/NetworkGuard.h"
 #include "platform/SerialPorts.h"
 #include "protocol/Conversions.h"
@@ -42,24 +43,23 @@ protected:
         reader = std::make_unique<FakeReader>(QHostAddress("127.0.65.2"));
         TfPrincipale &w = start();
         dm->WSocket1.setPort(reader->port());
-        ASSERT_TRUE(w.ConnectSocket("127.0.65.2"));
-        w.send.linkKind = LINK_IP;
+        ASSERT_TRUE(w.links.ConnectSocket("127.0.65.2"));
+        w.links.send.linkKind = LINK_IP;
         // The stand-in answers only the frames it understands; the others time out quickly.
         w.dm.TimerTimeOut.setInterval(200);
-        w.MemoDebug.clear();
+        w.shell.MemoDebug.clear();
     }
     void TearDown() override
     {
-        form.reset();
         reader.reset();
         WindowFixture::TearDown();
     }
     // Sends one command and returns the frame that reached the reader, unstuffed.
     QByteArray send(const QString &ins, const QString &p1, const QString &p2, const QString &p3,
-                    bool noData = true)
+                    const QString &data = {})
     {
         const qsizetype before = reader->raw.size();
-        form->SendCommand("1", "FD", ins, p1, p2, p3, noData);
+        form->links.SendCommand("1", "FD", ins, p1, p2, p3, data);
         waitUntil([&] { return reader->raw.size() > before; }, 2000);
         return UnstuffBytes(reader->raw.mid(before));
     }
@@ -68,33 +68,32 @@ protected:
 
 TEST_F(Wire, HexParametersKeepTheirHexDigitsOnly)
 {
-    form->cbSynchro.setChecked(false);
+    form->links.cbSynchro.setChecked(false);
     EXPECT_EQ(send("37", "0", "3x0", "0"), plainCommand(hex("01 37 00 30 00")));
 }
 
 TEST_F(Wire, CommandTooLongToProtectIsNotSent)
 {
-    form->cbSynchro.setChecked(true);
-    form->eData.setText(BytesToColonHex(QByteArray(255, '\x5A')));
+    form->links.cbSynchro.setChecked(true);
     const int before = int(reader->raw.size());
-    form->SendCommand("1", "FD", "A9", "0", "0", "255", false);
+    form->links.SendCommand("1", "FD", "A9", "0", "0", "255", BytesToColonHex(QByteArray(255, '\x5A')));
     EXPECT_EQ(reader->raw.size(), before) << "nothing reached the reader";
     // The frame as it would have gone out in clear (P3 255 stuffed as FA 05).
-    const QStringList errors = form->MemoDebug.lines().filter(QStringLiteral("erreur envoi (:FD:01:A9:00:00:FA:05:5A:5A"));
-    EXPECT_EQ(errors.size(), 1) << form->MemoDebug.text().toStdString();
-    EXPECT_FALSE(form->send.answerOk);
+    const QStringList errors =
+        form->shell.MemoDebug.lines().filter(QStringLiteral("erreur envoi (:FD:01:A9:00:00:FA:05:5A:5A"));
+    EXPECT_EQ(errors.size(), 1) << form->shell.MemoDebug.text().toStdString();
+    EXPECT_FALSE(form->links.lastAnswer().ok);
     // The next command goes out as usual.
-    form->cbSynchro.setChecked(false);
+    form->links.cbSynchro.setChecked(false);
     EXPECT_EQ(send("37", "0", "2", "0"), plainCommand(hex("01 37 00 02 00")));
 }
 
 TEST_F(Wire, DataComesFromTheDataFieldAndP3StaysAsTyped)
 {
-    form->cbSynchro.setChecked(false);
-    form->eData.setText(":0A:0B:0C");
-    EXPECT_EQ(send("A9", "0", "0", "16", false), plainCommand(hex("01 A9 00 00 10 0A 0B 0C")));
-    // With noData the field is left out.
-    EXPECT_EQ(send("A9", "0", "0", "16", true), plainCommand(hex("01 A9 00 00 10")));
+    form->links.cbSynchro.setChecked(false);
+    EXPECT_EQ(send("A9", "0", "0", "16", ":0A:0B:0C"), plainCommand(hex("01 A9 00 00 10 0A 0B 0C")));
+    // Without data only the header goes.
+    EXPECT_EQ(send("A9", "0", "0", "16"), plainCommand(hex("01 A9 00 00 10")));
 }
 
 struct ProtectionCase {
@@ -111,10 +110,9 @@ class WhenProtected : public Wire, public ::testing::WithParamInterface<Protecti
 TEST_P(WhenProtected, FollowsTheSynchroBoxP3AndTheInstruction)
 {
     const ProtectionCase &c = GetParam();
-    form->cbSynchro.setChecked(c.resynchroAuto);
-    form->eData.setText(":01:02:03:04");
+    form->links.cbSynchro.setChecked(c.resynchroAuto);
     const bool withData = QString(c.p3) != "0";
-    const QByteArray wire = send(c.ins, "0", "2", c.p3, !withData);
+    const QByteArray wire = send(c.ins, "0", "2", c.p3, withData ? ":01:02:03:04" : "");
     QByteArray body;
     body.append(char(1))
         .append(char(HexToByte(c.ins)))
@@ -143,43 +141,45 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Wire, EmptyParameterSendsNothingAndLeavesTheSenderFree)
 {
     form->dm.TimerTimeOut.setInterval(100);
-    form->SendCommand("1", "FD", "37", "0", "2", "x", true);
+    form->links.SendCommand("1", "FD", "37", "0", "2", "x");
     EXPECT_EQ(debugFrom(0), QStringList({"P1 P2 P3 empty 0.2."}));
-    EXPECT_FALSE(form->send.busy);
+    EXPECT_FALSE(form->links.send.busy);
     EXPECT_FALSE(form->dm.TimerTimeOut.enabled());
     EXPECT_TRUE(reader->raw.isEmpty());
 }
 
 TEST_F(Wire, SendsWithoutWaitStayOneSessionValueApart)
 {
-    form->cbLogDev.setChecked(true);
-    form->send.rx = 100;
-    form->send.tx = 0;
-    form->eData.setText(":01:02:03:04");
-    ASSERT_TRUE(form->SendCommandNoWait("1", "FD", "A9", "0", "0", "4", false));
-    ASSERT_TRUE(form->SendCommandNoWait("1", "FD", "A9", "0", "0", "4", false));
+    form->links.cbLogDev.setChecked(true);
+    form->dm.receivePath.setRx(100);
+    form->dm.receivePath.setTx(0);
+    engine::Command write;
+    write.ins = 0xA9;
+    write.data = hex("01020304");
+    ASSERT_TRUE(form->links.SendNoWait(write));
+    ASSERT_TRUE(form->links.SendNoWait(write));
     const QStringList counted = debugFrom(0).filter(QRegularExpression("^->\\d+> "));
     ASSERT_EQ(counted.size(), 2);
     EXPECT_TRUE(counted[0].startsWith("->100> :FD:01:A9:")) << counted[0].toStdString();
     EXPECT_TRUE(counted[1].startsWith("->101> :FD:01:A9:")) << counted[1].toStdString();
-    EXPECT_EQ(form->send.tx, 102);
-    EXPECT_FALSE(form->send.busy);
+    EXPECT_EQ(form->dm.receivePath.tx(), 102);
+    EXPECT_FALSE(form->links.send.busy);
     EXPECT_TRUE(waitUntil([&] { return reader->commands.size() == 2; }));
 }
 
 TEST_F(Wire, ResponseTimesAreRecordedWhenAsked)
 {
-    form->cbLogChrono.setChecked(true);
+    form->links.cbLogChrono.setChecked(true);
     send("37", "0", "2", "0");
-    ASSERT_TRUE(form->ConnectSocket("127.0.65.2"));
+    ASSERT_TRUE(form->links.ConnectSocket("127.0.65.2"));
     const auto &records = form->dm.JvMemoryData1.records();
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records[0].mINS, 0x37);
     EXPECT_EQ(records[0].mCOMTYPE, -1);
     EXPECT_EQ(records[0].mID, 1);
     EXPECT_EQ(records[1].mINS, 0xCC); // the connection time
-    EXPECT_EQ(form->lChrono.caption(), QString::number(form->send.chrono) + " ms");
-    form->cbLogChrono.setChecked(false);
+    EXPECT_EQ(form->links.lChrono.caption(), QString::number(form->links.send.chrono) + " ms");
+    form->links.cbLogChrono.setChecked(false);
     send("37", "0", "2", "0");
     EXPECT_EQ(records.size(), 2);
 }
@@ -188,24 +188,27 @@ TEST_F(Wire, ManualCommandFieldsShowTheCommand)
 {
     TfPrincipale &w = *form;
     const auto fields = [&] {
-        return QStringList({w.eIns.text(), w.eP1.text(), w.eP2.text(), w.eP3.text(), w.eData2.text(), w.Edit5.text(),
-                            w.lCnt.caption()});
+        return QStringList({w.netsetup.eIns.text(), w.netsetup.eP1.text(), w.netsetup.eP2.text(),
+                            w.netsetup.eP3.text(), w.netsetup.eData2.text(), w.netsetup.frameText.text(),
+                            w.netsetup.lCnt.caption()});
     };
-    w.FillCommandFields(":e0:00:00:00");
+    w.netsetup.FillCommandFields(":e0:00:00:00");
     EXPECT_EQ(fields(), QStringList({"E0", "00", "00", "00", "", ":E0:00:00:00", "0"}));
-    w.FillCommandFields(":A9:03:00:20:01:02");
+    w.netsetup.FillCommandFields(":A9:03:00:20:01:02");
     EXPECT_EQ(fields(), QStringList({"A9", "03", "00", "20", ":01:02", ":A9:03:00:20:01:02", "2"}));
 
     // Typing: upper case, two characters at most, data with dashes or without separators.
-    w.eIns.setText("b1");
-    w.eP3.setText("4");
-    EXPECT_EQ(w.Edit5.text(), ":B1:03:00:20:01:02") << "a field of one character waits for the second";
-    w.eP3.setText("04");
-    w.eData2.setText("aa-bb-cc-dd");
-    EXPECT_EQ(fields(), QStringList({"B1", "03", "00", "04", "AA:BB:CC:DD", ":B1:03:00:04:AA:BB:CC:DD", "3"}));
-    w.eData2.setText("0A0B");
-    EXPECT_EQ(w.Edit5.text(), ":B1:03:00:04:0A:0B");
-    EXPECT_EQ(w.lCnt.caption(), "2");
+    w.netsetup.eIns.setText("b1");
+    w.netsetup.eP3.setText("4");
+    EXPECT_EQ(w.netsetup.frameText.text(), ":B1:03:00:20:01:02")
+        << "a field of one character waits for the second";
+    w.netsetup.eP3.setText("04");
+    w.netsetup.eData2.setText("aa-bb-cc-dd");
+    EXPECT_EQ(fields(),
+              QStringList({"B1", "03", "00", "04", "AA:BB:CC:DD", ":B1:03:00:04:AA:BB:CC:DD", "3"}));
+    w.netsetup.eData2.setText("0A0B");
+    EXPECT_EQ(w.netsetup.frameText.text(), ":B1:03:00:04:0A:0B");
+    EXPECT_EQ(w.netsetup.lCnt.caption(), "2");
     EXPECT_TRUE(reader->raw.isEmpty()) << "nothing is sent";
 }
 
@@ -214,10 +217,10 @@ class Guarded : public WindowFixture {};
 TEST_F(Guarded, ReaderAddressOutsideTheAllowedRangesIsNeverContacted)
 {
     TfPrincipale &w = start();
-    w.send.linkKind = LINK_IP;
+    w.links.send.linkKind = LINK_IP;
     w.dm.TimerTimeOut.setInterval(100);
-    ASSERT_EQ(w.eAddrIpLect.text(), "192.168.111.111");
-    w.SendCommand("1", "FD", "37", "0", "2", "0", true);
+    ASSERT_EQ(w.links.eAddrIpLect.text(), "192.168.111.111");
+    w.links.SendCommand("1", "FD", "37", "0", "2", "0");
     const QStringList log = debugFrom(0);
     EXPECT_TRUE(log.contains(NetworkGuard::refusalText("192.168.111.111")));
     EXPECT_TRUE(log.contains("ip non connecté 192.168.111.111"));
@@ -273,12 +276,12 @@ TEST_F(Serial, StartByteGoesOutAloneBeforeThePause)
     ASSERT_FALSE(peer.path.isEmpty());
     TfPrincipale &w = start();
     const int n = SerialPorts::numberFor(peer.path);
-    ASSERT_TRUE(w.OpenSerialPort(n));
-    w.send.linkKind = n;
-    w.cbSynchro.setChecked(false);
-    w.eWait1.setValue(150);
+    ASSERT_TRUE(w.links.OpenSerialPort(n));
+    w.links.send.linkKind = n;
+    w.links.cbSynchro.setChecked(false);
+    w.links.eWait1.setValue(150);
     w.dm.TimerTimeOut.setInterval(400);
-    w.SendCommand("1", "FD", "37", "0", "2", "0", true);
+    w.links.SendCommand("1", "FD", "37", "0", "2", "0");
     const QByteArray frame = EncodeFrame(hex("01 37 00 02 00"));
     ASSERT_TRUE(waitUntil([&] { return peer.all().size() >= frame.size(); }));
     EXPECT_EQ(peer.pieces.first(), QByteArray(1, char(0xFD)));
@@ -292,11 +295,11 @@ TEST_F(Serial, WithNoLinkChosenTheOpenSerialPortIsUsed)
     ASSERT_FALSE(peer.path.isEmpty());
     TfPrincipale &w = start();
     const int n = SerialPorts::numberFor(peer.path);
-    ASSERT_TRUE(w.OpenSerialPort(n));
-    w.send.linkKind = LINK_NONE;
-    w.cbSynchro.setChecked(false);
+    ASSERT_TRUE(w.links.OpenSerialPort(n));
+    w.links.send.linkKind = LINK_NONE;
+    w.links.cbSynchro.setChecked(false);
     w.dm.TimerTimeOut.setInterval(100);
-    w.SendCommand("1", "FD", "37", "0", "2", "0", true);
+    w.links.SendCommand("1", "FD", "37", "0", "2", "0");
     ASSERT_TRUE(waitUntil([&] { return !peer.all().isEmpty(); }));
     EXPECT_EQ(peer.all(), EncodeFrame(hex("01 37 00 02 00")));
     EXPECT_EQ(mainFrom(0).last(), QStringLiteral("->com%1 : pas de réponse / aucun lecteur trouvé").arg(n));
@@ -309,9 +312,9 @@ protected:
     {
         startReaders(address);
         TfPrincipale &w = start();
-        ASSERT_TRUE(w.ConnectSocket(address));
-        w.send.linkKind = LINK_IP;
-        w.cbSynchro.setChecked(false);
+        ASSERT_TRUE(w.links.ConnectSocket(address));
+        w.links.send.linkKind = LINK_IP;
+        w.links.cbSynchro.setChecked(false);
     }
 };
 
@@ -319,41 +322,63 @@ TEST_F(WithReader, AutoAdjustFollowsAnswersOfAHundredMilliseconds)
 {
     open("127.0.65.3");
     TfPrincipale &w = *form;
-    w.cbAutoAdj.setChecked(true);
-    w.shell.advanced = true;
+    w.links.cbAutoAdj.setChecked(true);
+    w.shell.mode.advanced = true;
     for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(fleet->execute("fault 1 delay 100"), "ok");
-        w.SendCommand("1", "FD", "37", "0", "2", "0", true);
-        ASSERT_TRUE(w.send.answerOk);
+        w.links.SendCommand("1", "FD", "37", "0", "2", "0");
+        ASSERT_TRUE(w.links.lastAnswer().ok);
     }
     // About 100 ms each (a little more on a busy machine): 100 x 25 / 900 and 100 x 20 / 900 + 25.
-    ASSERT_GE(w.send.chronoMax, 100);
-    ASSERT_LT(w.send.chronoMax, 112) << "the machine is too slow for this check";
-    EXPECT_EQ(w.eWait2.value(), 3);
-    EXPECT_EQ(w.eWait3.value(), 27);
-    const QString line =
-        QStringLiteral("Chrono:%1;max:%2;wait2:3;wait3:27").arg(w.send.chrono).arg(w.send.chronoMax);
+    ASSERT_GE(w.links.send.chronoMax, 100);
+    ASSERT_LT(w.links.send.chronoMax, 112) << "the machine is too slow for this check";
+    EXPECT_EQ(w.links.eWait2.value(), 3);
+    EXPECT_EQ(w.links.eWait3.value(), 27);
+    const QString line = QStringLiteral("Chrono:%1;max:%2;wait2:3;wait3:27")
+                             .arg(w.links.send.chrono)
+                             .arg(w.links.send.chronoMax);
     EXPECT_EQ(debugFrom(0).filter(QRegularExpression("^Chrono:")).last(), line)
         << "straight into the memo, without time stamp";
 }
 
-TEST_F(WithReader, AnUnsolicitedFrameEndsTheWaitAndTheAnswerIsDispatchedLater)
+TEST_F(WithReader, AnUnsolicitedFrameDoesNotEndTheWaitNorDecideTheOutcome)
 {
     open("127.0.65.4");
     TfPrincipale &w = *form;
     ASSERT_EQ(fleet->execute("fault 1 delay 300"), "ok");
-    // A card event from another reader arrives while the command waits for its answer.
+    // A card removed event from another reader arrives while the command waits.
     QTimer::singleShot(50, [&] {
         SeededRandom random(1);
         w.dm.ParseIncoming(BuildAnswerFrame(3, 0x17, hex("01020304"), 0x90, false, 0, {}, random));
     });
-    w.eData.setText(":0A:0B");
-    w.readers.answerData.clear();
-    w.SendCommand("1", "FD", "AC", "0", "0", "2", false);
-    EXPECT_LT(w.send.chrono, 300);
-    EXPECT_TRUE(w.readers.answerData.isEmpty()) << "the answer has not come yet";
-    // The answer arrives afterwards and is dispatched when the window is idle.
-    EXPECT_TRUE(waitUntil([&] { return w.readers.answerData == hex("0A0B"); }, 3000));
+    const engine::Answer a = w.links.SendCommand("1", "FD", "AC", "0", "0", "2", ":0A:0B");
+    EXPECT_GE(w.links.send.chrono, 250) << "the wait went on until the answer itself";
+    EXPECT_TRUE(a.ok);
+    EXPECT_EQ(a.data, hex("0A0B"));
+    EXPECT_EQ(AnswerFrame(a.frame).ins(), 0xAC);
+    // The event was dispatched on its own.
+    EXPECT_EQ(w.shell.MainMemo.lines().count("retrait carte"), 1);
+    EXPECT_TRUE(w.dm.receivePath.queue().isEmpty());
+}
+
+TEST_F(WithReader, AFailedCommandStaysFailedWhenAnEventWithSuccessFollowsIt)
+{
+    // The answer (0x62 to a write) and a card event with 0x90 come in one packet.
+    open("127.0.65.5");
+    TfPrincipale &w = *form;
+    QTimer::singleShot(20, [&] {
+        SeededRandom random(1);
+        w.dm.ParseIncoming(BuildAnswerFrame(1, 0xA9, {}, 0x62, false, 0, {}, random) +
+                           BuildAnswerFrame(1, 0x16, hex("0102030405060708"), 0x90, false, 0, {}, random));
+    });
+    ASSERT_EQ(fleet->execute("fault 1 noanswer"), "ok");
+    w.dm.TimerTimeOut.setInterval(1000);
+    const engine::Answer a = w.links.SendCommand("1", "FD", "A9", "0", "0", "4", ":01:02:03:04");
+    EXPECT_TRUE(a.received);
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.status, 0x62);
+    EXPECT_FALSE(w.links.lastAnswer().ok);
+    EXPECT_EQ(w.shell.MainMemo.lines().count("Erreur écriture configuration"), 1);
 }
 
 } // namespace

@@ -13,10 +13,10 @@
 #include <QSignalSpy>
 
 #include "links/BridgeHidBackend.h"
-#include "links/HidBridgeProtocol.h"
 #include "links/HidapiBackend.h"
 #include "links/UsbLink.h"
 #include "protocol/Codec.h"
+#include "protocol/HidBridgeProtocol.h"
 #include "support/Wait.h"
 
 namespace {

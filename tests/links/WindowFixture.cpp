@@ -5,7 +5,7 @@
 TfPrincipale &WindowFixture::start()
 {
     startWindow();
-    form->cbVersionAuto.setChecked(false);
+    form->readers.cbVersionAuto.setChecked(false);
     return *form;
 }
 
@@ -14,7 +14,7 @@ int WindowFixture::waitForDebug(const QString &line, int from, int timeoutMs)
     int at = -1;
     testsupport::waitUntil(
         [&] {
-            at = int(form->MemoDebug.lines().indexOf(line, from));
+            at = int(form->shell.MemoDebug.lines().indexOf(line, from));
             return at >= 0;
         },
         timeoutMs);
@@ -26,7 +26,7 @@ int WindowFixture::waitForMain(const QString &line, int from, int timeoutMs)
     int at = -1;
     testsupport::waitUntil(
         [&] {
-            at = int(form->MainMemo.lines().indexOf(line, from));
+            at = int(form->shell.MainMemo.lines().indexOf(line, from));
             return at >= 0;
         },
         timeoutMs);
@@ -35,19 +35,19 @@ int WindowFixture::waitForMain(const QString &line, int from, int timeoutMs)
 
 QStringList WindowFixture::debugFrom(int from) const
 {
-    return form->MemoDebug.lines().mid(from);
+    return form->shell.MemoDebug.lines().mid(from);
 }
 
 QStringList WindowFixture::mainFrom(int from) const
 {
-    return form->MainMemo.lines().mid(from);
+    return form->shell.MainMemo.lines().mid(from);
 }
 
 void WindowFixture::synchronised()
 {
-    form->Synchronise(1);
-    ASSERT_EQ(form->send.lastStatus, 0x90) << debugFrom(0).join('\n').toStdString();
-    form->recv.queue.clear();
-    form->MemoDebug.clear();
-    form->MainMemo.clear();
+    form->links.Synchronise(1);
+    ASSERT_EQ(form->dm.receivePath.lastStatus(), 0x90) << debugFrom(0).join('\n').toStdString();
+    form->dm.receivePath.clearQueue();
+    form->shell.MemoDebug.clear();
+    form->shell.MainMemo.clear();
 }

@@ -14,8 +14,8 @@ protected:
     int waitForMain(const QString &line, int from = 0, int timeoutMs = 5000);
     QStringList debugFrom(int from) const;
     QStringList mainFrom(int from) const;
-    int debugCount() const { return form->MemoDebug.lineCount(); }
-    int mainCount() const { return form->MainMemo.lineCount(); }
+    int debugCount() const { return form->shell.MemoDebug.lineCount(); }
+    int mainCount() const { return form->shell.MainMemo.lineCount(); }
 
     // Synchronises with reader 1 over the current link and empties the logs and the queue.
     void synchronised();

@@ -49,7 +49,7 @@ protected:
     QStringList scanOrder() const
     {
         QStringList order;
-        for (const QString &l : form->MemoDebug.lines())
+        for (const QString &l : form->shell.MemoDebug.lines())
             if (l.startsWith(QLatin1String("-scan com")))
                 order << l;
         return order;
@@ -58,7 +58,7 @@ protected:
     // The debug lines of one port's step, from its "-scan comN..." line to the next port's.
     QStringList portLog(int com) const
     {
-        const QStringList all = form->MemoDebug.lines();
+        const QStringList all = form->shell.MemoDebug.lines();
         const qsizetype from = all.indexOf(QStringLiteral("-scan com%1...").arg(com));
         if (from < 0)
             return {};
@@ -83,14 +83,14 @@ protected:
 TEST_F(Listage, NoLinkBoxChecked)
 {
     TfPrincipale &w = start();
-    w.AddReaderEntry(LINK_IP, 3, false, false, QString(), QStringLiteral("V4/5 IP"),
-                     QStringLiteral("127.0.82.3"));
-    w.MemoDebug.clear();
+    w.readers.AddReaderEntry(LINK_IP, 3, false, false, QString(), QStringLiteral("V4/5 IP"),
+                             QStringLiteral("127.0.82.3"));
+    w.shell.MemoDebug.clear();
     dialogs.clearCalls();
-    EXPECT_EQ(w.DetectionLecteurs(), 0);
-    EXPECT_EQ(w.MemoDebug.lines(), (QStringList{QStringLiteral(">DetectionLecteurs"),
-                                                QStringLiteral("<DetectionLecteurs 1 lecteur(s)")}));
-    EXPECT_EQ(w.rgReader.count(), 1);
+    EXPECT_EQ(w.readers.DetectionLecteurs(), 0);
+    EXPECT_EQ(w.shell.MemoDebug.lines(), (QStringList{QStringLiteral(">DetectionLecteurs"),
+                                                      QStringLiteral("<DetectionLecteurs 1 lecteur(s)")}));
+    EXPECT_EQ(w.readers.rgReader.count(), 1);
     EXPECT_EQ(dialogs.count(ui::DialogCall::Type::ShowSplash), 0);
     EXPECT_EQ(dialogs.count(ui::DialogCall::Type::Alert), 0);
 }
@@ -109,13 +109,13 @@ TEST_F(Listage, SerialPortsFromTheEndOfTheSortedListWithFmiOnlyWhereNeeded)
     settings.extraSerialPorts = {ordinary->reader(1)->ptyPath(), fmi->reader(1)->ptyPath(),
                                  silent->reader(1)->ptyPath()};
     TfPrincipale &w = start();
-    w.cbSynchro.setChecked(false);
-    w.cbDetectFMI.setChecked(true);
-    w.cbCom.setChecked(true);
+    w.links.cbSynchro.setChecked(false);
+    w.readers.cbDetectFMI.setChecked(true);
+    w.links.cbCom.setChecked(true);
     ASSERT_EQ(silent->execute(QStringLiteral("fault 1 noanswer")), QStringLiteral("ok"));
     ASSERT_EQ(silent->execute(QStringLiteral("fault 1 noanswer")), QStringLiteral("ok"));
 
-    w.bDetectClick();
+    w.readers.bDetectClick();
 
     const QStringList names = w.dm.serialPortList;
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << names.join(' ').toStdString();
@@ -128,14 +128,15 @@ TEST_F(Listage, SerialPortsFromTheEndOfTheSortedListWithFmiOnlyWhereNeeded)
     }
     const QString ordinaryLabel = QStringLiteral("com %1 - lecteur 7").arg(comOrdinary);
     const QString fmiLabel = QStringLiteral("com %1 - lecteur 8 (fmi)").arg(comFmi);
-    ASSERT_EQ(w.rgReader.count(), 2) << dump().toStdString();
+    ASSERT_EQ(w.readers.rgReader.count(), 2) << dump().toStdString();
     // Entries in the order the ports were tried.
-    EXPECT_EQ(w.rgReader.items(),
+    EXPECT_EQ(w.readers.rgReader.items(),
               (QString(QStringLiteral("COM%1").arg(comFmi)) > QStringLiteral("COM%1").arg(comOrdinary)
                    ? QStringList{fmiLabel, ordinaryLabel}
                    : QStringList{ordinaryLabel, fmiLabel}));
-    EXPECT_TRUE(w.readers.Lecteurs[w.rgReader.indexOf(fmiLabel)].Fmi);
-    EXPECT_EQ(w.readers.Lecteurs[w.rgReader.indexOf(ordinaryLabel)].Nom, QStringLiteral("V4/5"));
+    EXPECT_TRUE(w.readers.state.Lecteurs[w.readers.rgReader.indexOf(fmiLabel)].Fmi);
+    EXPECT_EQ(w.readers.state.Lecteurs[w.readers.rgReader.indexOf(ordinaryLabel)].Nom,
+              QStringLiteral("V4/5"));
     // The FMI listage went only to the ports where the ordinary one got nothing.
     EXPECT_FALSE(portLog(comOrdinary).contains(Sent("0055000000"))) << dump().toStdString();
     EXPECT_TRUE(portLog(comOrdinary).contains(Sent("0054000000")));
@@ -148,9 +149,9 @@ TEST_F(Listage, SerialPortsFromTheEndOfTheSortedListWithFmiOnlyWhereNeeded)
     EXPECT_EQ(alert->alert.header, QStringLiteral("Détection"));
     EXPECT_EQ(alert->alert.text, QStringLiteral("2 lecteur(s) trouvé(s) ."));
     EXPECT_EQ(alert->alert.color, ui::Color::fromRgb(0x008000));
-    EXPECT_TRUE(w.bDetect.enabled());
-    EXPECT_TRUE(w.btn1.enabled());
-    EXPECT_EQ(w.rgReader.itemIndex(), 0);
+    EXPECT_TRUE(w.readers.bDetect.enabled());
+    EXPECT_TRUE(w.links.connectReader.enabled());
+    EXPECT_EQ(w.readers.rgReader.itemIndex(), 0);
 }
 
 } // namespace

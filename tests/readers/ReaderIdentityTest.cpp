@@ -1,7 +1,7 @@
 // The version analysis: kind, build, bracketed versions after a bootloader, captions.
 #include <gtest/gtest.h>
 
-#include "readers/ReaderIdentity.h"
+#include "engine/ReaderIdentity.h"
 
 namespace {
 

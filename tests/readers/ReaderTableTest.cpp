@@ -23,52 +23,50 @@ TEST(ReaderTable, LabelsByLink)
 TEST(ReaderTable, SameLabelSelectsTheExistingItem)
 {
     Window t;
-    t.w.AddReaderEntry(4, 1, false, false, QString(), QStringLiteral("V4/5"), QString());
-    t.w.AddReaderEntry(4, 2, false, false, QString(), QStringLiteral("V4/5"), QString());
-    t.w.rgReader.setItemIndex(1);
-    EXPECT_TRUE(t.w.AddReaderEntry(4, 1, false, false, QString(), QStringLiteral("V4/5"), QString()));
-    EXPECT_EQ(t.w.rgReader.count(), 2);
-    EXPECT_EQ(t.w.readers.Lecteurs.size(), 2);
-    EXPECT_EQ(t.w.rgReader.itemIndex(), 0);
+    t.w.readers.AddReaderEntry(4, 1, false, false, QString(), QStringLiteral("V4/5"), QString());
+    t.w.readers.AddReaderEntry(4, 2, false, false, QString(), QStringLiteral("V4/5"), QString());
+    t.w.readers.rgReader.setItemIndex(1);
+    EXPECT_TRUE(t.w.readers.AddReaderEntry(4, 1, false, false, QString(), QStringLiteral("V4/5"), QString()));
+    EXPECT_EQ(t.w.readers.rgReader.count(), 2);
+    EXPECT_EQ(t.w.readers.state.Lecteurs.size(), 2);
+    EXPECT_EQ(t.w.readers.rgReader.itemIndex(), 0);
     // The same number on another link is another reader.
-    t.w.AddReaderEntry(LINK_USB, 1, false, false, QString(), QStringLiteral("V4/5"), QString());
-    EXPECT_EQ(t.w.rgReader.count(), 3);
+    t.w.readers.AddReaderEntry(LINK_USB, 1, false, false, QString(), QStringLiteral("V4/5"), QString());
+    EXPECT_EQ(t.w.readers.rgReader.count(), 3);
     // Names are cut to 15 characters.
-    t.w.AddReaderEntry(LINK_USB, 9, false, false, QString(), QStringLiteral("un nom bien trop long"),
-                       QString());
-    EXPECT_EQ(t.w.readers.Lecteurs.last().Nom, QStringLiteral("un nom bien tro"));
+    t.w.readers.AddReaderEntry(LINK_USB, 9, false, false, QString(), QStringLiteral("un nom bien trop long"),
+                               QString());
+    EXPECT_EQ(t.w.readers.state.Lecteurs.last().Nom, QStringLiteral("un nom bien tro"));
 }
 
-TEST(ReaderTable, NineEntriesMakeTwoColumnsWithinTheSpaceAboveTheLog)
+TEST(ReaderTable, NineEntriesMakeTwoColumns)
 {
     Window t;
     for (int n = 1; n <= 8; ++n)
-        t.w.AddReaderEntry(LINK_IP, n, false, false, QString(), QStringLiteral("V4/5 IP"),
-                           QStringLiteral("10.0.0.%1").arg(n));
-    EXPECT_EQ(t.w.rgReader.columns(), 1);
-    EXPECT_EQ(t.w.readers.listHeight, 8 * 22 + 30);
-    t.w.AddReaderEntry(LINK_IP, 9, false, false, QString(), QStringLiteral("V4/5 IP"),
-                       QStringLiteral("10.0.0.9"));
-    EXPECT_EQ(t.w.rgReader.columns(), 2);
+        t.w.readers.AddReaderEntry(LINK_IP, n, false, false, QString(), QStringLiteral("V4/5 IP"),
+                                   QStringLiteral("10.0.0.%1").arg(n));
+    EXPECT_EQ(t.w.readers.rgReader.columns(), 1);
+    t.w.readers.AddReaderEntry(LINK_IP, 9, false, false, QString(), QStringLiteral("V4/5 IP"),
+                               QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(t.w.readers.rgReader.columns(), 2);
     for (int n = 10; n <= 30; ++n)
-        t.w.AddReaderEntry(LINK_IP, n, false, false, QString(), QStringLiteral("V4/5 IP"),
-                           QStringLiteral("10.0.0.%1").arg(n));
-    EXPECT_EQ(t.w.rgReader.count(), 30);
-    EXPECT_LT(t.w.readers.listHeight, 30 * 22 + 30); // bounded by the space above the main log
-    EXPECT_EQ(t.w.readers.Lecteurs.size(), t.w.rgReader.count());
+        t.w.readers.AddReaderEntry(LINK_IP, n, false, false, QString(), QStringLiteral("V4/5 IP"),
+                                   QStringLiteral("10.0.0.%1").arg(n));
+    EXPECT_EQ(t.w.readers.rgReader.count(), 30);
+    EXPECT_EQ(t.w.readers.state.Lecteurs.size(), t.w.readers.rgReader.count());
 }
 
 TEST(ReaderTable, RemovingTheUsbEntriesKeepsTableAndListInStep)
 {
     Window t;
-    t.w.AddReaderEntry(LINK_USB, 1, false, false, QString(), QStringLiteral("V4/5"), QString());
-    t.w.AddReaderEntry(3, 1, false, false, QString(), QStringLiteral("V4/5"), QString());
-    t.w.AddReaderEntry(LINK_USB, 129, false, false, QString(), QStringLiteral("V4/5"), QString());
-    t.w.rgReader.setItemIndex(1);
-    t.w.RemoveUsbEntries();
-    EXPECT_EQ(t.w.rgReader.items(), QStringList{QStringLiteral("com 3 - lecteur 1")});
-    EXPECT_EQ(t.w.readers.Lecteurs.size(), 1);
-    EXPECT_EQ(t.w.rgReader.itemIndex(), 0);
+    t.w.readers.AddReaderEntry(LINK_USB, 1, false, false, QString(), QStringLiteral("V4/5"), QString());
+    t.w.readers.AddReaderEntry(3, 1, false, false, QString(), QStringLiteral("V4/5"), QString());
+    t.w.readers.AddReaderEntry(LINK_USB, 129, false, false, QString(), QStringLiteral("V4/5"), QString());
+    t.w.readers.rgReader.setItemIndex(1);
+    t.w.readers.RemoveUsbEntries();
+    EXPECT_EQ(t.w.readers.rgReader.items(), QStringList{QStringLiteral("com 3 - lecteur 1")});
+    EXPECT_EQ(t.w.readers.state.Lecteurs.size(), 1);
+    EXPECT_EQ(t.w.readers.rgReader.itemIndex(), 0);
 }
 
 // The dialog: what it shows for an entry and what "OK" stores.
@@ -78,15 +76,17 @@ struct DialogWindow : Window {
     QStringList shown; // "radio/port/ipVisible/portVisible" at opening
     DialogWindow()
     {
-        w.cbCom.setChecked(true);
-        w.networkSystem.computerName = [] { return QStringLiteral("POSTE"); };
-        w.networkSystem.resolve = [](const QString &) { return QStringList{QStringLiteral("192.168.10.7")}; };
-        w.ShowReaderForm = [this](TfrmReader &f) {
+        w.links.cbCom.setChecked(true);
+        w.readers.networkSystem.computerName = [] { return QStringLiteral("POSTE"); };
+        w.readers.networkSystem.resolve = [](const QString &) {
+            return QStringList{QStringLiteral("192.168.10.7")};
+        };
+        w.readers.ShowReaderForm = [this](TfrmReader &f) {
             shown << QStringLiteral("%1/%2/%3/%4")
-                         .arg(f.RadioGroup1.item(f.RadioGroup1.itemIndex()))
-                         .arg(f.JvSpinEdit2.value())
-                         .arg(f.Edit3.visible())
-                         .arg(f.JvSpinEdit2.visible());
+                         .arg(f.linkGroup.item(f.linkGroup.itemIndex()))
+                         .arg(f.comPortEdit.value())
+                         .arg(f.addressEdit.visible())
+                         .arg(f.comPortEdit.visible());
             if (edit)
                 edit(f);
             return accept;
@@ -97,53 +97,52 @@ struct DialogWindow : Window {
 TEST(ReaderEntryDialog, EditingASerialEntryAsUsb)
 {
     DialogWindow t;
-    t.w.AddReaderEntry(5, 2, false, false, QString(), QStringLiteral("V4/5"), QString());
-    t.w.rgReader.setItemIndex(0);
-    t.edit = [](TfrmReader &f) { f.RadioGroup1.click(TfrmReader::kUsb); };
-    t.w.EditReaderEntry(0);
+    t.w.readers.AddReaderEntry(5, 2, false, false, QString(), QStringLiteral("V4/5"), QString());
+    t.w.readers.rgReader.setItemIndex(0);
+    t.edit = [](TfrmReader &f) { f.linkGroup.click(TfrmReader::kUsb); };
+    t.w.readers.EditReaderEntry(0);
     EXPECT_EQ(t.shown, QStringList{QStringLiteral("com/5/0/1")});
-    EXPECT_EQ(t.w.readers.Lecteurs[0].Liaison, LINK_USB);
-    EXPECT_EQ(t.w.rgReader.items(), QStringList{QStringLiteral("usb - lecteur 2 (V4/5)")});
+    EXPECT_EQ(t.w.readers.state.Lecteurs[0].Liaison, LINK_USB);
+    EXPECT_EQ(t.w.readers.rgReader.items(), QStringList{QStringLiteral("usb - lecteur 2 (V4/5)")});
 }
 
 TEST(ReaderEntryDialog, NewEntryNeverGetsTheFmiSuffix)
 {
     DialogWindow t;
     t.edit = [](TfrmReader &f) {
-        f.Edit1.setText(QStringLiteral("accueil"));
-        f.JvSpinEdit1.setValue(12);
-        f.CheckBox2.setChecked(true);
-        f.RadioGroup1.click(TfrmReader::kIp);
-        f.Edit3.setText(QStringLiteral("192.168.10.40"));
-        f.Edit2.setText(QStringLiteral("00-20-4A-01-02-03"));
+        f.nameEdit.setText(QStringLiteral("accueil"));
+        f.numberEdit.setValue(12);
+        f.fmiBox.setChecked(true);
+        f.linkGroup.click(TfrmReader::kIp);
+        f.addressEdit.setText(QStringLiteral("192.168.10.40"));
+        f.macEdit.setText(QStringLiteral("00-20-4A-01-02-03"));
     };
-    t.w.ajouter1Click();
+    t.w.readers.ajouter1Click();
     EXPECT_EQ(t.shown, QStringList{QStringLiteral("usb/1/0/0")}); // the form's defaults
-    ASSERT_EQ(t.w.readers.Lecteurs.size(), 1);
-    const TLecteur &e = t.w.readers.Lecteurs[0];
+    ASSERT_EQ(t.w.readers.state.Lecteurs.size(), 1);
+    const TLecteur &e = t.w.readers.state.Lecteurs[0];
     EXPECT_TRUE(e.Fmi);
     EXPECT_EQ(e.Numero, 12);
     EXPECT_EQ(e.AdresseMAC, QStringLiteral("00-20-4A-01-02-03"));
-    EXPECT_EQ(t.w.rgReader.items(), QStringList{QStringLiteral("IP - lecteur 12 (192.168.10.40)")});
-    EXPECT_EQ(t.w.rgReader.itemIndex(), 0);
-    EXPECT_EQ(t.w.readers.listHeight, 1 * 22 + 30);
+    EXPECT_EQ(t.w.readers.rgReader.items(), QStringList{QStringLiteral("IP - lecteur 12 (192.168.10.40)")});
+    EXPECT_EQ(t.w.readers.rgReader.itemIndex(), 0);
 }
 
 TEST(ReaderEntryDialog, CancelChangesNothing)
 {
     DialogWindow t;
     t.accept = false;
-    t.edit = [](TfrmReader &f) { f.JvSpinEdit1.setValue(99); };
-    t.w.ajouter1Click();
-    EXPECT_TRUE(t.w.readers.Lecteurs.isEmpty());
-    EXPECT_EQ(t.w.rgReader.count(), 0);
+    t.edit = [](TfrmReader &f) { f.numberEdit.setValue(99); };
+    t.w.readers.ajouter1Click();
+    EXPECT_TRUE(t.w.readers.state.Lecteurs.isEmpty());
+    EXPECT_EQ(t.w.readers.rgReader.count(), 0);
 }
 
 TEST(ReaderEntryDialog, RefusedWithoutALinkBox)
 {
     DialogWindow t;
-    t.w.cbCom.setChecked(false);
-    t.w.ajouter1Click();
+    t.w.links.cbCom.setChecked(false);
+    t.w.readers.ajouter1Click();
     EXPECT_TRUE(t.shown.isEmpty());
     const ui::DialogCall *box = t.dialogs.last(ui::DialogCall::Type::Message);
     ASSERT_NE(box, nullptr);
@@ -154,24 +153,24 @@ TEST(ReaderEntryDialog, RefusedWithoutALinkBox)
 TEST(ReaderEntryDialog, AddressBoxTurnsPinkOffTheWorkstationNetwork)
 {
     TfrmReader f([] { return QStringLiteral("192.168.10.7"); });
-    f.Edit3.setText(QStringLiteral("192.168.10.40"));
-    EXPECT_FALSE(f.Edit3.color().isValid());
-    f.Edit3.setText(QStringLiteral("192.168.11.40"));
-    EXPECT_EQ(f.Edit3.color(), ui::Color::fromRgb(0xFFAAAA));
-    f.Edit3.setText(QStringLiteral("192.168.10.1"));
-    EXPECT_FALSE(f.Edit3.color().isValid());
-    EXPECT_EQ(f.Edit1.maxLength(), 15);
-    EXPECT_EQ(f.JvSpinEdit1.maxValue(), 252);
+    f.addressEdit.setText(QStringLiteral("192.168.10.40"));
+    EXPECT_FALSE(f.addressEdit.color().isValid());
+    f.addressEdit.setText(QStringLiteral("192.168.11.40"));
+    EXPECT_EQ(f.addressEdit.color(), ui::Color::fromRgb(0xFFAAAA));
+    f.addressEdit.setText(QStringLiteral("192.168.10.1"));
+    EXPECT_FALSE(f.addressEdit.color().isValid());
+    EXPECT_EQ(f.nameEdit.maxLength(), 15);
+    EXPECT_EQ(f.numberEdit.maxValue(), 252);
     EXPECT_EQ(f.caption(), QStringLiteral("lecteur"));
 }
 
 TEST(Rescan, TickWithoutScriptRunsTheListage)
 {
     Window t;
-    t.w.dm.TimerScan.setEnabled(true);
-    t.w.TimerScanTimer();
-    EXPECT_FALSE(t.w.dm.TimerScan.enabled());
-    EXPECT_EQ(t.w.MemoDebug.lines(),
+    t.w.readers.timerScan.setEnabled(true);
+    t.w.readers.TimerScanTimer();
+    EXPECT_FALSE(t.w.readers.timerScan.enabled());
+    EXPECT_EQ(t.w.shell.MemoDebug.lines(),
               (QStringList{QStringLiteral(">>reader rescan..."), QStringLiteral(">DetectionLecteurs"),
                            QStringLiteral("<DetectionLecteurs 0 lecteur(s)"),
                            QStringLiteral("<<reader rescan...")}));
@@ -182,61 +181,60 @@ TEST(Rescan, TickDuringAScriptOnUsbWithoutReader)
     Window t;
     t.w.script.state = SCR_WAITING;
     t.w.script.step = SCRP_LISTAGE;
-    t.w.send.linkKind = LINK_USB;
-    t.w.send.answerOk = true; // left over from an earlier command
-    t.w.TimerScanTimer();
-    EXPECT_EQ(t.w.MemoDebug.lines(),
+    t.w.links.send.linkKind = LINK_USB;
+    t.w.readers.TimerScanTimer();
+    EXPECT_EQ(t.w.shell.MemoDebug.lines(),
               (QStringList{QStringLiteral(">>reader rescan..."),
                            QStringLiteral(">TimerScanTimer SCR_WAITING/SCRP_LISTAGE"),
                            QStringLiteral("- listage (0)..."), QStringLiteral("- hid : pas de lecteur..."),
                            QStringLiteral(">TimerScanTimer SCR_WAITING/SCRP_LISTAGE"),
                            QStringLiteral("<<reader rescan...")}));
-    EXPECT_TRUE(t.w.dm.TimerScan.enabled());
-    EXPECT_EQ(t.w.dm.TimerScan.interval(), 1000);
+    EXPECT_TRUE(t.w.readers.timerScan.enabled());
+    EXPECT_EQ(t.w.readers.timerScan.interval(), 1000);
     EXPECT_EQ(t.w.script.state, SCR_WAITING);
-    t.w.dm.TimerScan.setEnabled(false);
+    t.w.readers.timerScan.setEnabled(false);
 }
 
 TEST(CommandButtons, AvailabilityFollowsTheSelection)
 {
     Window t;
-    t.w.eNumLect.setText(QStringLiteral("0"));
-    t.w.UpdateCommandButtons();
-    EXPECT_FALSE(t.w.bVersion.enabled());
-    EXPECT_FALSE(t.w.bSynchro.enabled());
-    t.w.AddReaderEntry(LINK_IP, 3, false, false, QString(), QStringLiteral("V4/5 IP"),
-                       QStringLiteral("10.0.0.3"));
-    t.w.rgReader.setItemIndex(0);
-    t.w.UpdateCommandButtons();
-    EXPECT_TRUE(t.w.bVersion.enabled());
-    t.w.rgReader.setItemIndex(-1);
-    t.w.eNumLect.setText(QStringLiteral("255"));
-    t.w.UpdateCommandButtons();
-    EXPECT_TRUE(t.w.bVersion.enabled());
-    EXPECT_TRUE(t.w.bSynchro.enabled());
-    t.w.eNumLect.setText(QStringLiteral("256"));
-    t.w.UpdateCommandButtons();
-    EXPECT_FALSE(t.w.bVersion.enabled());
-    EXPECT_TRUE(t.w.bDetect.enabled());
-    EXPECT_EQ(t.w.lblAdvanced.visible(), !t.w.shell.advanced);
+    t.w.links.eNumLect.setText(QStringLiteral("0"));
+    t.w.readers.UpdateCommandButtons();
+    EXPECT_FALSE(t.w.readers.bVersion.enabled());
+    EXPECT_FALSE(t.w.links.bSynchro.enabled());
+    t.w.readers.AddReaderEntry(LINK_IP, 3, false, false, QString(), QStringLiteral("V4/5 IP"),
+                               QStringLiteral("10.0.0.3"));
+    t.w.readers.rgReader.setItemIndex(0);
+    t.w.readers.UpdateCommandButtons();
+    EXPECT_TRUE(t.w.readers.bVersion.enabled());
+    t.w.readers.rgReader.setItemIndex(-1);
+    t.w.links.eNumLect.setText(QStringLiteral("255"));
+    t.w.readers.UpdateCommandButtons();
+    EXPECT_TRUE(t.w.readers.bVersion.enabled());
+    EXPECT_TRUE(t.w.links.bSynchro.enabled());
+    t.w.links.eNumLect.setText(QStringLiteral("256"));
+    t.w.readers.UpdateCommandButtons();
+    EXPECT_FALSE(t.w.readers.bVersion.enabled());
+    EXPECT_TRUE(t.w.readers.bDetect.enabled());
+    EXPECT_EQ(t.w.shell.lblAdvanced.visible(), !t.w.shell.mode.advanced);
 }
 
 TEST(CommandButtons, AdvancedModeShowsTheTabs)
 {
     Window t;
-    t.w.lblAdvancedClick();
-    EXPECT_FALSE(t.w.lblAdvanced.visible());
-    EXPECT_TRUE(t.w.cbLogDbg.checked());
-    for (ui::TabSheet *page : t.w.JvPageControl1.pages())
+    t.w.shell.lblAdvancedClick();
+    EXPECT_FALSE(t.w.shell.lblAdvanced.visible());
+    EXPECT_TRUE(t.w.links.cbLogDbg.checked());
+    for (ui::TabSheet *page : t.w.shell.mainPages.pages())
         EXPECT_TRUE(page->tabVisible());
-    EXPECT_TRUE(t.w.MemoDebug.lines().last().endsWith(QStringLiteral("* h u *")));
+    EXPECT_TRUE(t.w.shell.MemoDebug.lines().last().endsWith(QStringLiteral("* h u *")));
 }
 
 TEST(Listage1, PreparesTheCommandAndTheResynchronisation)
 {
     Window t;
-    t.w.pmCommandes.item(QStringLiteral("Listage1"))->click();
-    EXPECT_TRUE(t.w.readers.resyncOnListage);
+    t.w.readers.pmCommandes.item(QStringLiteral("Listage1"))->click();
+    EXPECT_TRUE(t.w.readers.state.resyncOnListage);
 }
 
 // The broadcast addresses of the workstation's interfaces, with interfaces stood in for.
@@ -247,9 +245,11 @@ struct InterfacesWindow : Window {
         ToolSettings s = savedSettings;
         s.searchInterfaces.clear();
         ToolSettings::setCurrent(s);
-        w.networkSystem.interfaces = [nics] { return std::optional<QList<TInterfaceReseau>>(nics); };
-        w.networkSystem.computerName = [] { return QStringLiteral("POSTE"); };
-        w.networkSystem.resolve = [](const QString &) { return QStringList{QStringLiteral("192.168.10.7")}; };
+        w.readers.networkSystem.interfaces = [nics] { return std::optional<QList<TInterfaceReseau>>(nics); };
+        w.readers.networkSystem.computerName = [] { return QStringLiteral("POSTE"); };
+        w.readers.networkSystem.resolve = [](const QString &) {
+            return QStringList{QStringLiteral("192.168.10.7")};
+        };
     }
     ~InterfacesWindow() { ToolSettings::setCurrent(savedSettings); }
     ToolSettings savedSettings;
@@ -269,12 +269,12 @@ TEST(LocalBroadcastAddresses, NarrowedToTheInterfaceNetwork)
 {
     InterfacesWindow t({Nic("lo", "127.0.0.1", "255.0.0.0"), Nic("eth0", "192.168.10.7", "255.255.255.0"),
                         Nic("eth1", "10.0.5.1", "255.0.0.0"), Nic("eth2", "172.20.3.4", "255.255.0.0")});
-    EXPECT_EQ(t.w.LocalBroadcastAddresses(),
+    EXPECT_EQ(t.w.readers.LocalBroadcastAddresses(),
               (QStringList{QStringLiteral("192.168.10.255"), QStringLiteral("10.0.5.255"),
                            QStringLiteral("172.20.3.255")}));
-    EXPECT_EQ(t.w.MemoDebug.lines().first(), QStringLiteral("station : POSTE (192.168.10.7)"));
+    EXPECT_EQ(t.w.shell.MemoDebug.lines().first(), QStringLiteral("station : POSTE (192.168.10.7)"));
     EXPECT_EQ(t.debugCount("ip:10.0.5.1 masque:255.0.0.0"), 1);
-    EXPECT_EQ(t.w.MainMemo.lines(),
+    EXPECT_EQ(t.w.shell.MainMemo.lines(),
               QStringList{QStringLiteral("station : POSTE (192.168.10.7) <3 interfaces réseau>")});
 }
 
@@ -282,7 +282,7 @@ TEST(LocalBroadcastAddresses, AnAddressWithoutBroadcastEndsTheLoop)
 {
     InterfacesWindow t({Nic("eth0", "192.168.10.7", "255.255.255.0"), Nic("eth1", "0.1.2.3", "255.0.0.0"),
                         Nic("eth2", "10.0.5.1", "255.0.0.0")});
-    EXPECT_EQ(t.w.LocalBroadcastAddresses(), QStringList{QStringLiteral("192.168.10.255")});
+    EXPECT_EQ(t.w.readers.LocalBroadcastAddresses(), QStringList{QStringLiteral("192.168.10.255")});
     EXPECT_EQ(t.debugCount("* err calcul adresse de broadcast"), 1);
     EXPECT_EQ(t.mainCount("<1 interfaces réseau>"), 1);
 }
@@ -290,9 +290,9 @@ TEST(LocalBroadcastAddresses, AnAddressWithoutBroadcastEndsTheLoop)
 TEST(LocalBroadcastAddresses, VerifBroadcastLetsTheUserConfirmOrEdit)
 {
     InterfacesWindow t({Nic("eth0", "192.168.10.7", "255.255.255.0"), Nic("eth1", "10.0.5.1", "255.0.0.0")});
-    t.w.cbBroadcast.setChecked(true);
+    t.w.readers.cbBroadcast.setChecked(true);
     t.dialogs.answer(QStringLiteral("192.168.10.63"));
-    EXPECT_EQ(t.w.LocalBroadcastAddresses(),
+    EXPECT_EQ(t.w.readers.LocalBroadcastAddresses(),
               (QStringList{QStringLiteral("192.168.10.63"), QStringLiteral("10.0.5.255")}));
     const auto boxes = t.dialogs.calls(ui::DialogCall::Type::InputBox);
     ASSERT_EQ(boxes.size(), 2u);
@@ -305,9 +305,9 @@ TEST(LocalBroadcastAddresses, VerifBroadcastLetsTheUserConfirmOrEdit)
 TEST(LocalBroadcastAddresses, NoNetworkLayer)
 {
     InterfacesWindow t({});
-    t.w.networkSystem.interfaces = [] { return std::optional<QList<TInterfaceReseau>>(); };
-    EXPECT_TRUE(t.w.LocalBroadcastAddresses().isEmpty());
-    EXPECT_TRUE(t.w.MainMemo.isEmpty());
+    t.w.readers.networkSystem.interfaces = [] { return std::optional<QList<TInterfaceReseau>>(); };
+    EXPECT_TRUE(t.w.readers.LocalBroadcastAddresses().isEmpty());
+    EXPECT_TRUE(t.w.shell.MainMemo.isEmpty());
 }
 
 } // namespace

@@ -18,33 +18,34 @@ TfPrincipale &SimWindow::start()
 
 void SimWindow::addIpEntry(const QString &address, int number)
 {
-    form->AddReaderEntry(LINK_IP, number, false, false, QString(), QStringLiteral("V4/5 IP"), address);
-    form->rgReader.setItemIndex(form->rgReader.count() - 1);
+    form->readers.AddReaderEntry(LINK_IP, number, false, false, QString(), QStringLiteral("V4/5 IP"),
+                                 address);
+    form->readers.rgReader.setItemIndex(form->readers.rgReader.count() - 1);
 }
 
 bool SimWindow::waitReadouts(int n, int timeoutMs)
 {
-    return testsupport::waitUntil([&] { return readouts >= n && !form->send.busy; }, timeoutMs);
+    return testsupport::waitUntil([&] { return readouts >= n && !form->links.send.busy; }, timeoutMs);
 }
 
 bool SimWindow::selectAndRead(int index, int timeoutMs)
 {
     const int before = readouts;
-    form->rgReader.setItemIndex(index);
-    form->SelectReader();
+    form->readers.rgReader.setItemIndex(index);
+    form->readers.SelectReader();
     return waitReadouts(before + 1, timeoutMs);
 }
 
 int SimWindow::debugCountStarting(const QString &prefix) const
 {
     int n = 0;
-    for (const QString &l : form->MemoDebug.lines())
+    for (const QString &l : form->shell.MemoDebug.lines())
         n += l.startsWith(prefix) ? 1 : 0;
     return n;
 }
 
 QString SimWindow::dump() const
 {
-    return QStringLiteral("--- main\n") + form->MainMemo.text() + QStringLiteral("\n--- debug\n") +
-           form->MemoDebug.text();
+    return QStringLiteral("--- main\n") + form->shell.MainMemo.text() + QStringLiteral("\n--- debug\n") +
+           form->shell.MemoDebug.text();
 }

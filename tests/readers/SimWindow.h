@@ -15,8 +15,8 @@ protected:
     // Waits for `n` readouts (bVersion enabled again after a readout) in all.
     bool waitReadouts(int n, int timeoutMs = 15000);
 
-    int mainIndex(const QString &line) const { return int(form->MainMemo.lines().indexOf(line)); }
-    bool debugHas(const QString &line) const { return form->MemoDebug.lines().contains(line); }
+    int mainIndex(const QString &line) const { return int(form->shell.MainMemo.lines().indexOf(line)); }
+    bool debugHas(const QString &line) const { return form->shell.MemoDebug.lines().contains(line); }
     int debugCountStarting(const QString &prefix) const;
     QString dump() const;
 

@@ -35,18 +35,30 @@ static QStringList Matching(const ui::Memo &memo, const QString &text)
 
 QStringList Window::mainLines(const QString &text) const
 {
-    return Matching(w.MainMemo, text);
+    return Matching(w.shell.MainMemo, text);
 }
 
 QStringList Window::debugLines(const QString &text) const
 {
-    return Matching(w.MemoDebug, text);
+    return Matching(w.shell.MemoDebug, text);
+}
+
+void Window::watch(std::initializer_list<quint8> instructions)
+{
+    w.router.handle(
+        instructions,
+        [this](const AnswerFrame &, bool ok) {
+            judged << ok;
+            return engine::Step::Pass;
+        },
+        engine::Order::First);
 }
 
 void Window::dispatch(const QList<QByteArray> &frames)
 {
-    w.recv.queue.append(frames);
-    w.DispatchAnswers();
+    for (const QByteArray &frame : frames)
+        w.dm.receivePath.queueFrame(frame);
+    w.router.DispatchAnswers();
 }
 
 } // namespace readertest

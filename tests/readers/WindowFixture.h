@@ -4,8 +4,7 @@
 #include <QByteArray>
 #include <QStringList>
 
-#include "links/Tdm01.h"
-#include "shell/TfPrincipale.h"
+#include "shell/Tool.h"
 #include "ui/ScriptedDialogs.h"
 
 namespace readertest {
@@ -13,10 +12,11 @@ namespace readertest {
 // FD NUM INS LEN DATA STATUS CHK, as queued (unstuffed, unprotected).
 QByteArray Answer(quint8 number, quint8 ins, const QByteArray &data, quint8 status);
 
+// The window as created, without its deferred initialisation (the logs start empty).
 struct Window {
-    Tdm01 dm;
     ui::ScriptedDialogs dialogs;
-    TfPrincipale w{dm, dialogs, {}};
+    Tool tool{dialogs, {{}, true, false}};
+    TfPrincipale &w = tool.form;
 
     Window();
     // Lines of the logs containing `text`.
@@ -26,6 +26,10 @@ struct Window {
     int debugCount(const QString &text) const { return int(debugLines(text).size()); }
     // Queues frames and runs the dispatcher once.
     void dispatch(const QList<QByteArray> &frames);
+    // Records, for every frame of these instructions, whether the dispatcher judged its
+    // status a success (before the handlers of the subsystems see it).
+    void watch(std::initializer_list<quint8> instructions);
+    QList<bool> judged;
 };
 
 } // namespace readertest

@@ -85,8 +85,14 @@ TEST(ReaderctlVersion, JsonOfAGrosAaReaderOverIp)
     EXPECT_TRUE(o["options"].toObject()["Coupleur"].toBool());
     EXPECT_TRUE(o["options"].toObject()["LCD (minidin)"].toBool());
     EXPECT_FALSE(o["options"].toObject()["FMI"].toBool());
-    // The captions are those the last version analysis left: the antenna's.
-    EXPECT_TRUE(o["options"].toObject().contains(QStringLiteral("125Khz")));
+    // The options are named by the reader's captions, not by its antenna's, whose version
+    // was read last.
+    const QJsonObject options = o["options"].toObject();
+    EXPECT_FALSE(options.contains(QStringLiteral("125Khz")));
+    EXPECT_TRUE(options.contains(QStringLiteral("Eyes")));
+    EXPECT_TRUE(options.contains(QStringLiteral("Bluetooth")));
+    EXPECT_TRUE(options.contains(QStringLiteral("Encodage mifare")));
+    EXPECT_FALSE(options.contains(QStringLiteral("Location")));
     EXPECT_EQ(o["strikeTimes"].toArray(), (QJsonArray{0, 3}));
     EXPECT_EQ(o["leds"].toString(), QStringLiteral("VBR"));
     EXPECT_EQ(o["mac"].toString(), QStringLiteral(":02:52:53:00:00:01"));

@@ -74,12 +74,12 @@ using OtherPrograms = ShellFixture;
 TEST_F(OtherPrograms, TheLedFollowsTheMakersServersAtEachTimerSRVTick)
 {
     TfPrincipale &w = create();
-    EXPECT_TRUE(w.TimerSRV.enabled());
-    EXPECT_EQ(w.TimerSRV.interval(), 1000);
-    EXPECT_FALSE(w.JvLED6.visible());
-    EXPECT_EQ(w.JvLED6.hint(), "Logiciels Orvel en fonction");
-    EXPECT_EQ(w.JvLED6.color(), ui::colors::Red);
-    EXPECT_EQ(w.JvLED6.blinkInterval(), 750);
+    EXPECT_TRUE(w.shell.TimerSRV.enabled());
+    EXPECT_EQ(w.shell.TimerSRV.interval(), 1000);
+    EXPECT_FALSE(w.shell.otherProgramsLed.visible());
+    EXPECT_EQ(w.shell.otherProgramsLed.hint(), "Logiciels Orvel en fonction");
+    EXPECT_EQ(w.shell.otherProgramsLed.color(), ui::colors::Red);
+    EXPECT_EQ(w.shell.otherProgramsLed.blinkInterval(), 750);
 
     const struct {
         QSet<QString> running;
@@ -92,17 +92,17 @@ TEST_F(OtherPrograms, TheLedFollowsTheMakersServersAtEachTimerSRVTick)
     };
     for (const auto &step : steps) {
         semaphores = step.running;
-        w.TimerSRV.fire();
-        EXPECT_EQ(w.JvLED6.active(), step.lit);
-        EXPECT_EQ(w.JvLED6.visible(), step.lit);
-        EXPECT_TRUE(w.TimerSRV.enabled());
-        EXPECT_EQ(w.TimerSRV.interval(), 3000);
+        w.shell.TimerSRV.fire();
+        EXPECT_EQ(w.shell.otherProgramsLed.active(), step.lit);
+        EXPECT_EQ(w.shell.otherProgramsLed.visible(), step.lit);
+        EXPECT_TRUE(w.shell.TimerSRV.enabled());
+        EXPECT_EQ(w.shell.TimerSRV.interval(), 3000);
     }
 
-    w.services.semaphoreExists = [](const QString &) -> bool { throw std::runtime_error("sem"); };
-    w.TimerSRV.fire();
-    EXPECT_FALSE(w.JvLED6.active());
-    EXPECT_TRUE(w.TimerSRV.enabled());
+    w.shell.services.semaphoreExists = [](const QString &) -> bool { throw std::runtime_error("sem"); };
+    w.shell.TimerSRV.fire();
+    EXPECT_FALSE(w.shell.otherProgramsLed.active());
+    EXPECT_TRUE(w.shell.TimerSRV.enabled());
 }
 
 TEST_F(OtherPrograms, KillOtherServersClosesTheFirstServerFound)
@@ -110,46 +110,46 @@ TEST_F(OtherPrograms, KillOtherServersClosesTheFirstServerFound)
     TfPrincipale &w = started();
     semaphores = {"SEMREZI11", "OVL_SEM_SRV_MESSAGE"};
     closablePrograms = {"Serveur de messages"};
-    w.KillOtherServers();
+    w.shell.KillOtherServers();
     EXPECT_EQ(closeRequests, QStringList({"REZI11", "Serveur de messages"}));
-    EXPECT_EQ(w.MainMemo.lines().last(), "srv actif -> kill");
-    EXPECT_EQ(w.MemoDebug.lines().last(), "srv actif -> kill");
+    EXPECT_EQ(w.shell.MainMemo.lines().last(), "srv actif -> kill");
+    EXPECT_EQ(w.shell.MemoDebug.lines().last(), "srv actif -> kill");
 
     closeRequests.clear();
     closablePrograms = {"REZI11", "Serveur de messages"};
-    w.KillOtherServers();
+    w.shell.KillOtherServers();
     EXPECT_EQ(closeRequests, QStringList({"REZI11"}));
 
     closeRequests.clear();
-    w.cbSRV.click();
-    EXPECT_FALSE(w.cbSRV.checked());
-    const int lines = w.MainMemo.lineCount();
-    w.KillOtherServers();
+    w.shell.cbSRV.click();
+    EXPECT_FALSE(w.shell.cbSRV.checked());
+    const int lines = w.shell.MainMemo.lineCount();
+    w.shell.KillOtherServers();
     EXPECT_TRUE(closeRequests.isEmpty());
-    EXPECT_EQ(w.MainMemo.lineCount(), lines);
+    EXPECT_EQ(w.shell.MainMemo.lineCount(), lines);
 }
 
 TEST_F(OtherPrograms, F6AndF8ClickTheirButtonsOnlyWhenUsable)
 {
     TfPrincipale &w = started();
     int listage = 0, xport = 0;
-    QObject::connect(&w.bDetect, &ui::Control::clicked, [&] { ++listage; });
-    QObject::connect(&w.bProgXport, &ui::Control::clicked, [&] { ++xport; });
-    w.bProgXport.setVisible(false);
+    QObject::connect(&w.readers.bDetect, &ui::Control::clicked, [&] { ++listage; });
+    QObject::connect(&w.netsetup.bProgXport, &ui::Control::clicked, [&] { ++xport; });
+    w.netsetup.bProgXport.setVisible(false);
 
     EXPECT_TRUE(w.FormKeyDown(Qt::Key_F6));
     EXPECT_TRUE(w.FormKeyDown(Qt::Key_F8));
     EXPECT_EQ(listage, 1);
     EXPECT_EQ(xport, 0);
 
-    w.bDetect.setEnabled(false);
-    w.bProgXport.setVisible(true);
+    w.readers.bDetect.setEnabled(false);
+    w.netsetup.bProgXport.setVisible(true);
     w.FormKeyDown(Qt::Key_F6);
     w.FormKeyDown(Qt::Key_F8);
     EXPECT_EQ(listage, 1);
     EXPECT_EQ(xport, 1);
 
-    w.bProgXport.setEnabled(false);
+    w.netsetup.bProgXport.setEnabled(false);
     w.FormKeyDown(Qt::Key_F8);
     EXPECT_EQ(xport, 1);
     EXPECT_FALSE(w.FormKeyDown(Qt::Key_F5));

@@ -10,9 +10,8 @@
 
 #include <memory>
 
-#include "links/Tdm01.h"
 #include "platform/Clock.h"
-#include "shell/TfPrincipale.h"
+#include "shell/Tool.h"
 #include "ui/ScriptedDialogs.h"
 
 class ShellFixture : public ::testing::Test {
@@ -26,7 +25,8 @@ protected:
 
     void TearDown() override
     {
-        form.reset();
+        form = nullptr;
+        tool.reset();
         Clock::reset();
         qunsetenv("READERDESK_LOG_DIR");
     }
@@ -34,13 +34,19 @@ protected:
     // The window as created, before its first Timer1 tick.
     TfPrincipale &create(const QStringList &arguments = {})
     {
-        form = std::make_unique<TfPrincipale>(dm, dialogs, arguments);
-        form->services.semaphoreExists = [this](const QString &name) { return semaphores.contains(name); };
-        form->services.closeOtherProgram = [this](const QString &title, const QString &name) {
+        ToolOptions options;
+        options.arguments = arguments;
+        options.initialise = false;
+        tool = std::make_unique<Tool>(dialogs, options);
+        form = &tool->form;
+        form->shell.services.semaphoreExists = [this](const QString &name) {
+            return semaphores.contains(name);
+        };
+        form->shell.services.closeOtherProgram = [this](const QString &title, const QString &name) {
             closeRequests << title;
             return semaphores.contains(name) && closablePrograms.contains(title);
         };
-        form->services.localAddress = [this] { return localAddress; };
+        form->shell.services.localAddress = [this] { return localAddress; };
         return *form;
     }
 
@@ -48,7 +54,7 @@ protected:
     TfPrincipale &started(const QStringList &arguments = {})
     {
         create(arguments);
-        form->Timer1.fire();
+        form->shell.formTimer.fire();
         return *form;
     }
 
@@ -56,8 +62,8 @@ protected:
 
     QTemporaryDir logDir;
     ui::ScriptedDialogs dialogs;
-    Tdm01 dm;
-    std::unique_ptr<TfPrincipale> form;
+    std::unique_ptr<Tool> tool;
+    TfPrincipale *form = nullptr;
     QSet<QString> semaphores;
     QSet<QString> closablePrograms;
     QStringList closeRequests;

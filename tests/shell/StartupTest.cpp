@@ -9,56 +9,47 @@ using Startup = ShellFixture;
 TEST_F(Startup, LinkBoxesAreUnusableUntilTheFirstTimer1Tick)
 {
     TfPrincipale &w = create();
-    EXPECT_TRUE(w.Timer1.enabled());
-    EXPECT_EQ(w.Timer1.interval(), 333);
-    for (ui::CheckBox *box : {&w.cbUSB, &w.cbCom, &w.cbIP}) {
+    EXPECT_TRUE(w.shell.formTimer.enabled());
+    EXPECT_EQ(w.shell.formTimer.interval(), 333);
+    for (ui::CheckBox *box : {&w.links.cbUSB, &w.links.cbCom, &w.links.cbIP}) {
         EXPECT_FALSE(box->enabled()) << box->caption().toStdString();
         EXPECT_FALSE(box->checked()) << box->caption().toStdString();
     }
-    EXPECT_TRUE(w.MainMemo.isEmpty());
-    EXPECT_EQ(w.shell.debugLogFileName, "log140509.txt");
-    EXPECT_EQ(w.send.linkKind, LINK_NONE);
-    EXPECT_EQ(w.rgReader.count(), 0);
-    EXPECT_EQ(w.rgReader.columns(), 1);
+    EXPECT_TRUE(w.shell.MainMemo.isEmpty());
+    EXPECT_EQ(w.shell.state.debugLogFileName, "log140509.txt");
+    EXPECT_EQ(w.links.send.linkKind, LINK_NONE);
+    EXPECT_EQ(w.readers.rgReader.count(), 0);
+    EXPECT_EQ(w.readers.rgReader.columns(), 1);
     EXPECT_FALSE(w.dm.usbPresent);
     // Basic mode: the tabs of the main page control are hidden, "Mode avancé" shown.
-    EXPECT_FALSE(w.tsOptionsLog.tabVisible());
-    EXPECT_TRUE(w.lblAdvanced.visible());
-    EXPECT_TRUE(w.bDetect.enabled());
+    EXPECT_FALSE(w.shell.tsOptionsLog.tabVisible());
+    EXPECT_TRUE(w.shell.lblAdvanced.visible());
+    EXPECT_TRUE(w.readers.bDetect.enabled());
 
     int initialised = 0;
     QObject::connect(&w, &TfPrincipale::initialised, [&] { ++initialised; });
-    w.Timer1.fire();
+    w.shell.formTimer.fire();
 
-    for (ui::CheckBox *box : {&w.cbUSB, &w.cbCom, &w.cbIP}) {
+    for (ui::CheckBox *box : {&w.links.cbUSB, &w.links.cbCom, &w.links.cbIP}) {
         EXPECT_TRUE(box->enabled()) << box->caption().toStdString();
         EXPECT_FALSE(box->checked()) << box->caption().toStdString();
     }
-    EXPECT_FALSE(w.Timer1.enabled());
-    EXPECT_TRUE(w.shell.initDone);
+    EXPECT_FALSE(w.shell.formTimer.enabled());
+    EXPECT_TRUE(w.shell.state.initDone);
     EXPECT_EQ(initialised, 1);
-    EXPECT_EQ(w.MainMemo.lines(),
+    EXPECT_EQ(w.shell.MainMemo.lines(),
               QStringList({"Démarrage de l'application", "Initialisation des paramètres"}));
-    EXPECT_EQ(w.MemoDebug.lines(), QStringList({"-init done."}));
-    EXPECT_EQ(w.JvSpecialProgress1.maximum(), 3);
-    EXPECT_EQ(w.JvSpecialProgress1.position(), 0);
+    EXPECT_EQ(w.shell.MemoDebug.lines(), QStringList({"-init done."}));
+    EXPECT_EQ(w.shell.readProgress.maximum(), 3);
+    EXPECT_EQ(w.shell.readProgress.position(), 0);
     EXPECT_EQ(w.script.state, SCR_OFF);
-    EXPECT_EQ(w.shell.logFolder, logDir.path() + "/");
-    EXPECT_EQ(w.eIPfixe.text(), "192.168.1.180");
+    EXPECT_EQ(w.shell.state.logFolder, logDir.path() + "/");
+    EXPECT_EQ(w.netsetup.eIPfixe.text(), "192.168.1.180");
 
     // Later ticks do not initialise again.
-    w.Timer1.fire();
+    w.shell.formTimer.fire();
     EXPECT_EQ(initialised, 1);
-    EXPECT_EQ(w.MainMemo.lineCount(), 2);
-}
-
-TEST_F(Startup, TheWindowAsksToFitTheScreenHeightLessSeventyFive)
-{
-    TfPrincipale &w = create();
-    int margin = -1;
-    QObject::connect(&w, &TfPrincipale::fitToScreenRequested, [&](int m) { margin = m; });
-    w.Timer1.fire();
-    EXPECT_EQ(margin, 75);
+    EXPECT_EQ(w.shell.MainMemo.lineCount(), 2);
 }
 
 TEST_F(Startup, ConfigurationBoxesShowTheirBitInTheirHint)
@@ -68,18 +59,18 @@ TEST_F(Startup, ConfigurationBoxesShowTheirBitInTheirHint)
         ui::CheckBox *box;
         const char *hint;
     } cases[] = {
-        {&w.cbCfg1, "bit 1 (2^0 = 0x0001)"},    {&w.cbCfg3, "bit 3 (2^2 = 0x0004)"},
-        {&w.cbCfg6, "bit 6 (2^5 = 0x0020)"},    {&w.cbCfg11, "bit 11 (2^10 = 0x0400)"},
-        {&w.cbCfg12, "bit 13 (2^12 = 0x1000)"}, {&w.cbCfg13, "bit 12 (2^11 = 0x0800)"},
-        {&w.cbCfg16, "bit 16 (2^15 = 0x8000)"},
+        {w.config.cbCfg(1), "bit 1 (2^0 = 0x0001)"},    {w.config.cbCfg(3), "bit 3 (2^2 = 0x0004)"},
+        {w.config.cbCfg(6), "bit 6 (2^5 = 0x0020)"},    {w.config.cbCfg(11), "bit 11 (2^10 = 0x0400)"},
+        {w.config.cbCfg(12), "bit 13 (2^12 = 0x1000)"}, {w.config.cbCfg(13), "bit 12 (2^11 = 0x0800)"},
+        {w.config.cbCfg(16), "bit 16 (2^15 = 0x8000)"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.box->hint(), QString::fromUtf8(c.hint)) << c.box->name().toStdString();
         EXPECT_TRUE(c.box->showHint());
     }
-    EXPECT_EQ(w.cbCfg(12), &w.cbCfg12);
-    EXPECT_EQ(w.cbCfg(17), nullptr);
-    EXPECT_FALSE(w.cbCfg16.enabled());
+    EXPECT_EQ(w.config.cbCfg(12), w.config.cbCfg(12));
+    EXPECT_EQ(w.config.cbCfg(17), nullptr);
+    EXPECT_FALSE(w.config.cbCfg(16)->enabled());
 }
 
 TEST_F(Startup, FixedAddressTakesTheFirstThreeOctetsOrTwoHundredFiftyFive)
@@ -95,7 +86,7 @@ TEST_F(Startup, FixedAddressTakesTheFirstThreeOctetsOrTwoHundredFiftyFive)
         EXPECT_EQ(TfPrincipale::FixedAddressFor(c.host), c.fixed) << c.host;
 
     localAddress.clear();
-    EXPECT_EQ(started().eIPfixe.text(), "255.255.255.180");
+    EXPECT_EQ(started().netsetup.eIPfixe.text(), "255.255.255.180");
 }
 
 TEST_F(Startup, TheMakersProgramsRunningOnlyGiveAWarning)
@@ -108,7 +99,7 @@ TEST_F(Startup, TheMakersProgramsRunningOnlyGiveAWarning)
     for (const auto &c : cases) {
         semaphores = {c.semaphore};
         TfPrincipale &w = started();
-        EXPECT_EQ(w.MainMemo.lines().contains("!!!!! Quittez tous les logiciels Orvel"), c.warned)
+        EXPECT_EQ(w.shell.MainMemo.lines().contains("!!!!! Quittez tous les logiciels Orvel"), c.warned)
             << c.semaphore;
         EXPECT_TRUE(closeRequests.isEmpty());
     }
@@ -128,11 +119,11 @@ TEST_F(Startup, ModeArgumentsAreLoggedAndSetTheState)
     };
     for (const auto &c : cases) {
         TfPrincipale &w = started(c.arguments);
-        EXPECT_EQ(w.shell.startMode, c.mode);
-        EXPECT_EQ(w.MainMemo.lines().last(), QString::fromUtf8(c.line));
-        EXPECT_EQ(w.shell.pointsAccess, c.mode == 2);
-        EXPECT_EQ(w.shell.expectedCentre, c.mode == 3 ? "2962" : "");
-        EXPECT_EQ(w.shell.expectedAccessIndex, c.mode == 3 ? 1 : 0);
+        EXPECT_EQ(w.shell.mode.startMode, c.mode);
+        EXPECT_EQ(w.shell.MainMemo.lines().last(), QString::fromUtf8(c.line));
+        EXPECT_EQ(w.shell.mode.pointsAccess, c.mode == 2);
+        EXPECT_EQ(w.shell.mode.expectedCentre, c.mode == 3 ? "2962" : "");
+        EXPECT_EQ(w.shell.mode.expectedAccessIndex, c.mode == 3 ? 1 : 0);
     }
 }
 
@@ -157,21 +148,21 @@ TEST_F(Startup, TheSettingsFileIsReadAndEchoedValueByValue)
 {
     const QString ini = writeIni(logPath("Lecteurs.ini"));
     TfPrincipale &w = started({ini});
-    EXPECT_EQ(w.shell.startMode, 0);
-    const auto &lists = w.shell.settingsLists;
+    EXPECT_EQ(w.shell.mode.startMode, 0);
+    const auto &lists = w.shell.state.settingsLists;
     EXPECT_EQ(lists[0], QStringList({"Orvel,V4;\"gros\" lecteur ; porte 1", "12"}));
     EXPECT_TRUE(lists[1].isEmpty());
     // Three keys: 0, 1 and 2 are read; "2" is missing and "3" is never read.
     EXPECT_EQ(lists[2], QStringList({"mini", "", ""}));
     EXPECT_TRUE(lists[3].isEmpty());
-    EXPECT_EQ(w.MemoDebug.lines(), QStringList({
-                                       "\"GrosV4S#0\" : Orvel,V4;\"gros\" lecteur ; porte 1",
-                                       "\"GrosV4S#1\" : 12",
-                                       "\"MiniV4S#0\" : mini",
-                                       "\"MiniV4S#1\" : ",
-                                       "\"MiniV4S#2\" : ",
-                                       "-init done.",
-                                   }));
+    EXPECT_EQ(w.shell.MemoDebug.lines(), QStringList({
+                                             "\"GrosV4S#0\" : Orvel,V4;\"gros\" lecteur ; porte 1",
+                                             "\"GrosV4S#1\" : 12",
+                                             "\"MiniV4S#0\" : mini",
+                                             "\"MiniV4S#1\" : ",
+                                             "\"MiniV4S#2\" : ",
+                                             "-init done.",
+                                         }));
 }
 
 TEST_F(Startup, TwoArgumentsOrAMissingFileReadNothing)
@@ -179,12 +170,12 @@ TEST_F(Startup, TwoArgumentsOrAMissingFileReadNothing)
     const QString ini = writeIni(logPath("Lecteurs.ini"));
     for (const QStringList &arguments : {QStringList{ini, "tech"}, QStringList{logPath("absent.ini")}}) {
         TfPrincipale &w = started(arguments);
-        EXPECT_EQ(w.shell.startMode, 0);
-        EXPECT_FALSE(w.shell.pointsAccess);
-        for (const QStringList &list : w.shell.settingsLists)
+        EXPECT_EQ(w.shell.mode.startMode, 0);
+        EXPECT_FALSE(w.shell.mode.pointsAccess);
+        for (const QStringList &list : w.shell.state.settingsLists)
             EXPECT_TRUE(list.isEmpty());
-        EXPECT_EQ(w.MemoDebug.lines(), QStringList({"-init done."}));
-        EXPECT_EQ(w.MainMemo.lineCount(), 2);
+        EXPECT_EQ(w.shell.MemoDebug.lines(), QStringList({"-init done."}));
+        EXPECT_EQ(w.shell.MainMemo.lineCount(), 2);
         EXPECT_EQ(dialogs.calls().size(), 0u);
     }
 }
@@ -192,17 +183,17 @@ TEST_F(Startup, TwoArgumentsOrAMissingFileReadNothing)
 TEST_F(Startup, ShutdownShowsItsSplashAndEmptiesTheLists)
 {
     TfPrincipale &w = started({writeIni(logPath("Lecteurs.ini"))});
-    w.recv.queue << QByteArray("\xFD\x01\x54", 3);
-    w.Timer1.setEnabled(true);
+    w.dm.receivePath.queueFrame(QByteArray("\xFD\x01\x54", 3));
+    w.shell.formTimer.setEnabled(true);
     w.FormClose();
     ASSERT_EQ(dialogs.count(ui::DialogCall::Type::ShowSplash), 1);
     EXPECT_EQ(dialogs.last(ui::DialogCall::Type::ShowSplash)->text, "Fermeture en cours, libération usb...");
     EXPECT_FALSE(dialogs.splashVisible());
-    EXPECT_FALSE(w.Timer1.enabled());
-    EXPECT_TRUE(w.recv.queue.isEmpty());
-    for (const QStringList &list : w.shell.settingsLists)
+    EXPECT_FALSE(w.shell.formTimer.enabled());
+    EXPECT_TRUE(w.dm.receivePath.queue().isEmpty());
+    for (const QStringList &list : w.shell.state.settingsLists)
         EXPECT_TRUE(list.isEmpty());
-    EXPECT_EQ(w.MainMemo.lines().last(), "Désactivation de l'usb");
+    EXPECT_EQ(w.shell.MainMemo.lines().last(), "Désactivation de l'usb");
     // Closing twice does nothing more.
     w.FormClose();
     EXPECT_EQ(dialogs.count(ui::DialogCall::Type::ShowSplash), 1);

@@ -8,8 +8,8 @@
 
 #include <sys/socket.h>
 
-#include "links/HidBridgeProtocol.h"
 #include "platform/Settings.h"
+#include "protocol/HidBridgeProtocol.h"
 
 namespace simtest {
 

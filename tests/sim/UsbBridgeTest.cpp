@@ -6,8 +6,8 @@
 #include <QJsonObject>
 
 #include "SimHarness.h"
-#include "links/HidBridgeProtocol.h"
 #include "protocol/Codec.h"
+#include "protocol/HidBridgeProtocol.h"
 
 using namespace simtest;
 

@@ -45,8 +45,9 @@ void WindowTest::SetUp()
 
 void WindowTest::TearDown()
 {
-    form.reset();
-    dm.reset();
+    form = nullptr;
+    dm = nullptr;
+    tool.reset();
     fleet.reset();
     ToolSettings::setCurrent(savedSettings);
     qunsetenv("READERDESK_LOG_DIR");
@@ -62,11 +63,11 @@ sim::Fleet &WindowTest::startReaders(const QString &address,
 TfPrincipale &WindowTest::startWindow(const QStringList &arguments)
 {
     ToolSettings::setCurrent(settings);
-    dm = std::make_unique<Tdm01>();
-    form = std::make_unique<TfPrincipale>(*dm, dialogs, arguments);
-    form->services.semaphoreExists = [](const QString &) { return false; };
-    form->services.closeOtherProgram = [](const QString &, const QString &) { return false; };
-    form->services.localAddress = [] { return QStringLiteral("127.0.0.1"); };
-    form->Timer1.fire();
+    ToolOptions options;
+    options.arguments = arguments;
+    options.isolated = true;
+    tool = std::make_unique<Tool>(dialogs, options);
+    form = &tool->form;
+    dm = &tool->dm;
     return *form;
 }

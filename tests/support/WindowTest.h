@@ -11,9 +11,8 @@
 #include <functional>
 #include <memory>
 
-#include "links/Tdm01.h"
 #include "platform/Settings.h"
-#include "shell/TfPrincipale.h"
+#include "shell/Tool.h"
 #include "sim/host/Fleet.h"
 #include "support/Printers.h"
 #include "ui/ScriptedDialogs.h"
@@ -51,7 +50,8 @@ protected:
     ToolSettings savedSettings;
     ToolSettings settings; // applied by startWindow()
     ui::ScriptedDialogs dialogs;
-    std::unique_ptr<Tdm01> dm;
-    std::unique_ptr<TfPrincipale> form;
+    std::unique_ptr<Tool> tool;
+    TfPrincipale *form = nullptr; // the window of `tool`
+    Tdm01 *dm = nullptr;
     std::unique_ptr<sim::Fleet> fleet; // goes after the window
 };

@@ -1,4 +1,4 @@
-#include "readers/ReaderIdentity.h"
+#include "engine/ReaderIdentity.h"
 
 #include <QStringList>
 
@@ -90,4 +90,11 @@ OptionCaptions CaptionsFor(int kind, int build)
                                                        : QStringLiteral("Distributeur");
     c.cbCfg6 = (kind == KIND_ANTENNE && build >= 574) ? QStringLiteral("125Khz") : QStringLiteral("Eyes");
     return c;
+}
+
+QString KindName(int kind)
+{
+    static const char *const kinds[] = {"mini", "gros", "gros/aa", "antenne active", "mini autonome"};
+    return kind >= 0 && kind < int(std::size(kinds)) ? QString::fromLatin1(kinds[kind])
+                                                     : QStringLiteral("inconnu");
 }

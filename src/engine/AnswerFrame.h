@@ -25,8 +25,3 @@ private:
     quint8 byte(int i) const { return i < frame_.size() ? quint8(frame_[i]) : 0; }
     QByteArray frame_;
 };
-
-namespace readers {
-// Two upper-case hex digits at least: 9 -> "09", 0x99 -> "99".
-QString HexByte(int value);
-} // namespace readers

@@ -26,6 +26,9 @@ struct ReaderIdentity {
     int kind = KIND_UNKNOWN;
 };
 
+// "mini", "gros", "gros/aa", "antenne active", "mini autonome"; "inconnu" otherwise.
+QString KindName(int kind);
+
 // The reader is in its bootloader: its version text contains "boot" in any case.
 bool IsBootloaderVersion(const QString &version);
 

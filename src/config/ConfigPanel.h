@@ -1,0 +1,150 @@
+#pragma once
+// Reader configuration: the configuration word and the card types ("Config" and "Config2"
+// tabs), the strike times and LEDs, the presets, the authorised centres, the Bluetooth
+// power levels, and the reader actions (beep, strike, restart, bootloader).
+#include <QByteArray>
+
+#include <array>
+#include <optional>
+
+#include "engine/Subsystem.h"
+#include "ui/Controls.h"
+
+namespace config {
+
+class ConfigPanel : public engine::Subsystem {
+    Q_OBJECT
+public:
+    explicit ConfigPanel(engine::Services &services, QObject *parent = nullptr);
+
+    // --- "Config" tab. Option boxes: each Tag is the bit number of the box in the
+    // configuration word (see ConfigBits.h).
+    ui::TabSheet tsConfig{this, "tsConfig", "Config"};
+    std::array<ui::CheckBox *, 16> options{};
+    // "cbCfg" + n, n = 1 to 16; nullptr otherwise.
+    ui::CheckBox *cbCfg(int n) const { return n >= 1 && n <= 16 ? options[n - 1] : nullptr; }
+    // Extra pages of a write, not part of the word (Tag 16): LEDs (page 2), strike times (page 1).
+    ui::CheckBox cbCfgL{this, "cbCfgL", "LEDs"};
+    ui::CheckBox cbCfgG{this, "cbCfgG", "Gache", true};
+    // Bit 12 of the card types word ("Encodage mifare" for the readers that use it so).
+    ui::CheckBox cbLocation{this, "cbLocation", "Location"};
+    // Follows cbCfg5: "CB" or "1k".
+    ui::RadioGroup rgMifare{this, "rgMifare", "MifareUL"};
+    // Page 0 as twelve hex digits (shown as six colon-separated pairs).
+    ui::Edit eDataCfg{this, "eDataCfg", "000000000000"};
+    // Strike times in seconds (page 1) and the LED colour letters (page 2).
+    ui::SpinEdit eGache1{this, "eGache1", 0, 0, 65535};
+    ui::SpinEdit eGache2{this, "eGache2", 3, 0, 65535};
+    ui::Edit eLeds{this, "eLeds", "VBR"};
+    ui::Button bWriteCfg{this, "bWriteCfg", "Ecrire Config"};
+    ui::Button btnLEDs{this, "btnLEDs", "LEDs"};
+    // After a write: restart the reader instead of reading the configuration back.
+    ui::CheckBox chkReboot{this, "chkReboot", "Reboot"};
+    // Presets and their lights.
+    ui::Button btnLectSHT{this, "btnLectSHT", "lecteur puce"};
+    ui::Button btnLectTSP{this, "btnLectTSP", "lecteur tsp"};
+    ui::Button btnLectEcran{this, "btnLectEcran", "lecteur écran"};
+    ui::Led chipPresetLed{this, "JvLED1"};
+    ui::Led turnstilePresetLed{this, "JvLED2"};
+    ui::Led displayPresetLed{this, "JvLED3"};
+    // Centres panel: one centre per line as four hex digits.
+    ui::Label pCentres{this, "pCentres", "Liste des centres autorisés"};
+    ui::Memo mCentres{this, "mCentres"};
+    ui::Button bWriteCfg3{this, "bWriteCfg3", "Ecrire"};
+    ui::Button bRazCentres{this, "bRazCentres", "RAZ"};
+
+    // --- "Config2" tab: the card types.
+    ui::TabSheet tsConfig2{this, "TabSheet6", "Config2"};
+    ui::Label antennaBanner{this, "Label42", " · "};
+    ui::Label pTypeCartes{this, "pTypeCartes"};
+    ui::CheckGroup cbxgCCartes{this, "cbxgCCartes", "Type de cartes acceptés"};
+    ui::Button bWriteCfg2{this, "bWriteCfg2", "Ecrire"};
+    ui::Label cardTypesUnavailable{this, "Label19", "Non disponible pour cette version de lecteur"};
+
+    // --- Reader actions: beep, strike, restart, bootloader.
+    ui::Button bBips{this, "bBips", "2 Bips"};
+    ui::Button bGache{this, "bGache", "Gache"};
+    // Strike time and its unit ("Sec", "Mn"), pause before the strike command.
+    ui::SpinEdit strikeTime{this, "JvSpinGache", 2, 1, 65535};
+    ui::RadioGroup rgGacheMul{this, "rgGacheMul", "Gache"};
+    ui::SpinEdit strikeDelay{this, "jvSpinDelaigache", 200, 0, 60000};
+    // Strike when a card is presented: "aucune", "ok", "nok", "ok+aff", "nok+aff", "playlist".
+    ui::RadioGroup rgGache{this, "rgGache", "Gache 2s au passage"};
+    ui::CheckBox cbBip{this, "cbBip", "Bip", true};
+    ui::Button bootloaderButton{this, "btn3", "Bootloader"};
+
+    // --- "Bluetooth" tab: its log and the power levels of page 8.
+    ui::TabSheet tsBluetooth{this, "tsBluetooth", "Bluetooth"};
+    ui::Memo mmoBle{this, "mmoBle"};
+    ui::SpinEdit bleHigh{this, "jvSpinBLE_H"};
+    ui::SpinEdit bleLow{this, "jvSpinBLE_L"};
+    ui::Button btnGetLevelBLE{this, "btnGetLevelBLE", "Lire"};
+
+    // Adds the configuration's items to the reader actions menu and the manual command menu.
+    void AddMenuItems(ui::PopupMenu &readerActions, ui::PopupMenu &commands);
+    // The hints of the option boxes: their bit (start-up).
+    void ShowConfigBitHints();
+
+    // --- Configuration word and writing (ConfigWord.cpp, WriteConfig.cpp)
+    // Page 0 from the controls into eDataCfg.
+    void ComposeConfigData();
+    // Resets the configuration controls (before a readout, a preset, a numbering, an update).
+    void ClearConfigDisplay();
+    // "Ecrire Config", "Ecrire": pages 0, 2 and 1, the centres, then read back or reboot.
+    // Returns how many pages failed or were refused (-1: not started, a command waits).
+    int bWriteCfgClick();
+    // Shared click handler of cbCfg1 to cbCfg16.
+    void cbCfg1Click();
+    void rgMifareClick();
+    void cbxgCCartesClick();
+    // Writes page 2 alone.
+    void btnLEDsClick();
+    void TabSheet6Show();
+    // Presets (Presets.cpp): the buttons set the controls; the menu items also write.
+    void btnLectSHTClick();
+    void btnLectTSPClick();
+    void btnLectEcranClick();
+    void Cfglecteurpuce1Click();
+    void Cfglecteurtsp1Click();
+    void Cfglecteurcran1Click();
+    // Centres (Centres.cpp): writes (or clears) the list; false when a write failed or the
+    // list was refused.
+    bool WriteCentres(bool clear);
+    void bWriteCfg3Click();
+    void bRazCentresClick();
+    void RazCentres1Click();
+    // Radio settings: the Bluetooth power readout (page 8).
+    void btnGetLevelBLEClick();
+
+    // --- Reader actions (ReaderActions.cpp)
+    // Makes the reader beep `count` times when "Bip" is checked; whether it accepted.
+    bool BeepReader(int count);
+    // The strike time byte of INS 34 for a time in the unit chosen in rgGacheMul.
+    quint8 StrikeTimeByte(int time) const;
+    void bBipsClick();
+    // The strike; whether the reader accepted it.
+    bool bGacheClick();
+    void JvSpinGacheChange();
+    bool reboot1Click();
+    bool bootloader1Click();
+    // Items of pmCommandes that prepare a manual command without sending it.
+    void Bip1Click();
+    void Gache1sok1Click();
+    void Gache0snok1Click();
+
+    // One command to the current reader: INS P1 P2 with `data` (P3 = its length).
+    engine::Answer SendToReader(quint8 ins, quint8 p1, quint8 p2, const QByteArray &data = {});
+
+private:
+    void CreateConfigForm();
+    void ConnectEvents();
+    void ShowConfigWords(quint16 cardTypes, quint16 configWord);
+    // Captions and controls that follow the kind and build of the reader analysed.
+    void ShowIdentity(const ReaderIdentity &identity);
+    // The LED letters as three bytes; fewer than three letters are refused in both logs.
+    std::optional<QByteArray> LedPage(const QString &letters);
+    void LightOnly(const ui::Led &lit);
+    void PresetThenWrite(ui::Button &preset);
+};
+
+} // namespace config

@@ -1,0 +1,36 @@
+#pragma once
+// The base of the subsystems' classes: the engine services under short names, and the
+// logs and the wait under the names the handlers use.
+#include <QObject>
+
+#include "engine/Services.h"
+
+namespace engine {
+
+class Subsystem : public QObject {
+    Q_OBJECT
+public:
+    Subsystem(Services &services, const QString &name, QObject *parent = nullptr);
+
+    void LogMain(const QString &text) { services_.logs->LogMain(text); }
+    void LogDebug(const QString &text, bool raw = false) { services_.logs->LogDebug(text, raw); }
+    // Waits while the event loop runs; false when the application is quitting.
+    static bool Delay(int ms);
+
+protected:
+    Services &services() const { return services_; }
+    ReaderPort &port() const { return *services_.port; }
+    ReaderSelection &selection() const { return *services_.selection; }
+    AnswerRouter &router() const { return *services_.router; }
+    Events &events() const { return *services_.events; }
+    ui::Dialogs &dialogs() const { return *services_.dialogs; }
+    ScriptStatus &script() const { return *services_.script; }
+    const Mode &mode() const { return *services_.mode; }
+    ui::ProgressBar &readProgress() const { return *services_.readProgress; }
+    ui::ProgressBar &writeProgress() const { return *services_.writeProgress; }
+
+private:
+    Services &services_;
+};
+
+} // namespace engine

@@ -1,0 +1,211 @@
+#pragma once
+// The reader links seen from the window: the link boxes and their LEDs, the reader number
+// and address, the protection and log switches of the "Options - Log" tab, and the
+// handlers of the send path, the supervision and the three links. It is the reader port of
+// the engine: every subsystem sends its commands through it.
+//
+// The link components and the timers belong to the communications module Tdm01.
+#include <QByteArray>
+#include <QList>
+#include <QMetaObject>
+
+#include "engine/LinkKind.h"
+#include "engine/ReaderPort.h"
+#include "engine/Subsystem.h"
+#include "ui/Controls.h"
+
+class Tdm01;
+struct HidDeviceInfo;
+struct SerialPortEntry;
+struct WriteContext;
+
+namespace links {
+
+// The send and answer state.
+struct SendState {
+    int linkKind = LINK_NONE;
+    // A command is being sent or waits for its answer.
+    bool busy = false;
+    // The wait of the command is over: its answer came, or a frame that cannot be read, or
+    // the time-out.
+    bool answerReceived = false;
+    bool udpMode = false;
+    qint64 chronoStart = 0;
+    qint64 chrono = 0;
+    qint64 chronoMax = 0;
+};
+
+struct LinksState {
+    // A USB scan is running (two scans never overlap when a wait pumps events).
+    bool scanRunning = false;
+    // The reader-number field keeps its number instead of following the reader that
+    // answered (set by the firmware update while a firmware file is loaded).
+    bool holdReaderNumber = false;
+    // Consecutive failed synchronisation answers, 0 to 3.
+    int syncFailures = 0;
+    // The HID controller's events are connected ("USBs" checked).
+    QList<QMetaObject::Connection> usbEvents;
+};
+
+class LinksPanel : public engine::Subsystem, public engine::ReaderPort {
+    Q_OBJECT
+public:
+    LinksPanel(engine::Services &services, Tdm01 &dm, QObject *parent = nullptr);
+
+    Tdm01 &dm;
+
+    // --- Link boxes and the USB devices found.
+    ui::CheckBox cbUSB{this, "cbUSB", "USBs"};
+    ui::CheckBox cbCom{this, "cbCom", "COMs"};
+    ui::CheckBox cbIP{this, "cbIP", "IP"};
+    ui::ListBox usbDevices{this, "UsbListBox1"};
+    ui::Button bRefreshUSB{this, "bRefreshUSB", "RefreshUSB"};
+    // "IP Server" tab: timestamped copies of the debug lines while the server has clients.
+    ui::TabSheet tsIpServer{this, "tsIpServer", "IP Server"};
+    ui::Memo mLogTCP{this, "mLogTCP"};
+
+    // --- Options - Log tab: protection, log switches, write pauses, time-outs.
+    ui::CheckBox cbSynchro{this, "cbSynchro", "Resynchro auto", true};
+    ui::CheckBox cbLogDbg{this, "cbLogDbg", "log in/out", true};
+    ui::CheckBox cbLogDev{this, "cbLogDev", "LogDev1"};
+    ui::CheckBox cbLogDev2{this, "cbLogDev2", "LogDev2"};
+    ui::CheckBox cbLogChrono{this, "cbLogChrono", "chronos Ins"};
+    ui::CheckBox cbAutoAdj{this, "cbAutoAdj", "AutoAdjust"};
+    ui::CheckBox cbPing{this, "cbPing", "Pings"};
+    ui::SpinEdit eWait1{this, "eWait1", 0, 0, 10000};
+    ui::SpinEdit eWait2{this, "eWait2", 0, 0, 10000};
+    ui::SpinEdit eWait3{this, "eWait3", 0, 0, 10000};
+    ui::SpinEdit listageTimeout{this, "jvComTimeOut", 1250, 100, 10000};
+    ui::SpinEdit udpTimeout{this, "jvUDPTimeOut", 1, 1, 10};
+    ui::Label lChrono{this, "lChrono", "0 ms"};
+
+    // --- LEDs of the IP and serial links (a click opens their connection dialog), reader
+    // number and address.
+    ui::Led ipLed{this, "JvLED4"};
+    ui::Label lLectIP{this, "lLectIP", "Lect. IP"};
+    ui::Led comLed{this, "JvLED5"};
+    ui::Label lLectCOM{this, "lLectCOM", "Lect. COM"};
+    // The number of the reader commands go to; follows the reader that answered.
+    ui::Edit eNumLect{this, "eNumLect", "1"};
+    ui::Edit eAddrIpLect{this, "eAddrIpLect", "192.168.111.111"};
+    // --- Synchronisation: of the current reader, of reader 1, of the antenna 129.
+    ui::Button bSynchro{this, "bSynchro", "Synchro"};
+    ui::Button connectReader{this, "btn1", "Lecteur"};
+    ui::Button connectAntenna{this, "btn2", "Antenne"};
+
+    SendState send;
+    LinksState links;
+
+    // --- The reader port
+    engine::Answer Send(const engine::Command &command) override;
+    bool SendNoWait(const engine::Command &command) override;
+    bool busy() const override { return send.busy; }
+    const engine::Answer &lastAnswer() const override { return lastAnswer_; }
+    engine::Answer Synchronise(int number) override;
+    void StartResynchronisation() override;
+    bool protectionOn() const override { return cbSynchro.checked(); }
+    void setAnswerTimeout(int ms) override;
+    void useListageTimeout() override { setAnswerTimeout(listageTimeout.value()); }
+    int udpWaitMs() const override { return udpTimeout.value() * 1000; }
+    engine::LinkChoice linksChecked() const override
+    {
+        return {cbUSB.checked(), cbCom.checked(), cbIP.checked()};
+    }
+    void showReaderAddress(const QString &address) override { eAddrIpLect.setText(address); }
+    qint64 chronoMax() const override { return send.chronoMax; }
+    void setChronoMax(qint64 ms) override { send.chronoMax = ms; }
+    int currentReader() const override { return ReaderNumber(); }
+    void setCurrentReader(int number) override;
+    int linkKind() const override { return send.linkKind; }
+    void setLinkKind(int kind) override { send.linkKind = kind; }
+    bool udpMode() const override { return send.udpMode; }
+    QStringList EnumerateSerialPorts() override;
+    bool OpenSerialPort(int comNumber) override;
+    void CloseSerialPort() override;
+    bool SerialOpenOn(int comNumber) const override;
+    bool ConnectSocket(const QString &address) override;
+    void CloseIpSocket() override;
+    bool IpSocketConnected() const override;
+    bool IpSocketConnectedTo(const QString &address) const override;
+    QString IpSocketAddress() const override;
+    bool UsbReaderAttached() const override;
+    void ForgetUsbReader() override;
+
+    // Milliseconds of a monotonic high-resolution clock.
+    static qint64 Chrono();
+    void RecordChrono(quint8 ins, qint64 milliseconds);
+    // The reader number in eNumLect.
+    int ReaderNumber() const;
+    // The system tick count in milliseconds, as the USB debug lines show it.
+    static QString Tick();
+
+    // The start-up state: no link, nothing waiting, the link boxes usable or not.
+    void ResetForStart();
+    void EnableLinkBoxes(bool enabled);
+
+    // --- Supervision (Supervision.cpp)
+    void WaitForReaderLink();
+    void TimerTimeOutTimer();
+    void TimerReSynchTimer();
+    void cbSynchroClick();
+    void bSynchroClick();
+    void btn1Click();
+    void btn2Click();
+
+    // --- IP link (IpLinkHandlers.cpp)
+    bool Ping(const QString &address);
+    void TimerPingTimer();
+    void WSocket1SessionConnected(const QString &address);
+    void WSocket1SessionClosed(const QString &address);
+    void JvLED4Click();
+    void cbIPClick();
+
+    // --- Serial link (SerialHandlers.cpp)
+    void cbComClick();
+    void JvLED5Click();
+    void ACom1PortChanged(bool open);
+    void SerialPortArrived(const SerialPortEntry &port);
+    void SerialPortRemoved(const SerialPortEntry &port);
+
+    // --- USB link (UsbHandlers.cpp)
+    void ActivateUsb(bool on);
+    void cbUSBClick();
+    void bRefreshUSBClick();
+    void HidDeviceChange();
+    void HidDeviceArrival(const HidDeviceInfo &info);
+    void HidDeviceRemoval(const HidDeviceInfo &info);
+    void HidDeviceUnplug(const QString &reason);
+    void TimerHidChangeTimer();
+
+    // The frame of one command, logged as the log switches ask; frame is empty when the
+    // command is too long to be protected. A protected command moves `session` on.
+    struct OutgoingFrame {
+        QByteArray plain; // before protection
+        QByteArray frame; // as it goes out
+    };
+    OutgoingFrame BuildOutgoingFrame(const engine::Command &command, quint16 &session);
+    WriteContext LinkWriteContext(bool withPauses);
+
+signals:
+    // Asks for a listage of the links checked (a link box was checked, a serial adapter
+    // arrived).
+    void listageRequested();
+
+private:
+    void CreateLinksForm();
+    // Ends the wait of the command with `answer`.
+    void EndWait(const engine::Answer &answer);
+    // Waits until the wait of the command is over; false when the application quits.
+    bool WaitForAnswer();
+    void FrameQueued(const QByteArray &frame);
+    void FrameDropped(quint8 status);
+    // The synchronisation answer (INS E0).
+    engine::Step SynchronisationAnswer(const AnswerFrame &frame, bool ok);
+
+    engine::Answer lastAnswer_;
+    // The command waiting for its answer, while send.busy.
+    engine::Command pending_;
+    bool waiting_ = false;
+};
+
+} // namespace links
