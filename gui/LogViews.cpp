@@ -35,6 +35,7 @@ QWidget *createMainLog(shell::Shell &shell, QWidget *parent)
 QWidget *createDebugLog(shell::Shell &shell, QWidget *parent)
 {
     auto *page = new QWidget(parent);
+    page->setObjectName(shell.tsDebug.name());
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(2, 2, 2, 2);
     QPlainTextEdit *view = logView(shell.MemoDebug, shell.pmMemos, 5000, page);

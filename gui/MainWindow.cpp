@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "Binders.h"
+#include "BoundWidgets.h"
 #include "LedWidget.h"
 #include "LinkBox.h"
 #include "LinkControls.h"
@@ -108,6 +110,8 @@ QWidget *MainWindow::createTopBar()
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new LinkBox(form_.links, bar));
     row->addWidget(new LinkControls(form_.links, bar), 0, Qt::AlignVCenter);
+    // Shown when readers found by the search did not answer (F8).
+    row->addWidget(bound::Button(form_.netsetup.bProgXport, bar), 0, Qt::AlignVCenter);
 
     auto *led = new LedWidget(form_.shell.otherProgramsLed, bar);
     led->setObjectName(QStringLiteral("JvLED6"));

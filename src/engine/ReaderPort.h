@@ -28,8 +28,8 @@ public:
     // Sends the command, waits for its answer or the time-out, then dispatches the frames
     // received. The answer is also kept as lastAnswer().
     virtual Answer Send(const Command &command) = 0;
-    // Sends without waiting (consecutive sends stay one protection session value apart);
-    // false when the link refused the frame.
+    // Sends without waiting (consecutive sends stay one protection session value apart,
+    // counting only the frames that went out); false when the frame did not go out.
     virtual bool SendNoWait(const Command &command) = 0;
     // A command is waiting for its answer.
     virtual bool busy() const = 0;

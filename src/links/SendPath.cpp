@@ -211,11 +211,9 @@ bool LinksPanel::SendNoWait(const engine::Command &command)
     // The reader moves its session on only for a frame it received.
     if (written.written)
         path.setTx(quint16(session + 1));
-    if (!written.error.isEmpty()) {
+    if (!written.error.isEmpty())
         LogDebug(QStringLiteral("erreur tcp ") + written.error);
-        return false;
-    }
-    return true;
+    return written.written;
 }
 
 } // namespace links

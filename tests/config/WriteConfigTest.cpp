@@ -329,3 +329,25 @@ TEST_F(ConfigFixture, LedButton)
     }
     EXPECT_EQ(mainLines(QStringLiteral("Erreur : couleurs des LEDs \"VB\" (3 lettres attendues)")).size(), 1);
 }
+
+TEST_F(ConfigFixture, AReadoutStartsWithNothingOfThePreviousReader)
+{
+    selectReader(QStringLiteral("127.0.77.19"));
+    TfPrincipale &f = *form;
+    ASSERT_EQ(f.config.eLeds.text(), QStringLiteral("VBR"));
+    // The reader's LED page becomes unreadable (not letters): the readout refuses it.
+    ASSERT_TRUE(f.config.SendToReader(0xA9, 2, 0, QByteArray::fromHex("01020300")).ok);
+    clearLogs();
+    f.readers.bVersionClick();
+    ASSERT_FALSE(mainLines(QStringLiteral("Info lecteur, version")).isEmpty());
+    EXPECT_TRUE(mainLines(QStringLiteral("Info lecteur, led")).isEmpty());
+    EXPECT_TRUE(f.config.eLeds.text().isEmpty()) << f.config.eLeds.text().toStdString();
+
+    // A preset that writes the LEDs then sends no letters read from an earlier reader.
+    received->clear();
+    f.config.btnLectSHT.click();
+    f.config.bWriteCfg.click();
+    EXPECT_TRUE(received->writes().filter(QStringLiteral("A9 02")).isEmpty())
+        << received->writes().join('\n').toStdString();
+    EXPECT_EQ(mainLines(QStringLiteral("Erreur : couleurs des LEDs \"\" (3 lettres attendues)")).size(), 1);
+}

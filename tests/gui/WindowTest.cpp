@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "shell/Tool.h"
 #include "support/Printers.h"
 #include "support/Wait.h"
+#include "ui/Menu.h"
 #include "ui/ScriptedDialogs.h"
 
 namespace {
@@ -79,6 +81,39 @@ TEST_F(Window, ShowsTheLinkBoxesAndTheLogsOfTheDeferredInitialisation)
     EXPECT_EQ(widget<QPlainTextEdit>("MainMemo")->toPlainText(),
               "Démarrage de l'application\nInitialisation des paramètres");
     EXPECT_EQ(widget<QPlainTextEdit>("MemoDebug")->toPlainText(), "-init done.");
+}
+
+TEST_F(Window, EveryControlModelHasItsWidget)
+{
+    // The pop-up menus that are context menus of a view: their view opens them.
+    const QMap<QString, QString> contextMenus = {{"pmMemos", "MainMemo"}, {"pmReaders", "rgReader"}};
+    int walked = 0;
+    for (const ui::Control *model : form->findChildren<ui::Control *>()) {
+        // Menu items show as the actions of their menu.
+        if (qobject_cast<const ui::MenuItem *>(model))
+            continue;
+        ++walked;
+        const QString name = model->name();
+        ASSERT_FALSE(name.isEmpty()) << model->metaObject()->className();
+        if (contextMenus.contains(name)) {
+            const QWidget *view = window->findChild<QWidget *>(contextMenus[name]);
+            ASSERT_NE(view, nullptr) << name.toStdString();
+            EXPECT_EQ(view->contextMenuPolicy(), Qt::CustomContextMenu) << name.toStdString();
+            continue;
+        }
+        EXPECT_NE(window->findChild<QWidget *>(name), nullptr)
+            << name.toStdString() << " (" << model->parent()->objectName().toStdString() << ") has no widget";
+    }
+    EXPECT_GT(walked, 120) << "the walk found the models";
+}
+
+TEST_F(Window, TakesTheScreenHeightLessSeventyFiveOnceInitialised)
+{
+    form->shell.formTimer.fire();
+    const QScreen *screen = window->screen();
+    ASSERT_NE(screen, nullptr);
+    const int expected = std::max(window->minimumSizeHint().height(), screen->geometry().height() - 75);
+    EXPECT_EQ(window->height(), expected);
 }
 
 TEST_F(Window, ModeAvanceShowsTheOptionsTab)

@@ -179,6 +179,28 @@ TEST_F(Events, IpConnectionDialogConnectsSynchronisesAndListsTheReader)
     EXPECT_EQ(w.readers.rgReader.count(), 1);
 }
 
+TEST_F(Events, ConnectionDialogsAddNoEntryWhenTheirOwnCommandsFail)
+{
+    // A command that succeeded before the dialog does not count for it.
+    startReaders("127.0.66.8");
+    TfPrincipale &w = start();
+    ASSERT_TRUE(w.links.ConnectSocket("127.0.66.8"));
+    w.links.setLinkKind(LINK_IP);
+    ASSERT_TRUE(w.links.Synchronise(1).ok);
+
+    // An address where nothing listens.
+    dialogs.answer(QStringLiteral("127.0.66.9"));
+    w.links.ipLed.click();
+    EXPECT_FALSE(w.dm.WSocket1.isOpen());
+    EXPECT_EQ(w.readers.rgReader.count(), 0) << w.readers.rgReader.items().join(',').toStdString();
+
+    // A serial port that is not there.
+    dialogs.answer(QStringLiteral("250"));
+    w.links.comLed.click();
+    EXPECT_FALSE(w.dm.ACom1.isOpen());
+    EXPECT_EQ(w.readers.rgReader.count(), 0) << w.readers.rgReader.items().join(',').toStdString();
+}
+
 TEST_F(Events, ComConnectionDialogOpensThePortTyped)
 {
     startReaders("127.0.66.6", [](sim::FleetOptions &o) {

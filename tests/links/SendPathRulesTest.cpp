@@ -230,6 +230,21 @@ TEST_F(Guarded, ReaderAddressOutsideTheAllowedRangesIsNeverContacted)
     EXPECT_EQ(w.dm.WSocket1.connectionsStarted(), 0);
 }
 
+TEST_F(Guarded, ASendWithoutWaitThatDoesNotGoOutKeepsTheSession)
+{
+    TfPrincipale &w = start();
+    w.links.setLinkKind(LINK_IP);
+    w.dm.receivePath.setRx(5);
+    w.dm.receivePath.setTx(5);
+    engine::Command beep;
+    beep.ins = 0x37;
+    beep.p2 = 2;
+    EXPECT_FALSE(w.links.SendNoWait(beep));
+    EXPECT_EQ(w.dm.receivePath.tx(), 5) << "the reader never saw the frame";
+    EXPECT_TRUE(debugFrom(0).contains("ip non connecté 192.168.111.111"));
+    EXPECT_EQ(w.dm.WSocket1.connectionsStarted(), 0);
+}
+
 // A pseudo-terminal that the test reads piece by piece.
 struct PtyPeer {
     int master = -1;

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "WindowFixture.h"
+#include "links/Tdm01.h"
+#include "protocol/Codec.h"
 #include "protocol/Conversions.h"
+#include "support/Wait.h"
 
 #include <QRegularExpression>
 
@@ -32,6 +35,29 @@ TEST(Dispatcher, FailedVersionAnswerStopsWithoutErrorLinesAndLeavesTheRest)
     EXPECT_TRUE(t.w.dm.receivePath.queue().isEmpty());
     // Each frame is judged by its own status.
     EXPECT_EQ(t.judged, QList<bool>({false, true}));
+}
+
+TEST(Dispatcher, FramesLeftByAStopAreDispatchedAtTheNextIdleMoment)
+{
+    Window t;
+    t.dispatch({Answer(1, 0x15, {}, 0x62), Answer(1, 0x20, {}, 0x90)});
+    ASSERT_EQ(t.w.dm.receivePath.queue().size(), 1);
+    // No command follows: the window's idle moment takes the frame.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return t.w.dm.receivePath.queue().isEmpty(); }, 2000));
+    EXPECT_EQ(t.debugCount("carte encodée ($90)"), 1);
+}
+
+TEST(Dispatcher, FramesQueuedWhileACommandIsOnItsWayAreDispatchedAtTheNextIdleMoment)
+{
+    Window t;
+    SeededRandom random(1);
+    t.w.links.cbSynchro.setChecked(false);
+    // A frame comes in while a send without wait writes its frame.
+    t.w.links.send.busy = true;
+    t.w.dm.ParseIncoming(BuildAnswerFrame(1, 0x20, {}, 0x91, false, 0, {}, random));
+    t.w.links.send.busy = false;
+    EXPECT_TRUE(testsupport::waitUntil([&] { return t.w.dm.receivePath.queue().isEmpty(); }, 2000));
+    EXPECT_EQ(t.debugCount("carte encodée ($91)"), 1);
 }
 
 TEST(Dispatcher, StatusRuleAndErrorLines)

@@ -155,3 +155,35 @@ TEST_F(Listage, SerialPortsFromTheEndOfTheSortedListWithFmiOnlyWhereNeeded)
 }
 
 } // namespace
+
+TEST_F(Listage, ALinkBoxCheckedDuringAListageListsAgainWhenItEnds)
+{
+    auto reader = ptyReaders(QStringLiteral("127.0.82.20"), 1, 4);
+    settings.extraSerialPorts = {reader->reader(1)->ptyPath()};
+    TfPrincipale &w = start();
+    w.links.cbSynchro.setChecked(false);
+    w.links.cbCom.setChecked(true);
+    // "IP" is checked while the serial ports are searched.
+    bool clicked = false;
+    dialogs.onCall = [&](const ui::DialogCall &call) {
+        if (!clicked && call.type == ui::DialogCall::Type::ShowSplash &&
+            call.text == QLatin1String("Recherche de lecteurs 2/3...")) {
+            clicked = true;
+            w.links.cbIP.click();
+        }
+    };
+    w.readers.bDetectClick();
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(w.links.cbIP.checked());
+    EXPECT_EQ(w.shell.MainMemo.lines().count(QStringLiteral(" - Listage -")), 2) << dump().toStdString();
+    EXPECT_EQ(
+        w.shell.MainMemo.lines().count(QStringLiteral("Listage relancé à la fin de la recherche en cours")),
+        1);
+    // The second Listage went over IP too.
+    EXPECT_FALSE(
+        w.shell.MemoDebug.lines().filter(QStringLiteral("recherche lecteur - broadcast")).isEmpty() &&
+        w.shell.MainMemo.lines().filter(QStringLiteral("station : ")).isEmpty())
+        << dump().toStdString();
+    EXPECT_EQ(w.readers.rgReader.count(), 1);
+    EXPECT_TRUE(w.readers.bDetect.enabled());
+}

@@ -117,6 +117,12 @@ TEST_F(Readout, GrosAaBuild581AsksTheReaderToRelay)
     EXPECT_GE(mainIndex(QStringLiteral("Info lecteur, version : Mini A 5.80")), 0) << dump().toStdString();
     EXPECT_EQ(w.readers.state.identity.build, 581);
     EXPECT_EQ(w.readers.state.identity.antennaBuild, 580);
+    // The window shows the reader again after its antenna's part of the readout.
+    EXPECT_EQ(w.readers.lblReaderVersion.caption(), QStringLiteral("Reader A5.81 - gros/aa - build 581"));
+    EXPECT_EQ(w.config.cbLocation.caption(), QStringLiteral("Encodage mifare"));
+    EXPECT_EQ(w.config.cbCfg(3)->caption(), QStringLiteral("Bluetooth"));
+    EXPECT_EQ(w.config.cbCfg(6)->caption(), QStringLiteral("Eyes"));
+    EXPECT_EQ(w.config.cbCfg(14)->caption(), QStringLiteral("Mode squash"));
     // Bluetooth power: gros/aa from 581 with an antenna from 563.
     EXPECT_TRUE(w.config.mmoBle.lines().contains(QStringLiteral(">> get values...")));
     EXPECT_TRUE(debugHas(Sent("01A600000415080000"))) << dump().toStdString();

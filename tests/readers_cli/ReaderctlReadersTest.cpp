@@ -123,6 +123,25 @@ TEST(ReaderctlVersion, InfoLinesOverASerialPort)
         EXPECT_TRUE(l.startsWith(QLatin1String("Info lecteur"))) << l.toStdString();
 }
 
+TEST(ReaderctlVersion, WithoutSynchronisationTheReaderIsReadAndActsInClear)
+{
+    auto fleet = Readers(QStringLiteral("127.0.86.30"));
+    const QString address = QStringLiteral("127.0.86.30");
+    Result r = Readerctl({QStringLiteral("version"), QStringLiteral("--ip"), address,
+                          QStringLiteral("--no-sync"), QStringLiteral("--log"), QStringLiteral("debug")});
+    ASSERT_EQ(r.exit, 0) << Show(r).toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Info lecteur, version : Reader V5.74 Mifare")))
+        << Show(r).toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("-Synchro OK"))) << "nothing synchronised";
+    EXPECT_FALSE(r.err.contains(QStringLiteral(">#>"))) << "nothing protected";
+    for (const char *action : {"beep", "strike", "reboot"}) {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !fleet->reader(1)->restarting(0); }));
+        r = Readerctl(
+            {QString::fromLatin1(action), QStringLiteral("--ip"), address, QStringLiteral("--no-sync")});
+        EXPECT_EQ(r.exit, 0) << action << Show(r).toStdString();
+    }
+}
+
 TEST(ReaderctlVersion, NoAnswerAndUsageErrors)
 {
     Result r = Readerctl({QStringLiteral("version"), QStringLiteral("--ip"), QStringLiteral("127.0.86.20"),
