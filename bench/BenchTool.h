@@ -12,23 +12,14 @@
 #include <map>
 #include <string>
 
-#include "links/Tdm01.h"
 #include "platform/Settings.h"
-#include "shell/TfPrincipale.h"
+#include "shell/Tool.h"
 #include "ui/ScriptedDialogs.h"
 
 struct BenchTool {
     ui::ScriptedDialogs dialogs;
-    Tdm01 dm;
-    TfPrincipale window{dm, dialogs, {}};
-    BenchTool()
-    {
-        window.shell.services.semaphoreExists = [](const QString &) { return false; };
-        window.shell.services.closeOtherProgram = [](const QString &, const QString &) { return false; };
-        window.shell.services.localAddress = [] { return QStringLiteral("127.0.0.1"); };
-        window.shell.formTimer.fire();
-        window.readers.cbVersionAuto.setChecked(false);
-    }
+    Tool tool{dialogs, {{}, true, true, false}};
+    TfPrincipale &window = tool.form;
 };
 
 // Runs the benchmarks with the tool's logs in a temporary folder, no HID bridge and the

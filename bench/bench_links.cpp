@@ -75,15 +75,15 @@ void pumpUntil(const std::function<bool()> &done)
 }
 
 // The tool and one round trip of the beep command.
-struct Tool : BenchTool {
+struct BeepTool : BenchTool {
     // Milliseconds of one beep through SendCommand; -1 when it failed.
     double beep()
     {
         QElapsedTimer clock;
         clock.start();
-        window.links.SendCommand("1", "FD", "37", "0", "2", "0");
+        const bool ok = window.links.SendCommand("1", "FD", "37", "0", "2", "0").ok;
         const double ms = double(clock.nsecsElapsed()) / 1e6;
-        return window.links.lastAnswer().ok ? ms : -1;
+        return ok ? ms : -1;
     }
 };
 
@@ -251,7 +251,7 @@ void BM_TcpRoundTrip(benchmark::State &state)
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
-        Tool tool;
+        BeepTool tool;
         if (!tool.window.links.ConnectSocket("127.0.70.2")) {
             state.SkipWithError("no connection to the virtual reader");
             return;
@@ -268,7 +268,7 @@ void BM_TcpRoundTrip(benchmark::State &state)
             state.SkipWithError("a command failed");
             return;
         }
-        tool.dm.WSocket1.close();
+        tool.window.dm.WSocket1.close();
         const auto client = bareClient(
             QHostAddress("127.0.70.2"), [&] { return echo.once(); }, kCommands);
         if (client.empty()) {
@@ -293,7 +293,7 @@ void BM_PtyRoundTrip(benchmark::State &state)
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
-        Tool tool;
+        BeepTool tool;
         const int n = SerialPorts::numberFor(fleet.reader(1)->ptyPath());
         if (!tool.window.links.OpenSerialPort(n)) {
             state.SkipWithError("the pseudo-terminal does not open");
@@ -346,14 +346,14 @@ void BM_IdleWaitForNoAnswer(benchmark::State &state)
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
-        Tool tool;
+        BeepTool tool;
         if (!tool.window.links.ConnectSocket("127.0.70.5")) {
             state.SkipWithError("no connection to the virtual reader");
             return;
         }
         tool.window.links.send.linkKind = LINK_IP;
         fleet.execute("fault 1 noanswer");
-        tool.dm.TimerTimeOut.setInterval(2000);
+        tool.window.dm.TimerTimeOut.setInterval(2000);
         QElapsedTimer wall;
         const double cpu0 = cpuSeconds();
         wall.start();

@@ -58,8 +58,8 @@ void pumpUntil(const std::function<bool()> &done, int ms)
         Delay(20);
 }
 
-struct Tool : BenchTool {
-    Tool() { window.links.cbSynchro.setChecked(false); }
+struct ListageTool : BenchTool {
+    ListageTool() { window.links.cbSynchro.setChecked(false); }
     int debugCount(const QString &text) const
     {
         return int(window.shell.MemoDebug.lines().filter(text).size());
@@ -148,7 +148,7 @@ void BM_IpListage(benchmark::State &state)
     ToolSettings settings = ToolSettings::current();
     settings.searchInterfaces = {QStringLiteral("vt0")};
     ToolSettings::setCurrent(settings);
-    Tool tool;
+    ListageTool tool;
     tool.window.readers.state.searchPort = udpPort;
     tool.window.links.cbIP.setChecked(true);
     double ms = 0;
@@ -226,7 +226,7 @@ void BM_SerialListage(benchmark::State &state)
         settings.extraSerialPorts << silent.back()->path;
     }
     ToolSettings::setCurrent(settings);
-    Tool tool;
+    ListageTool tool;
     tool.window.links.cbCom.setChecked(true);
     double ms = 0;
     int found = 0;
@@ -296,7 +296,7 @@ void BM_ReadoutOverTcp(benchmark::State &state)
         return;
     }
     const double floorPage = bareRoundTrip(QStringLiteral("127.0.91.20"), 200);
-    Tool tool;
+    ListageTool tool;
     TfPrincipale &w = tool.window;
     w.config.cbBip.setChecked(false); // no beep at the end: pages only
     w.readers.AddReaderEntry(LINK_IP, 1, false, false, QString(), QStringLiteral("V4/5 IP"),
