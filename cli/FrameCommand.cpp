@@ -43,7 +43,7 @@ const char kActions[] = "encode, decode, protect ou unprotect";
 
 QString sessionText(quint16 session)
 {
-    return QString::number(session, 16).rightJustified(4, u'0').toUpper();
+    return HexByte(session, 4);
 }
 
 void printJson(Context &ctx, const QJsonObject &object)

@@ -1,5 +1,6 @@
 #include "sim/core/FrameTrace.h"
 
+#include "protocol/Conversions.h"
 #include "protocol/Tables.h"
 #include "sim/core/CommandParser.h"
 #include "sim/core/ReaderUnit.h"
@@ -7,11 +8,6 @@
 namespace sim {
 
 namespace {
-
-QString hex2(quint8 b)
-{
-    return QStringLiteral("%1").arg(b, 2, 16, QChar(u'0')).toUpper();
-}
 
 QString meaning(quint8 ins)
 {
@@ -26,7 +22,7 @@ QString ColonHex(const QByteArray &bytes)
     QString out;
     out.reserve(bytes.size() * 3);
     for (char b : bytes)
-        out += u':' + hex2(quint8(b));
+        out += u':' + HexByte(quint8(b));
     return out;
 }
 
@@ -39,9 +35,9 @@ QString DescribeCommand(const ParsedCommand &command, const QByteArray &plain, b
     const quint8 ins = plain.size() > 0 ? quint8(plain[0]) : 0;
     QString line = QStringLiteral("<< NUM %1 INS %2 (%3) P1 %4 P2 %5 P3 %6")
                        .arg(command.num())
-                       .arg(hex2(ins), meaning(ins))
-                       .arg(hex2(plain.size() > 1 ? quint8(plain[1]) : 0))
-                       .arg(hex2(plain.size() > 2 ? quint8(plain[2]) : 0))
+                       .arg(HexByte(ins), meaning(ins))
+                       .arg(HexByte(plain.size() > 1 ? quint8(plain[1]) : 0))
+                       .arg(HexByte(plain.size() > 2 ? quint8(plain[2]) : 0))
                        .arg(plain.size() > 3 ? quint8(plain[3]) : 0);
     if (plain.size() > 4)
         line += QStringLiteral(" data %1").arg(ColonHex(plain.mid(4)));
@@ -54,9 +50,9 @@ QString DescribeAnswer(quint8 num, const UnitAnswer &answer, bool protectedForm)
 {
     QString line = QStringLiteral(">> NUM %1 INS %2 (%3) LEN %4 status %5")
                        .arg(num)
-                       .arg(hex2(answer.ins), meaning(answer.ins))
+                       .arg(HexByte(answer.ins), meaning(answer.ins))
                        .arg(answer.data.size())
-                       .arg(hex2(answer.status));
+                       .arg(HexByte(answer.status));
     const QString message = StatusMessage(answer.status);
     if (!message.isEmpty())
         line += QStringLiteral(" (%1)").arg(message);

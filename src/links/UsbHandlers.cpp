@@ -12,11 +12,6 @@ namespace {
 
 constexpr quint16 kReaderVendor = 0xC016;
 
-QString Hex4(quint16 value)
-{
-    return HexByte(value, 4);
-}
-
 QString DeviceName(const HidDeviceInfo &info)
 {
     const QString name = info.productName.trimmed();
@@ -147,13 +142,13 @@ void LinksPanel::TimerHidChangeTimer()
         const QString name = DeviceName(d);
         if (cbLogDev.checked() && !name.isEmpty())
             LogDebug(QStringLiteral("Device %1 : ").arg(usbDevices.count() - 1) + name +
-                     QStringLiteral(" ViD:") + Hex4(d.vendorId) + QStringLiteral("-PiD:") +
-                     Hex4(d.productId));
+                     QStringLiteral(" ViD:") + HexByte(d.vendorId, 4) + QStringLiteral("-PiD:") +
+                     HexByte(d.productId, 4));
         if (reader || d.vendorId != kReaderVendor)
             continue;
         reader = d;
-        usbDevices.addItem(name + QStringLiteral(" Vid") + Hex4(d.vendorId) + QStringLiteral(" Pid") +
-                           Hex4(d.productId));
+        usbDevices.addItem(name + QStringLiteral(" Vid") + HexByte(d.vendorId, 4) + QStringLiteral(" Pid") +
+                           HexByte(d.productId, 4));
         dm.usbPresent = true;
         dm.ACom1.close();
         const QString version = selection().UsbReaderVersion(name);

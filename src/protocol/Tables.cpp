@@ -1,5 +1,7 @@
 #include "protocol/Tables.h"
 
+#include "protocol/Conversions.h"
+
 #include <algorithm>
 #include <array>
 
@@ -136,7 +138,7 @@ QString StatusMessage(quint8 status)
     for (const StatusText &s : kStatus)
         if (s.code == status)
             return QString::fromUtf8(s.text);
-    return QStringLiteral("code $") + QString::number(status, 16).rightJustified(2, u'0').toUpper();
+    return QStringLiteral("code $") + HexByte(status);
 }
 
 QString MessageTypeName(int index)

@@ -8,6 +8,7 @@
 #include <QUdpSocket>
 
 #include "platform/Delay.h"
+#include "protocol/Conversions.h"
 
 namespace ModuleSearch {
 
@@ -26,7 +27,7 @@ QString MacText(const QByteArray &datagram)
     QStringList pairs;
     for (int i = kMacOffset; i < kMacOffset + kMacLength; ++i) {
         const quint8 byte = i < datagram.size() ? quint8(datagram[i]) : 0;
-        pairs << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+        pairs << HexByte(byte);
     }
     return pairs.join(u'-');
 }
