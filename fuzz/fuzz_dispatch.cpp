@@ -11,8 +11,7 @@
 #include <memory>
 
 #include "FuzzCheck.h"
-#include "links/Tdm01.h"
-#include "shell/TfPrincipale.h"
+#include "shell/Tool.h"
 #include "ui/ScriptedDialogs.h"
 
 namespace {
@@ -22,18 +21,13 @@ struct Engine {
     char name[16] = "fuzz_dispatch";
     char *argv[2] = {name, nullptr};
     QCoreApplication app{argc, argv};
-    Tdm01 dm;
     ui::ScriptedDialogs dialogs;
-    std::unique_ptr<TfPrincipale> w;
+    Tool tool{dialogs, {{}, true, true, false}};
+    TfPrincipale *w = &tool.form;
     Engine()
     {
-        w = std::make_unique<TfPrincipale>(dm, dialogs, QStringList());
-        w->services.semaphoreExists = [](const QString &) { return false; };
-        w->services.closeOtherProgram = [](const QString &, const QString &) { return false; };
-        w->Timer1.fire();
         // Nothing that the dispatcher starts may reach a link or wait for a reader.
-        w->cbVersionAuto.setChecked(false);
-        w->cbBip.setChecked(false);
+        w->config.cbBip.setChecked(false);
     }
 };
 
@@ -53,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const quint8 state = data[0];
     static const int offsets[] = {-1, 0x20, 240, 255};
     static const int selectors[] = {0, 32, 64, 160};
-    w.readers = ReadersState();
+    w.readers.state = readers::State();
     w.readers.rgReader.clearItems();
+    w.cards.state = cards::State();
     w.cards.state.card.fullReadOffset = offsets[state & 3];
     w.cards.state.lockerNumber = (state & 4) ? -1 : 0;
     if (state & 8)
@@ -63,17 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     w.script.state = (state & 64) ? SCR_WAITING : SCR_OFF;
     w.readers.state.resyncOnListage = state & 128;
     w.links.send.linkKind = int(data[1] % 7) - 2;
-    w.router.firmwareTransfer() = false;
+    w.router.setFirmwareTransfer(false);
 
     w.shell.MainMemo.clear();
     w.shell.MemoDebug.clear();
-    w.dm.receivePath.queue().clear();
+    w.dm.receivePath.clearQueue();
     qsizetype queued = 0;
     for (size_t i = 2; i < size;) {
         const size_t n = data[i++];
         const size_t take = std::min(n, size - i);
-        w.dm.receivePath.queue().append(
-            QByteArray(reinterpret_cast<const char *>(data + i), qsizetype(take)));
+        w.dm.receivePath.queueFrame(QByteArray(reinterpret_cast<const char *>(data + i), qsizetype(take)));
         ++queued;
         i += take;
     }

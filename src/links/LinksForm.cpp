@@ -17,7 +17,8 @@ void hint(ui::Control &control, const QString &text)
 } // namespace
 
 LinksPanel::LinksPanel(engine::Services &services, Tdm01 &dm, QObject *parent)
-    : engine::Subsystem(services, QStringLiteral("links"), parent), dm(dm)
+    : engine::Subsystem(services, QStringLiteral("links"), parent),
+      dm(dm)
 {
     services.port = this;
     CreateLinksForm();
@@ -86,6 +87,15 @@ void LinksPanel::CreateLinksForm()
         connect(control, &ui::Control::clicked, this, handler);
 
     connect(&events(), &engine::Events::advancedModeEntered, this, [this] { cbLogDbg.setChecked(true); });
+    // "Lecteur" and "Antenne" wait for the Listage; they stay usable when it found readers.
+    connect(&events(), &engine::Events::listageStarted, this, [this] {
+        connectReader.setEnabled(false);
+        connectAntenna.setEnabled(false);
+    });
+    connect(&events(), &engine::Events::listageEnded, this, [this](int found) {
+        connectReader.setEnabled(found > 0);
+        connectAntenna.setEnabled(found > 0);
+    });
     connect(&events(), &engine::Events::commandsAvailable, &bSynchro, &ui::Control::setEnabled);
 }
 

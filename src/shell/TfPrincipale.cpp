@@ -4,11 +4,20 @@
 #include "protocol/Conversions.h"
 
 TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &arguments, QObject *parent)
-    : QObject(parent), dm(dm), dialogs(dialogs),
-      arguments(arguments), services{nullptr, &dialogs, &router, &events, nullptr, nullptr,
-                                     &script, nullptr,  nullptr, nullptr, nullptr},
-      shell(services, this), router(shell, this), links(services, dm, this), readers(services, this),
-      config(services, this), cards(services, this), firmware(services, this), netsetup(services, this),
+    : QObject(parent),
+      dm(dm),
+      dialogs(dialogs),
+      arguments(arguments),
+      // The shell, the links and the discovery put themselves in as they are created.
+      services{.dialogs = &dialogs, .router = &router, .events = &events, .script = &script},
+      shell(services, this),
+      router(shell, this),
+      links(services, dm, this),
+      readers(services, this),
+      config(services, this),
+      cards(services, this),
+      firmware(services, this),
+      netsetup(services, this),
       tools(services, this)
 {
     setObjectName(QStringLiteral("TfPrincipale"));
@@ -35,14 +44,6 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
     connect(&dm.receivePath, &ReceivePath::frameQueued, &shell, &shell::Shell::ScheduleIdle);
     connect(&router, &engine::AnswerRouter::framesLeft, &shell, &shell::Shell::ScheduleIdle);
     connect(&links, &links::LinksPanel::listageRequested, &readers, &readers::ReadersPanel::RequestListage);
-    connect(&events, &engine::Events::listageStarted, this, [this] {
-        links.connectReader.setEnabled(false);
-        links.connectAntenna.setEnabled(false);
-    });
-    connect(&events, &engine::Events::listageEnded, this, [this](int found) {
-        links.connectReader.setEnabled(found > 0);
-        links.connectAntenna.setEnabled(found > 0);
-    });
     connect(&shell.formTimer, &ui::Timer::timer, this, &TfPrincipale::Timer1Timer);
 
     FormCreate();
