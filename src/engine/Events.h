@@ -63,6 +63,14 @@ signals:
     // --- Display mode
     // "Mode avancé" was chosen.
     void advancedModeEntered();
+
+    // --- Cards
+
+    // --- Firmware update, centres, numbering and radio settings
+
+    // --- Network setup and server mode
+
+    // --- Diagnostics and maintenance tools
 };
 
 } // namespace engine
