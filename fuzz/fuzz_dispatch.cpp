@@ -31,7 +31,7 @@ struct Engine {
     }
 };
 
-Engine &engine()
+Engine &fuzzEngine()
 {
     static Engine e;
     return e;
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 2)
         return 0;
-    TfPrincipale &w = *engine().w;
+    TfPrincipale &w = *fuzzEngine().w;
     const quint8 state = data[0];
     static const int offsets[] = {-1, 0x20, 240, 255};
     static const int selectors[] = {0, 32, 64, 160};

@@ -29,6 +29,6 @@ void TfPrincipale::FormClose()
             list.clear();
     });
     ignoringFailure([this] { links.ActivateUsb(false); });
-    ignoringFailure([this] { engine::Subsystem::Delay(100); });
+    ignoringFailure([] { engine::Subsystem::Delay(100); });
     dialogs.hideSplash();
 }

@@ -30,6 +30,7 @@ public:
     int columns() const { return columns_; }
     void setColumns(int columns);
 
+    using Control::click;
     void click(int index);
 
 signals:

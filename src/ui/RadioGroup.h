@@ -35,6 +35,7 @@ public:
     void setColumns(int columns);
 
     // The user selects an item: emits clicked() when enabled.
+    using Control::click;
     void click(int index);
     void click() override { click(itemIndex_); }
 
