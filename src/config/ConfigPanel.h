@@ -7,12 +7,13 @@
 #include <array>
 #include <optional>
 
+#include "engine/ReaderActions.h"
 #include "engine/Subsystem.h"
 #include "ui/Controls.h"
 
 namespace config {
 
-class ConfigPanel : public engine::Subsystem {
+class ConfigPanel : public engine::Subsystem, public engine::ReaderActions {
     Q_OBJECT
 public:
     explicit ConfigPanel(engine::Services &services, QObject *parent = nullptr);
@@ -118,7 +119,10 @@ public:
 
     // --- Reader actions (ReaderActions.cpp)
     // Makes the reader beep `count` times when "Bip" is checked; whether it accepted.
-    bool BeepReader(int count);
+    bool BeepReader(int count) override;
+    // The strike that answers a passage: at once, with the time of "Temps de gache".
+    bool Strike(bool refused) override;
+    engine::PassageChoice passageChoice() const override;
     // The strike time byte of INS 34 for a time in the unit chosen in rgGacheMul.
     quint8 StrikeTimeByte(int time) const;
     void bBipsClick();

@@ -40,6 +40,19 @@ bool ConfigPanel::BeepReader(int count)
     return selection().PrepareReaderLink() && SendToReader(0x37, 0, quint8(count)).ok;
 }
 
+bool ConfigPanel::Strike(bool refused)
+{
+    return SendToReader(0x34, refused ? 1 : 0, StrikeTimeByte(strikeTime.value())).ok;
+}
+
+engine::PassageChoice ConfigPanel::passageChoice() const
+{
+    const int choice = rgGache.itemIndex();
+    if (choice < 0 || choice > int(engine::PassageChoice::Playlist))
+        return engine::PassageChoice::None;
+    return engine::PassageChoice(choice);
+}
+
 quint8 ConfigPanel::StrikeTimeByte(int time) const
 {
     return EncodeStrikeTime(time, rgGacheMul.itemIndex() == 1);

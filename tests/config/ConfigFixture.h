@@ -3,7 +3,7 @@
 // loopback address reached over IP; the commands the reader received are recorded.
 #include <memory>
 
-#include "ReceivedCommands.h"
+#include "support/ReceivedCommands.h"
 #include "support/WindowTest.h"
 
 // The beep that ends every readout.
