@@ -90,7 +90,7 @@ void TfrmCCGrid::Fill(int value)
 
 void TfrmCCGrid::FillRandom()
 {
-    QRandomGenerator random(quint32(QDateTime::currentMSecsSinceEpoch()));
+    QRandomGenerator random{quint32(QDateTime::currentMSecsSinceEpoch())};
     for (int r = 1; r <= 16; ++r)
         for (int c = 1; c <= 16; ++c)
             sgCardMem.setCell(r, c, HexByte(int(random.bounded(255))));
