@@ -57,8 +57,17 @@ void TfrmCCGrid::ShowImage(const QByteArray &image)
     // A grid loaded from a file of another shape gets its cells and headers back first.
     if (sgCardMem.rowCount() != 17 || sgCardMem.columnCount() != 17)
         ResetGrid();
+    // The 256 cells at once: one change of the grid for the view.
+    static const QStringList kHex = [] {
+        QStringList texts;
+        for (int i = 0; i < 256; ++i)
+            texts << HexByte(i);
+        return texts;
+    }();
+    QList<QStringList> rows = sgCardMem.cells();
     for (int i = 0; i < kCardSize; ++i)
-        sgCardMem.setCell(i / 16 + 1, i % 16 + 1, HexByte(i < image.size() ? quint8(image[i]) : 0));
+        rows[i / 16 + 1][i % 16 + 1] = kHex[i < image.size() ? quint8(image[i]) : 0];
+    sgCardMem.setCells(rows);
 }
 
 QByteArray TfrmCCGrid::GridImage(QList<int> *badCells) const
