@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "BenchEcho.h"
+#include "BenchPeers.h"
 #include "BenchTool.h"
 #include "cards/CardsPanel.h"
 #include "links/Tdm01.h"
@@ -27,16 +27,6 @@ constexpr int kReadBytes = 28;
 constexpr int kWriteBytes = 29;
 
 std::map<std::string, double> summary;
-
-sim::FleetOptions readerOptions(const QString &address)
-{
-    sim::FleetOptions o;
-    o.firstAddress = QHostAddress(address);
-    o.broadcastListener = false;
-    o.keyFromSettings = true;
-    o.host.trace = false;
-    return o;
-}
 
 // One round trip of each of the seventeen frames of a full read or write, in ms.
 double floorOf(TcpEcho &presence, TcpEcho &block)
@@ -69,9 +59,7 @@ void BM_FullCard(benchmark::State &state)
             return;
         }
         w.links.send.linkKind = LINK_IP;
-        if (qEnvironmentVariableIsSet("BENCH_PLAIN"))
-            w.links.cbSynchro.setChecked(false);
-        else if (!w.links.Synchronise(1).ok) {
+        if (!w.links.Synchronise(1).ok) {
             state.SkipWithError("no synchronisation");
             return;
         }

@@ -40,7 +40,7 @@
 #include "shell/TfPrincipale.h"
 #include "sim/host/Fleet.h"
 
-#include "BenchEcho.h"
+#include "BenchPeers.h"
 #include "BenchTool.h"
 #include "ui/ScriptedDialogs.h"
 
@@ -64,16 +64,6 @@ struct BeepTool : BenchTool {
         return ok ? ms : -1;
     }
 };
-
-sim::FleetOptions readerOptions(const QString &address)
-{
-    sim::FleetOptions o;
-    o.firstAddress = QHostAddress(address);
-    o.broadcastListener = false;
-    o.keyFromSettings = true;
-    o.host.trace = false; // as readersim runs without --trace
-    return o;
-}
 
 // A bare client of the virtual reader's data port, in turn with `other`: the floor that
 // includes the reader's own work (the tool's socket must be closed first: the module takes

@@ -117,17 +117,6 @@ std::optional<ParsedArgs> Options(Context &ctx, const char *command, std::initia
     return a;
 }
 
-std::optional<int> Number(Context &ctx, const QString &what, const QString &text, int min, int max, int &exit)
-{
-    bool ok = false;
-    const int n = text.toInt(&ok, 10);
-    if (!ok || n < min || n > max) {
-        exit = ctx.usageError(QStringLiteral("%1 invalide : %2 (%3 à %4)").arg(what, text).arg(min).arg(max));
-        return std::nullopt;
-    }
-    return n;
-}
-
 CardSession::CardSession(Context &ctx, bool assumeYes)
     : logCtx_{ctx.global, ctx.args, ctx.err, ctx.err},
       session_(logCtx_, assumeYes)
@@ -137,6 +126,14 @@ CardSession::CardSession(Context &ctx, bool assumeYes)
 int CardSession::open()
 {
     return session_.open();
+}
+
+int CardSession::readWholeCard(cards::FullCardResult &result)
+{
+    if (const int opened = open(); opened != kExitOk)
+        return opened;
+    result = cards().bReadFullCardClick();
+    return result.present ? kExitOk : logCtx_.failure(QStringLiteral("aucune carte présente"));
 }
 
 cards::CardsPanel &CardSession::cards()
@@ -206,12 +203,10 @@ int Read(Context &ctx)
     if (!Options(ctx, "read", {}, exit))
         return exit;
     CardSession s(ctx, true);
-    if (const int opened = s.open(); opened != kExitOk)
-        return opened;
+    cards::FullCardResult r;
+    if (const int read = s.readWholeCard(r); read != kExitOk)
+        return read;
     cards::CardsPanel &c = s.cards();
-    const cards::FullCardResult r = c.bReadFullCardClick();
-    if (!r.present)
-        return ctx.failure(QStringLiteral("aucune carte présente"));
     const QByteArray &image = c.state.card.image;
     if (ctx.global.json) {
         QJsonObject o = ImageJson(image);

@@ -17,7 +17,8 @@
 
 namespace cards {
 class CardsPanel;
-}
+struct FullCardResult;
+} // namespace cards
 
 namespace cli::card {
 
@@ -40,16 +41,15 @@ int Watch(Context &ctx);
 // The card subcommand's options; a usage error is printed and returned in `exit`.
 std::optional<ParsedArgs> Options(Context &ctx, const char *command, std::initializer_list<OptionSpec> specs,
                                   int &exit, int maxPositionals = 0);
-// A decimal number within [min, max]; a usage error otherwise.
-std::optional<int> Number(Context &ctx, const QString &what, const QString &text, int min, int max,
-                          int &exit);
-
 // The reader of the link options, its logs and questions on stderr.
 class CardSession {
 public:
     CardSession(Context &ctx, bool assumeYes);
     // kExitOk when the reader answered; the exit code otherwise (its message printed).
     int open();
+    // Opens it and reads the whole card (the grid's "Lire carte"); kExitOk when a card was
+    // there, the exit code otherwise (its message printed).
+    int readWholeCard(cards::FullCardResult &result);
     cards::CardsPanel &cards();
     ReaderSession &session() { return session_; }
 

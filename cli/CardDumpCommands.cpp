@@ -75,15 +75,12 @@ int Dump(Context &ctx)
     if (*format == cards::DumpFormat::Bin && path.isEmpty())
         return ctx.usageError(QStringLiteral("card dump : le format bin demande --out FICHIER"));
     CardSession s(ctx, true);
-    if (const int opened = s.open(); opened != kExitOk)
-        return opened;
-    cards::CardsPanel &c = s.cards();
-    const cards::FullCardResult r = c.bReadFullCardClick();
-    if (!r.present)
-        return ctx.failure(QStringLiteral("aucune carte présente"));
+    cards::FullCardResult r;
+    if (const int read = s.readWholeCard(r); read != kExitOk)
+        return read;
     if (!r.failedBlocks.isEmpty())
         return ctx.failure(QStringLiteral("%1 bloc(s) non lu(s) : pas de dump").arg(r.failedBlocks.size()));
-    return Output(ctx, c.state.card.image, *format, path);
+    return Output(ctx, s.cards().state.card.image, *format, path);
 }
 
 int Write(Context &ctx)

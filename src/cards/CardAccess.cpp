@@ -79,85 +79,57 @@ void CardsPanel::Read8o01Click()
 
 FullCardResult CardsPanel::bReadFullCardClick()
 {
-    FullCardResult result;
-    TfrmCCGrid &g = OpenCardGrid();
-    if (!CardPresent(true).ok)
-        return result;
-    result.present = true;
-    ResetImage();
-    g.ResetGrid();
-
-    ui::ProgressBar &bar = readProgress();
-    bar.setMaximum(kBlocks);
-    bar.setPosition(0);
-    g.bReadFullCard.setEnabled(false);
-    g.bWriteFullCard.setEnabled(false);
-    QElapsedTimer chrono;
-    // Every way out leaves no full read going on and the buttons usable.
-    const auto restore = qScopeGuard([&] {
-        state.card.fullReadOffset = -1;
-        g.bReadFullCard.setEnabled(true);
-        g.bWriteFullCard.setEnabled(true);
-        bar.setPosition(0);
-    });
-    LogDebug(QStringLiteral("-lecture carte"));
-    state.card.fullReadOffset = 0;
-    chrono.start();
-    while (state.card.fullReadOffset < 241) {
-        const int offset = state.card.fullReadOffset;
-        const engine::Answer answer = ReadCard(offset, 16);
-        if (!answer.ok) {
-            if (result.failedStatus == 0)
-                result.failedStatus = answer.status;
-            result.failedBlocks << offset / 16;
-        }
-        state.card.fullReadOffset = offset + 16;
-        bar.stepIt();
+    const FullCardResult result = FullCardTransfer(false);
+    if (result.present) {
+        ImageToGrid();
+        UseArray();
+        UpdateCheckIndicator();
     }
-    if (services().actions)
-        services().actions->BeepReader(1);
-    state.card.fullReadOffset = -1;
-    result.ms = chrono.elapsed();
-    g.lTimer.setCaption(QStringLiteral("%1ms").arg(result.ms));
-    if (!result.failedBlocks.isEmpty())
-        LogMain(QStringLiteral("Lecture carte : blocs en erreur ") +
-                FailedBlocksText(result.failedBlocks, false));
-    ImageToGrid();
-    UseArray();
-    UpdateCheckIndicator();
     return result;
 }
 
 FullCardResult CardsPanel::bWriteFullCardClick()
+{
+    return FullCardTransfer(true);
+}
+
+FullCardResult CardsPanel::FullCardTransfer(bool write)
 {
     FullCardResult result;
     TfrmCCGrid &g = OpenCardGrid();
     if (!CardPresent(true).ok)
         return result;
     result.present = true;
+    if (!write) {
+        ResetImage();
+        g.ResetGrid();
+    }
 
-    ui::ProgressBar &bar = writeProgress();
+    ui::ProgressBar &bar = write ? writeProgress() : readProgress();
     bar.setMaximum(kBlocks);
     bar.setPosition(0);
     g.bReadFullCard.setEnabled(false);
     g.bWriteFullCard.setEnabled(false);
     QElapsedTimer chrono;
+    chrono.start();
+    // Every way out leaves no full read going on, the time shown and the buttons usable.
     const auto restore = qScopeGuard([&] {
         state.card.fullReadOffset = -1;
         bar.setPosition(0);
-        g.lTimer.setCaption(QStringLiteral("%1ms").arg(chrono.isValid() ? chrono.elapsed() : 0));
+        g.lTimer.setCaption(QStringLiteral("%1ms").arg(chrono.elapsed()));
         g.bReadFullCard.setEnabled(true);
         g.bWriteFullCard.setEnabled(true);
     });
-    LogDebug(QStringLiteral("-ecriture carte"));
+    LogDebug(write ? QStringLiteral("-ecriture carte") : QStringLiteral("-lecture carte"));
     state.card.fullReadOffset = 0;
-    chrono.start();
     while (state.card.fullReadOffset <= 240) {
         const int offset = state.card.fullReadOffset;
-        // Block 0x00 goes like every other: whether the card takes it is the reader's affair.
-        const engine::Answer answer = WriteCard(offset, g.BlockBytes(offset / 16));
+        // Block 0x00 is written like every other: whether the card takes it is the reader's
+        // affair (the cards refuse their serial number).
+        const engine::Answer answer =
+            write ? WriteCard(offset, g.BlockBytes(offset / 16)) : ReadCard(offset, 16);
         if (!answer.ok) {
-            if (offset > 0 && result.failedStatus == 0)
+            if (result.failedStatus == 0 && (offset > 0 || !write))
                 result.failedStatus = answer.status;
             result.failedBlocks << offset / 16;
         }
@@ -167,10 +139,11 @@ FullCardResult CardsPanel::bWriteFullCardClick()
     if (services().actions)
         services().actions->BeepReader(1);
     result.ms = chrono.elapsed();
-    // The serial number block is refused by the cards; any other failed block is reported.
-    const QString failed = FailedBlocksText(result.failedBlocks, true);
+    const QString failed = FailedBlocksText(result.failedBlocks, write);
     if (!failed.isEmpty())
-        LogMain(QStringLiteral("Ecriture carte : blocs en erreur ") + failed);
+        LogMain((write ? QStringLiteral("Ecriture carte : blocs en erreur ")
+                       : QStringLiteral("Lecture carte : blocs en erreur ")) +
+                failed);
     return result;
 }
 

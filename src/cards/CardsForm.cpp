@@ -137,18 +137,6 @@ void CardsPanel::bAffGrilleClick()
         ShowCardGrid(g);
 }
 
-engine::Answer CardsPanel::SendToReader(quint8 ins, quint8 p1, quint8 p2, const QByteArray &data, int p3)
-{
-    engine::Command c;
-    c.reader = port().currentReader();
-    c.ins = ins;
-    c.p1 = p1;
-    c.p2 = p2;
-    c.data = data;
-    c.p3 = p3;
-    return port().Send(c);
-}
-
 engine::Answer CardsPanel::ReadCard(int address, int count)
 {
     const engine::Answer answer = SendToReader(0x11, 0, quint8(address), {}, count);

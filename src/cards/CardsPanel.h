@@ -234,8 +234,9 @@ signals:
 
 private:
     void CreateCardsForm();
+    // The full read or write of the sixteen blocks (the grid's buttons).
+    FullCardResult FullCardTransfer(bool write);
     void ConnectGrid(TfrmCCGrid &grid);
-    engine::Answer SendToReader(quint8 ins, quint8 p1, quint8 p2, const QByteArray &data = {}, int p3 = -1);
     engine::Answer ReadCard(int address, int count);
     engine::Answer WriteCard(int address, const QByteArray &bytes);
     // One read answer, as a read command left it: a locker read or an indices check that

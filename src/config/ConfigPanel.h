@@ -136,9 +136,6 @@ public:
     void Gache1sok1Click();
     void Gache0snok1Click();
 
-    // One command to the current reader: INS P1 P2 with `data` (P3 = its length).
-    engine::Answer SendToReader(quint8 ins, quint8 p1, quint8 p2, const QByteArray &data = {});
-
 private:
     void CreateConfigForm();
     void ConnectEvents();

@@ -17,17 +17,6 @@ bool StrikeRefused(int choice)
 
 } // namespace
 
-engine::Answer ConfigPanel::SendToReader(quint8 ins, quint8 p1, quint8 p2, const QByteArray &data)
-{
-    engine::Command c;
-    c.reader = port().currentReader();
-    c.ins = ins;
-    c.p1 = p1;
-    c.p2 = p2;
-    c.data = data;
-    return port().Send(c);
-}
-
 bool ConfigPanel::BeepReader(int count)
 {
     if (!cbBip.checked())

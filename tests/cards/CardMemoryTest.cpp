@@ -8,25 +8,6 @@
 #include "cards/CardDump.h"
 #include "support/Wait.h"
 
-namespace {
-
-QByteArray Hex(const char *hex)
-{
-    return QByteArray::fromHex(hex);
-}
-
-// Every byte its own address, the serial number first.
-QByteArray Counting()
-{
-    QByteArray image(256, '\0');
-    for (int i = 0; i < 256; ++i)
-        image[i] = char(i);
-    image.replace(0, 8, Hex("04A1117000005E11"));
-    return image;
-}
-
-} // namespace
-
 TEST_F(CardsFixture, CardPresenceButton)
 {
     selectReader(QStringLiteral("127.0.117.20"));
@@ -37,7 +18,7 @@ TEST_F(CardsFixture, CardPresenceButton)
               QStringList{QStringLiteral("  pas de carte présente")});
     EXPECT_EQ(commands(), QStringList{QStringLiteral("64 00 00 0")});
     EXPECT_TRUE(c.bCartePres.enabled());
-    present(0x90, Counting(), QStringLiteral("silent"));
+    present(0x90, CountingCard(), QStringLiteral("silent"));
     clearLogs();
     c.bCartePres.click();
     EXPECT_EQ(mainLines(), QStringList{QStringLiteral("  carte présente")});
@@ -64,9 +45,9 @@ TEST_F(CardsFixture, FullReadAndWriteThroughTheGridAndADumpFile)
     EXPECT_EQ(shown, 1);
     cards::TfrmCCGrid &g = *c.grid();
 
-    present(0x90, Counting(), QStringLiteral("silent"));
+    present(0x90, CountingCard(), QStringLiteral("silent"));
     g.bReadFullCard.click();
-    EXPECT_EQ(c.state.card.image, Counting());
+    EXPECT_EQ(c.state.card.image, CountingCard());
     EXPECT_EQ(c.state.card.fullReadOffset, -1);
     EXPECT_EQ(g.sgCardMem.cell(1, 1), QStringLiteral("04"));
     EXPECT_EQ(g.sgCardMem.cell(16, 16), QStringLiteral("FF"));
@@ -99,7 +80,7 @@ TEST_F(CardsFixture, FullReadAndWriteThroughTheGridAndADumpFile)
     EXPECT_EQ(g.sgCardMem.cells(), saved);
     EXPECT_TRUE(mainLines(QStringLiteral("Chargement grille")).isEmpty());
     g.pmActions.item(QStringLiteral("fillFF1"))->click();
-    EXPECT_EQ(c.state.card.image, Counting());
+    EXPECT_EQ(c.state.card.image, CountingCard());
     g.fillArrayFromGrid.click();
     EXPECT_EQ(c.state.card.image.mid(8), QByteArray(248, char(0xFF)));
 
@@ -113,7 +94,7 @@ TEST_F(CardsFixture, FullReadAndWriteThroughTheGridAndADumpFile)
     clearLogs();
     g.bWriteFullCard.click();
     EXPECT_EQ(received->withIns(0xA1).size(), 16);
-    QByteArray written = Counting();
+    QByteArray written = CountingCard();
     written[0x21] = '\0';
     written[0xF0] = char(0xAB);
     EXPECT_EQ(cardMemory(), written);
@@ -182,7 +163,7 @@ TEST_F(CardsFixture, FullReadWithoutCardOrWithFailingBlocks)
 
     // The card goes away halfway (as the ninth read comes in): the offset is back to -1 and
     // the blocks not read are said.
-    present(0x90, Counting(), QStringLiteral("silent"));
+    present(0x90, CountingCard(), QStringLiteral("silent"));
     int reads = 0;
     QObject::connect(fleet.get(), &sim::Fleet::traced, form, [&](const QString &line) {
         if (line.contains(QStringLiteral("<< NUM 1 INS 11")) && ++reads == 9)
@@ -194,7 +175,7 @@ TEST_F(CardsFixture, FullReadWithoutCardOrWithFailingBlocks)
     EXPECT_EQ(c.state.card.fullReadOffset, -1);
     EXPECT_EQ(mainLines(QStringLiteral("Lecture carte : blocs en erreur")),
               QStringList{QStringLiteral("Lecture carte : blocs en erreur $80 $90 $A0 $B0 $C0 $D0 $E0 $F0")});
-    EXPECT_EQ(c.state.card.image.left(0x80), Counting().left(0x80));
+    EXPECT_EQ(c.state.card.image.left(0x80), CountingCard().left(0x80));
     EXPECT_EQ(c.state.card.image.mid(0x80), QByteArray(0x80, '\0'));
     EXPECT_TRUE(g.bReadFullCard.enabled());
 }

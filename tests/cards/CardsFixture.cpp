@@ -55,22 +55,6 @@ bool CardsFixture::waitDebug(const QString &text, int ms)
     return testsupport::waitUntil([&] { return !debugLines(text).isEmpty(); }, ms);
 }
 
-QStringList CardsFixture::mainLines(const QString &text) const
-{
-    return testsupport::LinesContaining(form->shell.MainMemo, text);
-}
-
-QStringList CardsFixture::debugLines(const QString &text) const
-{
-    return testsupport::LinesContaining(form->shell.MemoDebug, text);
-}
-
-void CardsFixture::clearLogs()
-{
-    form->shell.MainMemo.clear();
-    form->shell.MemoDebug.clear();
-}
-
 QStringList CardsFixture::commands() const
 {
     QStringList out;
@@ -86,5 +70,14 @@ QByteArray CardImage(std::initializer_list<std::pair<int, QByteArray>> at, const
     image.replace(0, serial.size(), serial);
     for (const auto &[address, bytes] : at)
         image.replace(address, bytes.size(), bytes);
+    return image;
+}
+
+QByteArray CountingCard()
+{
+    QByteArray image(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        image[i] = char(i);
+    image.replace(0, 8, QByteArray::fromHex("04A1117000005E11"));
     return image;
 }

@@ -27,14 +27,14 @@ protected:
     // Waits for a main-log (debug-log) line that contains `text`.
     bool waitMain(const QString &text, int ms = 5000);
     bool waitDebug(const QString &text, int ms = 5000);
-    QStringList mainLines(const QString &text = {}) const;
-    QStringList debugLines(const QString &text = {}) const;
-    void clearLogs();
     // The texts of the commands received, without the synchronisation.
     QStringList commands() const;
 
     std::unique_ptr<ReceivedCommands> received;
 };
+
+// A card whose every byte is its own address, the serial number 04A1117000005E11 first.
+QByteArray CountingCard();
 
 // A 256-byte card memory: `serial` then zeros, with `at` bytes put at their addresses.
 QByteArray CardImage(std::initializer_list<std::pair<int, QByteArray>> at,

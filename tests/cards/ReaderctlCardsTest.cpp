@@ -18,15 +18,6 @@ QByteArray Hex(const char *hex)
     return QByteArray::fromHex(hex);
 }
 
-QByteArray Counting()
-{
-    QByteArray image(256, '\0');
-    for (int i = 0; i < 256; ++i)
-        image[i] = char(i);
-    image.replace(0, 8, Hex("04A1117000005E11"));
-    return image;
-}
-
 class ReaderctlCards : public CardsFixture {
 protected:
     void startReader(const QString &address)
@@ -58,7 +49,8 @@ protected:
 TEST_F(ReaderctlCards, DumpsInEveryFormatAndBack)
 {
     startReader(QStringLiteral("127.0.117.60"));
-    control(QStringLiteral("card 1 present 0x90 silent memory=") + QString::fromLatin1(Counting().toHex()));
+    control(QStringLiteral("card 1 present 0x90 silent memory=") +
+            QString::fromLatin1(CountingCard().toHex()));
     for (const char *format : {"txt", "csv", "bin", "eml", "json"}) {
         SCOPED_TRACE(format);
         const QString name = QStringLiteral("carte.") + QLatin1String(format);
@@ -66,13 +58,13 @@ TEST_F(ReaderctlCards, DumpsInEveryFormatAndBack)
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         const cards::DumpLoad load = cards::DumpToImage(file(name), cards::DumpFormatOfPath(name));
         ASSERT_TRUE(load.image.has_value()) << load.error.toStdString();
-        EXPECT_EQ(*load.image, Counting());
+        EXPECT_EQ(*load.image, CountingCard());
     }
     // To stdout, the log lines on stderr only.
     testsupport::CtlResult r =
         card({QStringLiteral("dump"), QStringLiteral("--format"), QStringLiteral("eml")});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out.toLatin1(), cards::ImageToDump(Counting(), cards::DumpFormat::Eml));
+    EXPECT_EQ(r.out.toLatin1(), cards::ImageToDump(CountingCard(), cards::DumpFormat::Eml));
     EXPECT_TRUE(r.err.contains(QStringLiteral("lecteur n°1")));
 
     // Converted without a reader.
@@ -87,7 +79,7 @@ TEST_F(ReaderctlCards, DumpsInEveryFormatAndBack)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(),
               QStringLiteral("15 bloc(s) écrit(s) sur 15 (le bloc $00 du numéro de série n'est pas écrit)"));
-    EXPECT_EQ(cardMemory().mid(16), Counting().mid(16));
+    EXPECT_EQ(cardMemory().mid(16), CountingCard().mid(16));
     EXPECT_EQ(cardMemory().left(8), Hex("0102030405060708"));
 
     // Asked first without --yes: "n" writes nothing.
@@ -100,7 +92,7 @@ TEST_F(ReaderctlCards, DumpsInEveryFormatAndBack)
 
 TEST_F(ReaderctlCards, BadDumpsAndBadArguments)
 {
-    const QByteArray good = cards::ImageToDump(Counting(), cards::DumpFormat::Text);
+    const QByteArray good = cards::ImageToDump(CountingCard(), cards::DumpFormat::Text);
     QList<QByteArray> lines = good.split('\n');
     lines[7] = "$06;00\r";
     QFile bad(path(QStringLiteral("court.txt")));

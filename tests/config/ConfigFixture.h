@@ -20,11 +20,5 @@ protected:
     // version and configuration. The recorded commands are cleared afterwards.
     void selectReader(const QString &address, const QString &version = QStringLiteral("Reader V5.74 Mifare"));
 
-    // Lines of the logs (main, debug) that contain `text`.
-    QStringList mainLines(const QString &text = {}) const;
-    QStringList debugLines(const QString &text = {}) const;
-    // The main log since it was last cleared.
-    void clearLogs();
-
     std::unique_ptr<ReceivedCommands> received;
 };

@@ -1,6 +1,7 @@
 #pragma once
-// The floors the benchmarks measure the tool against: bare round trips on the same loopback
-// or pseudo-terminal, taken in turn with the tool so that both see the same machine.
+// The peers of the benchmarks: the virtual reader as readersim runs it, and the floors the
+// tool is measured against (bare round trips on the same loopback or pseudo-terminal, taken
+// in turn with the tool so that both see the same machine).
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
@@ -12,6 +13,20 @@
 #include <algorithm>
 #include <functional>
 #include <vector>
+
+#include "sim/host/Fleet.h"
+
+// One virtual reader on `address`, without the broadcast listener and the trace (as
+// readersim runs without --trace), with the tool's protection key.
+inline sim::FleetOptions readerOptions(const QString &address)
+{
+    sim::FleetOptions o;
+    o.firstAddress = QHostAddress(address);
+    o.broadcastListener = false;
+    o.keyFromSettings = true;
+    o.host.trace = false;
+    return o;
+}
 
 inline double median(std::vector<double> values)
 {
