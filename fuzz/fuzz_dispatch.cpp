@@ -33,7 +33,7 @@ struct Engine {
     }
 };
 
-Engine &engine()
+Engine &instance()
 {
     static Engine e;
     return e;
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 2)
         return 0;
-    TfPrincipale &w = *engine().w;
+    TfPrincipale &w = *instance().w;
     const quint8 state = data[0];
     static const int offsets[] = {-1, 0x20, 240, 255};
     static const int selectors[] = {0, 32, 64, 160};
