@@ -33,9 +33,10 @@ CardGridDialog::CardGridDialog(cards::TfrmCCGrid &g, QWidget *parent) : QDialog(
                             cards::TfrmCCGrid::kHighlight.blue())
                    : QColor();
     });
-    table->horizontalHeader()->setDefaultSectionSize(30);
+    // Wide enough for "$0F" and two hex digits in the window's font.
+    table->horizontalHeader()->setDefaultSectionSize(36);
     table->verticalHeader()->setDefaultSectionSize(18);
-    table->setMinimumSize(17 * 30 + 4, 17 * 18 + 4);
+    table->setMinimumSize(17 * 36 + 4, 17 * 18 + 4);
     row->addWidget(table, 1);
 
     auto *side = new QVBoxLayout;
