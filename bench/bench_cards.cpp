@@ -5,6 +5,9 @@
 // as in the field, and the sum of the bare socket echoes of their seventeen frames, each the
 // size of the larger of the frame and its answer on the wire. The tool and its floor are
 // measured in turn, operation by operation; the ratio compares their medians.
+// The reader's own work is part of every round trip of the tool and of none of the echoes:
+// a bare client that sends the same seventeen frames to the reader (in clear) is measured
+// against the same floor, so that the share of the tool itself shows.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -14,6 +17,7 @@
 #include "BenchTool.h"
 #include "cards/CardsPanel.h"
 #include "links/Tdm01.h"
+#include "protocol/Codec.h"
 #include "shell/TfPrincipale.h"
 #include "sim/host/Fleet.h"
 
@@ -39,6 +43,39 @@ double floorOf(TcpEcho &presence, TcpEcho &block)
     return total;
 }
 
+// The seventeen frames of a full read or write in clear, as a bare client sends them, and
+// the bytes of their answers.
+struct BareFrames {
+    QList<QByteArray> frames;
+    QList<qsizetype> answers;
+};
+
+BareFrames bareFrames(bool write)
+{
+    BareFrames b;
+    b.frames << EncodeFrame(QByteArray::fromHex("0164000000"));
+    b.answers << 6;
+    for (int block = 0; block < 16; ++block) {
+        QByteArray command = QByteArray::fromHex(write ? "01A10000" : "0111000010");
+        command[3] = char(block * 16);
+        if (write)
+            command += QByteArray(1, char(16)) + QByteArray(16, '\0');
+        b.frames << EncodeFrame(command);
+        b.answers << (write ? 6 : 22);
+    }
+    return b;
+}
+
+double bareOperation(QTcpSocket &client, const BareFrames &b)
+{
+    double total = 0;
+    for (qsizetype i = 0; i < b.frames.size() && total >= 0; ++i) {
+        const double one = exchange(client, b.frames[i], b.answers[i]);
+        total = one < 0 ? -1 : total + one;
+    }
+    return total;
+}
+
 void BM_FullCard(benchmark::State &state)
 {
     const bool write = state.range(0) != 0;
@@ -49,7 +86,8 @@ void BM_FullCard(benchmark::State &state)
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
-        fleet.execute(QStringLiteral("card 1 present 0x90 silent"));
+        // A card of zeros but its serial number: its answers need no stuffing.
+        fleet.execute(QStringLiteral("card 1 present 0x90 silent factory serial=04A1117000005E11"));
         BenchTool tool;
         TfPrincipale &w = tool.window;
         w.config.cbBip.setChecked(false);
@@ -85,15 +123,38 @@ void BM_FullCard(benchmark::State &state)
             state.SkipWithError("an operation failed");
             return;
         }
+        // The reader takes one client at a time: the tool's socket goes first; a plain
+        // synchronisation ends the protection session.
+        w.dm.WSocket1.close();
+        QTcpSocket client;
+        client.connectToHost(QHostAddress("127.0.117.201"), 10001);
+        const BareFrames frames = bareFrames(write);
+        if (!client.waitForConnected(2000) ||
+            exchange(client, EncodeFrame(QByteArray::fromHex("01E0000000")), 6) < 0) {
+            state.SkipWithError("no bare client of the virtual reader");
+            return;
+        }
+        client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        const auto bare = interleaved(
+            {[&] { return bareOperation(client, frames); }, [&] { return floorOf(presence, block); }},
+            kOperations);
+        if (bare.empty()) {
+            state.SkipWithError("a bare operation failed");
+            return;
+        }
         const double t = median(ms[0]);
         const double f = median(ms[1]);
+        const double readerRatio = median(bare[1]) > 0 ? median(bare[0]) / median(bare[1]) : 0;
         const std::string name = write ? "full write" : "full read";
         state.counters["tool_median_ms"] = t;
         state.counters["floor_median_ms"] = f;
         state.counters["ratio"] = f > 0 ? t / f : 0;
+        state.counters["bare_client_ratio"] = readerRatio;
         summary[name + ", tool median (ms)"] = t;
         summary[name + ", floor median (ms)"] = f;
         summary[name + ", ratio"] = f > 0 ? t / f : 0;
+        summary[name + ", bare client->reader ratio"] = readerRatio;
+        summary[name + ", tool/bare client"] = readerRatio > 0 && f > 0 ? (t / f) / readerRatio : 0;
     }
 }
 BENCHMARK(BM_FullCard)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
