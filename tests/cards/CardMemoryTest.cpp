@@ -3,6 +3,7 @@
 // presets of the manual command menu.
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "CardsFixture.h"
 #include "cards/CardDump.h"
@@ -214,4 +215,31 @@ TEST_F(CardsFixture, CheckIndicator)
     g.fillArrayFromGrid.click();
     EXPECT_EQ(mainLines(QStringLiteral("Grille : cellules non hexadécimales")),
               QStringList{QStringLiteral("Grille : cellules non hexadécimales comptées 00 : $12")});
+}
+
+TEST_F(CardsFixture, CardWaitDialog)
+{
+    selectReader(QStringLiteral("127.0.117.24"));
+    cards::CardsPanel &c = form->cards;
+    // No card: the dialog runs to its end, a presence command on each tick.
+    EXPECT_FALSE(c.WaitForCard(3).ok);
+    const ui::DialogCall *shown = dialogs.last(ui::DialogCall::Type::ShowProgress);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->progress.caption, QStringLiteral("Attente de carte..."));
+    EXPECT_EQ(shown->progress.text, QStringLiteral("Passez une carte"));
+    EXPECT_EQ(shown->progress.intervalMs, 200);
+    EXPECT_TRUE(shown->progress.cancelButton);
+    EXPECT_EQ(dialogs.count(ui::DialogCall::Type::CloseProgress), 1);
+    EXPECT_GE(received->withIns(0x64).size(), 2);
+
+    // A card presented meanwhile ends the wait; a cancel gives up.
+    QTimer::singleShot(250, form, [this] { fleet->execute(QStringLiteral("card 1 present 0x95 silent")); });
+    const engine::Answer answer = c.WaitForCard(50);
+    EXPECT_TRUE(answer.ok);
+    EXPECT_EQ(answer.status, 0x95);
+    control(QStringLiteral("card 1 remove silent"));
+    dialogs.push(ui::ScriptedAnswer::cancelProgressAt(1));
+    received->clear();
+    EXPECT_FALSE(c.WaitForCard(50).ok);
+    EXPECT_LE(received->withIns(0x64).size(), 2);
 }
