@@ -40,6 +40,7 @@
 #include "shell/TfPrincipale.h"
 #include "sim/host/Fleet.h"
 
+#include "BenchPeers.h"
 #include "BenchTool.h"
 #include "ui/ScriptedDialogs.h"
 
@@ -50,29 +51,6 @@ constexpr int kCommands = 2000;
 const QByteArray kBeep = EncodeFrame(QByteArray::fromHex("0137000200"));
 
 std::map<std::string, double> summary;
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Runs the event loop until `done` or 2 s.
-void pumpUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 2000) {
-        QEventLoop loop;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-        guard.start(50);
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
 
 // The tool and one round trip of the beep command.
 struct BeepTool : BenchTool {
@@ -86,58 +64,6 @@ struct BeepTool : BenchTool {
         return ok ? ms : -1;
     }
 };
-
-sim::FleetOptions readerOptions(const QString &address)
-{
-    sim::FleetOptions o;
-    o.firstAddress = QHostAddress(address);
-    o.broadcastListener = false;
-    o.keyFromSettings = true;
-    o.host.trace = false; // as readersim runs without --trace
-    return o;
-}
-
-// Milliseconds until `expected` bytes came back on `device` after writing `bytes`; -1 when
-// nothing came within `timeoutMs`.
-double exchange(QIODevice &device, const QByteArray &bytes, qsizetype expected, int timeoutMs = 2000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    device.write(bytes);
-    if (auto *port = qobject_cast<QSerialPort *>(&device))
-        port->flush();
-    qsizetype got = 0;
-    QEventLoop loop;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&device, &QIODevice::readyRead, &loop, [&] {
-        got += device.readAll().size();
-        if (got >= expected)
-            loop.quit();
-    });
-    guard.start(timeoutMs);
-    loop.exec();
-    return got >= expected ? double(clock.nsecsElapsed()) / 1e6 : -1;
-}
-
-using Probe = std::function<double()>; // one round trip in ms, -1 when it failed
-
-// `count` round trips of every probe, taken in turn command by command so that all of them
-// see the same machine (a pseudo-terminal's latency swings with the scheduler's mood);
-// empty when a probe failed.
-std::vector<std::vector<double>> interleaved(const std::vector<Probe> &probes, int count)
-{
-    std::vector<std::vector<double>> ms(probes.size());
-    for (int i = 0; i < count; ++i)
-        for (size_t p = 0; p < probes.size(); ++p) {
-            const double one = probes[p]();
-            if (one < 0)
-                return {};
-            ms[p].push_back(one);
-        }
-    return ms;
-}
 
 // A bare client of the virtual reader's data port, in turn with `other`: the floor that
 // includes the reader's own work (the tool's socket must be closed first: the module takes
@@ -158,30 +84,6 @@ std::vector<std::vector<double>> bareClient(const QHostAddress &address, const P
         return {};
     return interleaved({[&] { return exchange(client, kBeep, 6); }, other}, count);
 }
-
-// A bare TCP echo on the loopback and a client that waits for its bytes back.
-struct TcpEcho {
-    QTcpServer server;
-    QTcpSocket client;
-    QTcpSocket *peer = nullptr;
-
-    bool open(const QHostAddress &address)
-    {
-        if (!server.listen(address, 0))
-            return false;
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
-            peer = server.nextPendingConnection();
-            peer->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            QObject::connect(peer, &QIODevice::readyRead, [this] { peer->write(peer->readAll()); });
-        });
-        client.connectToHost(address, server.serverPort());
-        client.waitForConnected(2000);
-        client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        pumpUntil([this] { return peer != nullptr; });
-        return peer != nullptr;
-    }
-    double once() { return exchange(client, kBeep, kBeep.size()); }
-};
 
 // A bare pseudo-terminal echo (the other side answers what it reads) and a serial port client.
 struct PtyEcho {
@@ -259,6 +161,7 @@ void BM_TcpRoundTrip(benchmark::State &state)
         tool.window.links.send.linkKind = LINK_IP;
         tool.window.links.cbLogDbg.setChecked(state.range(0) != 0);
         TcpEcho echo;
+        echo.payload = kBeep;
         if (!echo.open(QHostAddress("127.0.70.3"))) {
             state.SkipWithError("no bare echo");
             return;

@@ -96,6 +96,17 @@ void Context::note(const QString &message)
     err << "readerctl : " << message << Qt::endl;
 }
 
+std::optional<int> Number(Context &ctx, const QString &what, const QString &text, int min, int max, int &exit)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok, 10);
+    if (!ok || n < min || n > max) {
+        exit = ctx.usageError(QStringLiteral("%1 invalide : %2 (%3 à %4)").arg(what, text).arg(min).arg(max));
+        return std::nullopt;
+    }
+    return n;
+}
+
 SubcommandRegistration::SubcommandRegistration(const Subcommand &subcommand)
 {
     auto &subcommands = table();
@@ -133,8 +144,9 @@ int Run(const QStringList &arguments, QTextStream &out, QTextStream &err)
                 given = name;
         // "--ip" and "--com" without a value (last, or followed by another option) are the
         // subcommand's own flags (readerctl listage --com --ip).
-        const bool linkFlag = given && (QLatin1String(given) == QLatin1String("--ip") ||
-                                        QLatin1String(given) == QLatin1String("--com")) &&
+        const bool linkFlag = given &&
+                              (QLatin1String(given) == QLatin1String("--ip") ||
+                               QLatin1String(given) == QLatin1String("--com")) &&
                               arg == QLatin1String(given) &&
                               (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--")));
         if (linkFlag) {

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <optional>
 #include <vector>
 
 namespace cli {
@@ -57,6 +58,11 @@ struct Subcommand {
     const char *usage; // full usage text, French, for readerctl SUBCOMMAND --help
     int (*run)(Context &);
 };
+
+// A decimal number within [min, max] typed for `what`; otherwise the usage error
+// "<what> invalide : <text> (<min> à <max>)" is printed and returned in `exit`.
+std::optional<int> Number(Context &ctx, const QString &what, const QString &text, int min, int max,
+                          int &exit);
 
 // Registers a subcommand in the table; one static instance per subcommand file.
 struct SubcommandRegistration {

@@ -39,17 +39,6 @@ Fait passer le lecteur dans son bootloader (bouton « Bootloader »).
 Code de sortie : 0 le lecteur a accepté, 1 sinon, 2 erreur de saisie.
 )";
 
-std::optional<int> Number(Context &ctx, const QString &what, const QString &text, int min, int max, int &exit)
-{
-    bool ok = false;
-    const int n = text.toInt(&ok, 10);
-    if (!ok || n < min || n > max) {
-        exit = ctx.usageError(QStringLiteral("%1 invalide : %2 (%3 à %4)").arg(what, text).arg(min).arg(max));
-        return std::nullopt;
-    }
-    return n;
-}
-
 // Runs `act` on the selected reader (no readout needed) and turns its answer into the exit
 // code.
 int OnReader(Context &ctx, const std::function<bool(config::ConfigPanel &)> &act, const QString &what)

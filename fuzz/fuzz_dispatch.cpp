@@ -26,8 +26,10 @@ struct Engine {
     TfPrincipale *w = &tool.form;
     Engine()
     {
-        // Nothing that the dispatcher starts may reach a link or wait for a reader.
+        // Nothing that the dispatcher starts may reach a link or wait for a reader: no beep,
+        // no answer to a passage.
         w->config.cbBip.setChecked(false);
+        w->config.rgGache.setItemIndex(0);
     }
 };
 

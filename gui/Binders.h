@@ -3,16 +3,21 @@
 // copies the model into the widget, follows every model change, and turns the user's
 // actions into model calls (click(), setText(), setValue() ...). The widget is the context
 // of every connection: a destroyed widget stops following its model.
+#include <QColor>
 #include <QString>
+
+#include <functional>
 
 class QAbstractButton;
 class QCheckBox;
+class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QSpinBox;
+class QTableWidget;
 class QTabWidget;
 class QWidget;
 
@@ -20,7 +25,9 @@ namespace ui {
 class Button;
 class CheckBox;
 class Control;
+class DateTimeEdit;
 class Edit;
+class Grid;
 class Label;
 class ListBox;
 class Memo;
@@ -49,5 +56,11 @@ void memo(ui::Memo &model, QPlainTextEdit *widget, ui::PopupMenu *menu = nullptr
 // Tab i of the widget is page i of the model; a page control whose tabs are all hidden is
 // hidden as a whole.
 void pages(ui::PageControl &model, QTabWidget *widget);
+// A date picker that shows blank for no date; clearing it to its lowest value gives no date.
+void dateTimeEdit(ui::DateTimeEdit &model, QDateTimeEdit *widget);
+// A grid of text cells: fixed rows and columns are read-only headers; editing a cell sets
+// the model's cell. `background` (optional) colours the data cells (invalid: none).
+void grid(ui::Grid &model, QTableWidget *widget,
+          const std::function<QColor(int row, int column)> &background = {});
 
 } // namespace bind

@@ -115,6 +115,7 @@ QWidget *MainWindow::createTopBar()
     row->addWidget(new LinkControls(form_.links, bar), 0, Qt::AlignVCenter);
     // Shown when readers found by the search did not answer (F8).
     row->addWidget(bound::Button(form_.netsetup.bProgXport, bar), 0, Qt::AlignVCenter);
+    row->addWidget(bound::Button(form_.cards.bCartePres, bar), 0, Qt::AlignVCenter);
 
     auto *led = new LedWidget(form_.shell.otherProgramsLed, bar);
     led->setObjectName(QStringLiteral("JvLED6"));

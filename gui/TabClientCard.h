@@ -1,5 +1,6 @@
 #pragma once
-// The "Carte Client/Admin" tab.
+// The "Carte Client/Admin" tab: the card presented or read, the client and administrator
+// cards, the options of a passage, the configuration card and the encoding tabs.
 class QWidget;
 
 namespace cards {

@@ -40,6 +40,14 @@ Card Card::blank(quint8 status, const QByteArray &serial)
     return c;
 }
 
+Card Card::virgin(quint8 status, const QByteArray &serial)
+{
+    Card c;
+    c.status = status;
+    c.memory.replace(0, kSerialEnd, serial.left(kSerialEnd).leftJustified(kSerialEnd, '\0'));
+    return c;
+}
+
 QByteArray Card::eventData() const
 {
     if (status >= 0x90 && status <= 0x93)
@@ -68,7 +76,7 @@ quint8 CardField::write(quint8 address, const QByteArray &bytes)
         return 0x71;
     if (bytes.isEmpty() || bytes.size() > kMaxTransfer || address + bytes.size() > Card::kMemorySize)
         return 0x62;
-    if (address < kSerialEnd)
+    if (address < kSerialEnd || card_->readOnly)
         return 0x81;
     card_->memory.replace(address, bytes.size(), bytes);
     return 0x90;

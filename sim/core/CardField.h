@@ -18,11 +18,14 @@ struct Card {
     quint8 status = 0x90; // kind as the reader reports it
     quint8 typeCode = 5;  // with status 0x97: 0..12, 0x63 ("c") 125 kHz, 0x65 ("e") Bluetooth
     QByteArray memory = QByteArray(kMemorySize, '\0');
-    bool encoded = false; // Mifare card encoded with the reader's keys (INS 0x20)
+    bool encoded = false;  // Mifare card encoded with the reader's keys (INS 0x20)
+    bool readOnly = false; // every write is refused (0x81), as a protected card's
 
     // A blank client card: serial number, an encoded block for centre 1000, access index 1,
     // 0 points and a free locker, each with its check byte.
     static Card blank(quint8 status, const QByteArray &serial);
+    // A card straight from the factory: its serial number and nothing else.
+    static Card virgin(quint8 status, const QByteArray &serial);
     QByteArray serial() const { return memory.left(8); }
     bool mifareFamily() const { return status == 0x95 || status == 0x97; }
     // Centre code as stored in the encoded block (two nibble bytes at 0x11..0x12).
@@ -46,7 +49,8 @@ public:
     void put(const Card &card) { card_ = card; }
     void remove() { card_.reset(); }
 
-    // Status of a read/write: 0x90 ok, 0x71 no card, 0x62 bad length, 0x81 serial write.
+    // Status of a read/write: 0x90 ok, 0x71 no card, 0x62 bad length, 0x81 serial write or
+    // read-only card.
     quint8 read(quint8 address, int count, QByteArray &out) const;
     quint8 write(quint8 address, const QByteArray &bytes);
 

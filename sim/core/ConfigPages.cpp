@@ -18,8 +18,11 @@ quint16 word(const QByteArray &b, int at)
 
 ConfigPages::ConfigPages()
     // "lecteur puce" defaults: PICOTAG and TAGIT cards, coupler and LCD options.
-    : words_(QByteArray::fromHex("000A00090000")), strikes_(QByteArray::fromHex("00000003")), leds_("VBR"),
-      centres_(QByteArray::fromHex("1000")), ble_(QByteArray::fromHex("635E"))
+    : words_(QByteArray::fromHex("000A00090000")),
+      strikes_(QByteArray::fromHex("00000003")),
+      leds_("VBR"),
+      centres_(QByteArray::fromHex("1000")),
+      ble_(QByteArray::fromHex("635E"))
 {
 }
 

@@ -31,7 +31,9 @@ void CoreOutput::append(CoreOutput &&other)
 }
 
 ReaderCore::ReaderCore(const ReaderSetup &setup, CoreEnvironment env)
-    : env_(std::move(env)), module_(setup.module), pendingModule_(setup.module)
+    : env_(std::move(env)),
+      module_(setup.module),
+      pendingModule_(setup.module)
 {
     if (!env_.random)
         env_.random = std::make_shared<SystemRandom>();
@@ -172,7 +174,7 @@ void ReaderCore::serveUnit(int index, int link, const ParsedCommand &command, Co
     }
 
     UnitContext ctx;
-    ctx.now = env_.now();
+    ctx.now = env_.now;
     ctx.link = linkKind(link);
     ctx.tcpPort = tcpPort_;
     ctx.udpPort = udpPort_;

@@ -42,7 +42,10 @@ void appendIpPort(QByteArray &out, quint32 ip, quint16 port)
 } // namespace
 
 ReaderUnit::ReaderUnit(const UnitSetup &setup, bool isAntenna)
-    : setup_(setup), antenna_(isAntenna), number_(setup.number), version_(setup.version),
+    : setup_(setup),
+      antenna_(isAntenna),
+      number_(setup.number),
+      version_(setup.version),
       session_(setup.protection)
 {
     pages_.setConfigBit(ConfigPages::kFmiBit, setup.fmi);

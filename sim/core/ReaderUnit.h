@@ -56,7 +56,8 @@ class ReaderUnit;
 
 // What a unit reaches outside itself while handling a command.
 struct UnitContext {
-    QDateTime now;
+    // The time of day, asked only by the commands that need it (the clock).
+    std::function<QDateTime()> now;
     LinkKind link = LinkKind::Tcp;
     ReaderUnit *antenna = nullptr;         // the linked antenna (A6), reader only
     ModuleConfig *module = nullptr;        // the running module settings, reader only

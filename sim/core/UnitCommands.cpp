@@ -112,13 +112,14 @@ UnitResult ReaderUnit::cardEncode(const Cmd &cmd, UnitContext &)
 
 UnitResult ReaderUnit::clockRead(const Cmd &cmd, UnitContext &ctx)
 {
-    return reply(cmd.ins, kOk, clock_.readBytes(ctx.now));
+    return reply(cmd.ins, kOk, clock_.readBytes(ctx.now()));
 }
 
 UnitResult ReaderUnit::clockSet(const Cmd &cmd, UnitContext &ctx)
 {
-    const quint8 status = clock_.setBytes(cmd.data, ctx.now);
-    return reply(cmd.ins, status, status == kOk ? clock_.readBytes(ctx.now) : QByteArray());
+    const QDateTime now = ctx.now();
+    const quint8 status = clock_.setBytes(cmd.data, now);
+    return reply(cmd.ins, status, status == kOk ? clock_.readBytes(now) : QByteArray());
 }
 
 UnitResult ReaderUnit::displayCommand(const Cmd &cmd, UnitContext &)

@@ -14,9 +14,12 @@ QString ControlHelp()
     return QStringLiteral(
         "Control commands (stdin or the --control port; one per line; numbers decimal or 0x hex;\n"
         "<r> = reader 1..N of the fleet, <r>a = its linked antenna, e.g. 2a):\n"
-        "  card <r> present <status> [type=<code>] [serial=<hex8>] [memory=<hex>] [silent]\n"
+        "  card <r> present <status> [type=<code>] [serial=<hex8>] [memory=<hex>] [factory]\n"
+        "                   [readonly] [silent]\n"
         "        put a card on the reader (status 0x90..0x98; 0x97 with its type code) and send\n"
-        "        the card event 0x16 (not with 'silent'); memory: up to 256 bytes from address 0\n"
+        "        the card event 0x16 (not with 'silent'); memory: up to 256 bytes from address 0;\n"
+        "        factory: a card as it leaves the factory (its serial number, zeros elsewhere);\n"
+        "        readonly: every write refused with 0x81\n"
         "  card <r> remove [silent]          take the card away, send 0x17 (not with 'silent')\n"
         "  card <r> write <addr> <hex>       change the card's memory behind the reader's back\n"
         "  passage <r> [granted|refused]     a passage of the card on the field (or a blank card):\n"
@@ -126,7 +129,8 @@ QString Fleet::execute(const QString &line)
             QByteArray serial = QByteArray::fromHex("04A1000000005E11");
             serial[2] = char(t.host->index());
             serial[3] = char(++presented);
-            Card card = Card::blank(quint8(status), serial);
+            const bool virgin = args.contains(QStringLiteral("factory"), Qt::CaseInsensitive);
+            Card card = virgin ? Card::virgin(quint8(status), serial) : Card::blank(quint8(status), serial);
             for (const QString &a : args.mid(2)) {
                 const QString key = a.section(u'=', 0, 0).toLower();
                 const QString value = a.section(u'=', 1);
@@ -138,7 +142,9 @@ QString Fleet::execute(const QString &line)
                     card.memory.replace(0, 8, bytes);
                 else if (key == "memory" && hexBytes(value, bytes) && bytes.size() <= Card::kMemorySize)
                     card.memory.replace(0, bytes.size(), bytes);
-                else if (key != "silent")
+                else if (key == "readonly")
+                    card.readOnly = true;
+                else if (key != "silent" && key != "factory")
                     return err(QStringLiteral("unknown argument: %1").arg(a));
             }
             t.host->apply(core.presentCard(t.unit, card, !silent));

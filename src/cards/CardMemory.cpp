@@ -1,61 +1,10 @@
 // Memory read answers (11), routed by what the requester set before sending: a full card
 // read, a locker read, an indices check, a client-card field read.
+#include "cards/CardData.h"
 #include "cards/CardsPanel.h"
 #include "protocol/Conversions.h"
 
 namespace cards {
-
-namespace {
-
-// The one's complement of the 8-bit sum of both bytes.
-quint8 CheckByte(quint8 high, quint8 low)
-{
-    return quint8(~(high + low));
-}
-
-} // namespace
-
-CardsPanel::CardsPanel(engine::Services &services, QObject *parent)
-    : engine::Subsystem(services, QStringLiteral("cards"), parent)
-{
-    // A memory read answer goes first to the full read, the locker and the indices check,
-    // then to the read/write test (diagnostics), and last to the field read.
-    router().handle(
-        {0x11}, [this](const AnswerFrame &f, bool ok) { return CardReadAnswer(f, ok); },
-        engine::Order::First);
-    router().handle(
-        {0x11}, [this](const AnswerFrame &f, bool ok) { return FieldReadAnswer(f, ok); },
-        engine::Order::Last);
-    router().acknowledge({0x14, 0x64, 0xA4});
-    router().handle({0x16}, [this](const AnswerFrame &f, bool) {
-        CardEvent(f);
-        return engine::Step::Next;
-    });
-    router().handle({0x17}, [this](const AnswerFrame &f, bool) {
-        CardRemovedEvent(f);
-        return engine::Step::Next;
-    });
-    router().handle({0x18}, [this](const AnswerFrame &f, bool) {
-        FmiCountersEvent(f);
-        return engine::Step::Next;
-    });
-    router().handle({0x1B}, [this](const AnswerFrame &f, bool ok) {
-        if (!ok)
-            return engine::Step::Stop;
-        BarcodeEvent(f);
-        return engine::Step::Next;
-    });
-    router().handle({0x1C}, [this](const AnswerFrame &f, bool ok) {
-        if (!ok)
-            return engine::Step::Stop;
-        BluetoothEvent(f);
-        return engine::Step::Next;
-    });
-    router().handle({0x20}, [this](const AnswerFrame &f, bool) {
-        LogDebug(QStringLiteral("carte encodée ($") + HexByte(f.status()) + u')');
-        return engine::Step::Next;
-    });
-}
 
 engine::Step CardsPanel::CardReadAnswer(const AnswerFrame &f, bool ok)
 {
@@ -77,17 +26,10 @@ engine::Step CardsPanel::CardReadAnswer(const AnswerFrame &f, bool ok)
 
     // Locker block.
     if (ok && f.len() == 3 && state.lockerNumber == -1) {
-        const quint8 high = f.dataByte(0), low = f.dataByte(1);
-        const int number = high * 256 + low;
+        const int number = f.dataByte(0) * 256 + f.dataByte(1);
         state.lockerNumber = number;
         eCCNumLectr.setValue(number);
-        QString text;
-        if (f.dataByte(2) == CheckByte(high, low))
-            text = QString::number(number);
-        else if (number == 0)
-            text = QStringLiteral("libre");
-        else
-            text = QString::number(number) + QStringLiteral(" #chk");
+        const QString text = LockerText(number, CheckedValue(f.data(), 0).has_value());
         LogDebug(QStringLiteral(" casier #") + text);
         LogMain(QStringLiteral(" casier #") + text);
     }

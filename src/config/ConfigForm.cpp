@@ -16,6 +16,7 @@ QString ConfigBitHint(int bit)
 ConfigPanel::ConfigPanel(engine::Services &services, QObject *parent)
     : engine::Subsystem(services, QStringLiteral("config"), parent)
 {
+    services.actions = this;
     CreateConfigForm();
     ConnectEvents();
 }

@@ -7,12 +7,13 @@
 #include <array>
 #include <optional>
 
+#include "engine/ReaderActions.h"
 #include "engine/Subsystem.h"
 #include "ui/Controls.h"
 
 namespace config {
 
-class ConfigPanel : public engine::Subsystem {
+class ConfigPanel : public engine::Subsystem, public engine::ReaderActions {
     Q_OBJECT
 public:
     explicit ConfigPanel(engine::Services &services, QObject *parent = nullptr);
@@ -118,7 +119,10 @@ public:
 
     // --- Reader actions (ReaderActions.cpp)
     // Makes the reader beep `count` times when "Bip" is checked; whether it accepted.
-    bool BeepReader(int count);
+    bool BeepReader(int count) override;
+    // The strike that answers a passage: at once, with the time of "Temps de gache".
+    bool Strike(bool refused) override;
+    engine::PassageChoice passageChoice() const override;
     // The strike time byte of INS 34 for a time in the unit chosen in rgGacheMul.
     quint8 StrikeTimeByte(int time) const;
     void bBipsClick();
@@ -131,9 +135,6 @@ public:
     void Bip1Click();
     void Gache1sok1Click();
     void Gache0snok1Click();
-
-    // One command to the current reader: INS P1 P2 with `data` (P3 = its length).
-    engine::Answer SendToReader(quint8 ins, quint8 p1, quint8 p2, const QByteArray &data = {});
 
 private:
     void CreateConfigForm();

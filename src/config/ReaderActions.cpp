@@ -17,17 +17,6 @@ bool StrikeRefused(int choice)
 
 } // namespace
 
-engine::Answer ConfigPanel::SendToReader(quint8 ins, quint8 p1, quint8 p2, const QByteArray &data)
-{
-    engine::Command c;
-    c.reader = port().currentReader();
-    c.ins = ins;
-    c.p1 = p1;
-    c.p2 = p2;
-    c.data = data;
-    return port().Send(c);
-}
-
 bool ConfigPanel::BeepReader(int count)
 {
     if (!cbBip.checked())
@@ -38,6 +27,19 @@ bool ConfigPanel::BeepReader(int count)
             return false;
     }
     return selection().PrepareReaderLink() && SendToReader(0x37, 0, quint8(count)).ok;
+}
+
+bool ConfigPanel::Strike(bool refused)
+{
+    return SendToReader(0x34, refused ? 1 : 0, StrikeTimeByte(strikeTime.value())).ok;
+}
+
+engine::PassageChoice ConfigPanel::passageChoice() const
+{
+    const int choice = rgGache.itemIndex();
+    if (choice < 0 || choice > int(engine::PassageChoice::Playlist))
+        return engine::PassageChoice::None;
+    return engine::PassageChoice(choice);
 }
 
 quint8 ConfigPanel::StrikeTimeByte(int time) const

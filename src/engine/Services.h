@@ -7,6 +7,7 @@
 #include "engine/AnswerRouter.h"
 #include "engine/Events.h"
 #include "engine/Logs.h"
+#include "engine/ReaderActions.h"
 #include "engine/ReaderPort.h"
 #include "engine/ReaderSelection.h"
 #include "engine/Script.h"
@@ -29,6 +30,10 @@ struct Services {
     ScriptStatus *script = nullptr;
     const Mode *mode = nullptr;
     OtherPrograms *otherPrograms = nullptr;
+    // The reader actions (the configuration puts itself in), and the answers to a passage
+    // the diagnostics tools give (none until they offer them).
+    ReaderActions *actions = nullptr;
+    PassageResponses *passageResponses = nullptr;
     // The progress bars at the bottom of the window: the start-up and the readout, the
     // configuration writes.
     ui::ProgressBar *readProgress = nullptr;

@@ -5,9 +5,22 @@
 namespace engine {
 
 Subsystem::Subsystem(Services &services, const QString &name, QObject *parent)
-    : QObject(parent), services_(services)
+    : QObject(parent),
+      services_(services)
 {
     setObjectName(name);
+}
+
+Answer Subsystem::SendToReader(quint8 ins, quint8 p1, quint8 p2, const QByteArray &data, int p3)
+{
+    Command c;
+    c.reader = port().currentReader();
+    c.ins = ins;
+    c.p1 = p1;
+    c.p2 = p2;
+    c.data = data;
+    c.p3 = p3;
+    return port().Send(c);
 }
 
 bool Subsystem::Delay(int ms)

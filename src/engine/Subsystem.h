@@ -16,6 +16,9 @@ public:
     void LogDebug(const QString &text, bool raw = false) { services_.logs->LogDebug(text, raw); }
     // Waits while the event loop runs; false when the application is quitting.
     static bool Delay(int ms);
+    // One command to the current reader: INS P1 P2 with `data`; P3 is the data's length, or
+    // `p3` when given (a read's byte count).
+    Answer SendToReader(quint8 ins, quint8 p1, quint8 p2, const QByteArray &data = {}, int p3 = -1);
 
 protected:
     Services &services() const { return services_; }

@@ -97,6 +97,8 @@ void LinksPanel::CreateLinksForm()
         connectAntenna.setEnabled(found > 0);
     });
     connect(&events(), &engine::Events::commandsAvailable, &bSynchro, &ui::Control::setEnabled);
+    // "Init" and "Fin" of the reader encoding.
+    connect(&events(), &engine::Events::autoSynchronisationRequested, &cbSynchro, &ui::CheckBox::setChecked);
 }
 
 void LinksPanel::EnableLinkBoxes(bool enabled)

@@ -72,6 +72,8 @@ void ReadersPanel::CreateReadersForm()
             bVersionClick();
     });
     connect(&events(), &engine::Events::advancedModeEntered, this, &ReadersPanel::UpdateCommandButtons);
+    // "Init" and "Fin" of the reader encoding.
+    connect(&events(), &engine::Events::autoSynchronisationRequested, &cbVersionAuto, &ui::CheckBox::setChecked);
 }
 
 } // namespace readers

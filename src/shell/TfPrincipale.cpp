@@ -38,6 +38,7 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
 
     // Menus that several subsystems fill.
     config.AddMenuItems(readers.pmReaderActions, readers.pmCommandes);
+    cards.AddMenuItems(readers.pmReaderActions, readers.pmCommandes);
 
     // Frames queued while nothing waits for them, and frames a stopped dispatcher left, are
     // dispatched at the next idle moment.

@@ -4,6 +4,7 @@
 #include "ui/CheckGroup.h"
 #include "ui/ComboBox.h"
 #include "ui/Control.h"
+#include "ui/DateTimeEdit.h"
 #include "ui/Edit.h"
 #include "ui/Grid.h"
 #include "ui/Led.h"

@@ -29,19 +29,3 @@ void ConfigFixture::selectReader(const QString &address, const QString &version)
         << form->shell.MemoDebug.text().toStdString();
     received->clear();
 }
-
-QStringList ConfigFixture::mainLines(const QString &text) const
-{
-    return testsupport::LinesContaining(form->shell.MainMemo, text);
-}
-
-QStringList ConfigFixture::debugLines(const QString &text) const
-{
-    return testsupport::LinesContaining(form->shell.MemoDebug, text);
-}
-
-void ConfigFixture::clearLogs()
-{
-    form->shell.MainMemo.clear();
-    form->shell.MemoDebug.clear();
-}

@@ -3,7 +3,7 @@
 // loopback address reached over IP; the commands the reader received are recorded.
 #include <memory>
 
-#include "ReceivedCommands.h"
+#include "support/ReceivedCommands.h"
 #include "support/WindowTest.h"
 
 // The beep that ends every readout.
@@ -19,12 +19,6 @@ protected:
     // test), lists it as an IP entry and selects it: the tool synchronises and reads its
     // version and configuration. The recorded commands are cleared afterwards.
     void selectReader(const QString &address, const QString &version = QStringLiteral("Reader V5.74 Mifare"));
-
-    // Lines of the logs (main, debug) that contain `text`.
-    QStringList mainLines(const QString &text = {}) const;
-    QStringList debugLines(const QString &text = {}) const;
-    // The main log since it was last cleared.
-    void clearLogs();
 
     std::unique_ptr<ReceivedCommands> received;
 };

@@ -9,15 +9,12 @@
 
 #include "ConfigFixture.h"
 #include "platform/Settings.h"
+#include "support/Readerctl.h"
 #include "support/Wait.h"
 
 namespace {
 
-struct CtlResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testsupport::CtlResult;
 
 class Readerctl : public ::testing::Test {
 protected:
@@ -36,31 +33,7 @@ protected:
     // Runs readerctl with `input` on its standard input while this process serves the reader.
     CtlResult run(const QStringList &args, const QByteArray &input = {})
     {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const CipherKey &key = ToolSettings::current().key;
-        QString words;
-        for (quint32 w : key.words)
-            words += QStringLiteral("%1").arg(w, 8, 16, QLatin1Char('0'));
-        env.insert(QStringLiteral("READERDESK_SETTINGS"), QStringLiteral("/nonexistent/readerdesk.ini"));
-        env.insert(QStringLiteral("READERDESK_KEY"), words.toUpper());
-        env.insert(QStringLiteral("READERDESK_SYNC"),
-                   QStringLiteral("%1").arg(key.syncSession, 4, 16, QLatin1Char('0')).toUpper());
-        env.insert(QStringLiteral("READERDESK_ALLOW"), QStringLiteral("127.0.0.0/8"));
-        env.insert(QStringLiteral("READERDESK_LOG_DIR"), logDir.path());
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(READERDESK_BIN_DIR "/readerctl"), args);
-        EXPECT_TRUE(process.waitForStarted());
-        process.write(input);
-        process.closeWriteChannel();
-        // The reader lives in this process: keep the event loop running while readerctl works.
-        EXPECT_TRUE(testsupport::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000))
-            << args.join(' ').toStdString();
-        CtlResult r;
-        r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        r.out = QString::fromUtf8(process.readAllStandardOutput());
-        r.err = QString::fromUtf8(process.readAllStandardError());
-        return r;
+        return testsupport::Readerctl(logDir.path()).run(args, input);
     }
 
     QTemporaryDir logDir;

@@ -53,6 +53,22 @@ void WindowTest::TearDown()
     qunsetenv("READERDESK_LOG_DIR");
 }
 
+QStringList WindowTest::mainLines(const QString &text) const
+{
+    return testsupport::LinesContaining(form->shell.MainMemo, text);
+}
+
+QStringList WindowTest::debugLines(const QString &text) const
+{
+    return testsupport::LinesContaining(form->shell.MemoDebug, text);
+}
+
+void WindowTest::clearLogs()
+{
+    form->shell.MainMemo.clear();
+    form->shell.MemoDebug.clear();
+}
+
 sim::Fleet &WindowTest::startReaders(const QString &address,
                                      const std::function<void(sim::FleetOptions &)> &configure)
 {

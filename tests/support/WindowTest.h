@@ -46,6 +46,11 @@ protected:
     sim::Fleet &startReaders(const QString &address,
                              const std::function<void(sim::FleetOptions &)> &configure = {});
 
+    // Lines of the window's logs (main, debug) that contain `text`; both logs emptied.
+    QStringList mainLines(const QString &text = {}) const;
+    QStringList debugLines(const QString &text = {}) const;
+    void clearLogs();
+
     QTemporaryDir logDir;
     ToolSettings savedSettings;
     ToolSettings settings; // applied by startWindow()

@@ -1,4 +1,4 @@
-#include "ReceivedCommands.h"
+#include "support/ReceivedCommands.h"
 
 #include <QRegularExpression>
 

@@ -1,0 +1,125 @@
+// readerctl card client-read, client-write and admin: the client card and the
+// administrator cards of the "Carte Client/Admin" tab.
+#include <QDateTime>
+
+#include "CardCommands.h"
+#include "cards/CardData.h"
+#include "cards/CardsPanel.h"
+#include "shell/TfPrincipale.h"
+
+namespace cli::card {
+
+int ClientRead(Context &ctx)
+{
+    int exit = kExitOk;
+    if (!Options(ctx, "client-read", {}, exit))
+        return exit;
+    CardSession s(ctx, true);
+    if (const int opened = s.open(); opened != kExitOk)
+        return opened;
+    cards::CardsPanel &c = s.cards();
+    const bool ok = c.bReadCardClick();
+    if (!ok && c.eNom.text().isEmpty() && c.ePrenom.text().isEmpty() && c.eAcces.text().isEmpty())
+        return ctx.failure(QStringLiteral("carte client illisible ou absente"));
+    const QDateTime end = c.eDateAcces.dateTime();
+    const QString endText = end.isNull() ? QString() : end.toString(QStringLiteral("yyyy-MM-ddTHH:mm"));
+    if (ctx.global.json) {
+        Print(ctx, {{"nom", c.eNom.text().trimmed()},
+                    {"prenom", c.ePrenom.text().trimmed()},
+                    {"acces", c.eAcces.text().trimmed()},
+                    {"fin", endText},
+                    {"seances", c.eSeances.value()},
+                    {"complete", ok}});
+    } else {
+        ctx.out << QStringLiteral("nom\t%1\nprénom\t%2\naccès\t%3\nfin\t%4\nséances\t%5\n")
+                       .arg(c.eNom.text().trimmed(), c.ePrenom.text().trimmed(), c.eAcces.text().trimmed(),
+                            endText)
+                       .arg(c.eSeances.value());
+        ctx.out.flush();
+    }
+    return ok ? kExitOk : ctx.failure(QStringLiteral("une lecture a échoué"));
+}
+
+int ClientWrite(Context &ctx)
+{
+    int exit = kExitOk;
+    const auto a = Options(ctx, "client-write",
+                           {{"--points", true},
+                            {"--indice", true},
+                            {"--acces", true},
+                            {"--fin", true},
+                            {"--seances", true},
+                            {"--nom", true},
+                            {"--prenom", true}},
+                           exit);
+    if (!a)
+        return exit;
+    int points = 0, index = 1, visits = 0;
+    for (const auto &[option, what, target, min, max] :
+         {std::tuple<const char *, const char *, int *, int, int>{"--points", "points", &points, 0, 65535},
+          {"--indice", "indice accès", &index, 1, 255},
+          {"--seances", "séances", &visits, 0, 16}}) {
+        if (!a->has(option))
+            continue;
+        const auto n = Number(ctx, QString::fromUtf8(what), a->value(option), min, max, exit);
+        if (!n)
+            return exit;
+        *target = *n;
+    }
+    QDateTime end;
+    if (a->has("--fin")) {
+        end = QDateTime::fromString(a->value("--fin"), Qt::ISODate);
+        if (!end.isValid())
+            end = QDateTime(QDate::fromString(a->value("--fin"), Qt::ISODate), QTime(0, 0));
+        if (!end.isValid())
+            return ctx.usageError(QStringLiteral("date de fin invalide : %1 (AAAA-MM-JJ ou AAAA-MM-JJTHH:MM)")
+                                      .arg(a->value("--fin")));
+    }
+    CardSession s(ctx, true);
+    if (const int opened = s.open(); opened != kExitOk)
+        return opened;
+    cards::CardsPanel &c = s.cards();
+    c.ePoints.setValue(points);
+    c.eIndice.setValue(index);
+    c.eAcces.setText(a->value("--acces"));
+    c.eDateAcces.setDateTime(end);
+    c.eSeances.setValue(visits);
+    c.eNom.setText(a->value("--nom"));
+    c.ePrenom.setText(a->value("--prenom"));
+    if (!c.bWriteCardClick())
+        return ctx.failure(QStringLiteral("écriture de la carte client incomplète"));
+    ctx.out << QStringLiteral("carte client écrite") << Qt::endl;
+    return kExitOk;
+}
+
+int Admin(Context &ctx)
+{
+    int exit = kExitOk;
+    const auto a = Options(ctx, "admin", {{"--code", true}, {"--type", true}}, exit);
+    if (!a)
+        return exit;
+    const QString code = a->value("--code");
+    if (!cards::ValidCentreCode(code))
+        return ctx.usageError(QStringLiteral("card admin : code non valide (4 chiffres) : %1").arg(code));
+    const QString type = a->has("--type") ? a->value("--type").toLower() : QStringLiteral("douches");
+    QString caption;
+    if (type == u"douches")
+        caption = QStringLiteral("Douches");
+    else if (type == u"placard")
+        caption = QStringLiteral("Placard");
+    else if (type == u"armoire")
+        caption = QStringLiteral("Armoire");
+    else
+        return ctx.usageError(
+            QStringLiteral("card admin : type inconnu : %1 (douches, placard ou armoire)").arg(type));
+    CardSession s(ctx, true);
+    if (const int opened = s.open(); opened != kExitOk)
+        return opened;
+    s.session().dialogs().answer(code);
+    if (!s.cards().bDoucheAdmClick(caption))
+        return ctx.failure(QStringLiteral("carte administrateur non écrite"));
+    ctx.out << QStringLiteral("carte administrateur « %1 » écrite").arg(caption) << Qt::endl;
+    return kExitOk;
+}
+
+} // namespace cli::card

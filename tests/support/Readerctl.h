@@ -1,0 +1,40 @@
+#pragma once
+// readerctl run as a separate process against virtual readers of the test process: the
+// tool's settings of the test (key, synchronisation constant, network guard), its logs in a
+// folder of the test; the test's event loop keeps serving the readers while it runs.
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+struct CtlResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class Readerctl {
+public:
+    explicit Readerctl(const QString &logDir) : logDir_(logDir) {}
+
+    // Runs readerctl to its end with `input` on its standard input.
+    CtlResult run(const QStringList &args, const QByteArray &input = {}, int timeoutMs = 60000);
+
+    // Starts readerctl and leaves it running (its standard input closed).
+    void start(const QStringList &args);
+    // Waits until its error output holds `text`.
+    bool waitForError(const QString &text, int timeoutMs = 20000);
+    // SIGINT, as Ctrl+C.
+    void interrupt();
+    // Waits for its end.
+    CtlResult finish(int timeoutMs = 30000);
+
+private:
+    QString logDir_;
+    QProcess process_;
+    QByteArray err_;
+};
+
+} // namespace testsupport
