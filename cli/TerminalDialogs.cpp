@@ -30,7 +30,9 @@ const ButtonWord kWords[] = {
 } // namespace
 
 TerminalDialogs::TerminalDialogs(QTextStream &out, bool assumeYes)
-    : out_(out), in_(stdin, QIODevice::ReadOnly), assumeYes_(assumeYes)
+    : out_(out),
+      in_(stdin, QIODevice::ReadOnly),
+      assumeYes_(assumeYes)
 {
 }
 

@@ -10,7 +10,9 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QComboBox;
 class QDateTimeEdit;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -24,6 +26,7 @@ class QWidget;
 namespace ui {
 class Button;
 class CheckBox;
+class ComboBox;
 class Control;
 class DateTimeEdit;
 class Edit;
@@ -48,6 +51,10 @@ void label(ui::Label &model, QLabel *widget);
 void edit(ui::Edit &model, QLineEdit *widget);
 void spinEdit(ui::SpinEdit &model, QSpinBox *widget);
 void progressBar(ui::ProgressBar &model, QProgressBar *widget);
+// Items, selection and text; choosing an item is the model's select().
+void comboBox(ui::ComboBox &model, QComboBox *widget);
+// A group whose title is the model's caption (enabled, visible, colours as control()).
+void groupBox(ui::Control &model, QGroupBox *widget);
 // Items and selection; choosing an item is the model's select().
 void listBox(ui::ListBox &model, QListWidget *widget);
 // Appends line by line; `maxBlocks` (0: none) caps the view in case the model is not

@@ -21,6 +21,7 @@
 #include "LogViews.h"
 #include "PageBluetooth.h"
 #include "PagePassage.h"
+#include "TabAncienV4.h"
 #include "TabClientCard.h"
 #include "TabIpServer.h"
 #include "RadioGroupWidget.h"
@@ -47,11 +48,12 @@ MainWindow::MainWindow(TfPrincipale &form, QWidget *parent) : QMainWindow(parent
     auto *pages1 = new QTabWidget(central);
     pages1->setObjectName(QStringLiteral("JvPageControl1"));
     // One widget per page of the model, in the model's order.
-    pages1->addTab(new TabOptionsLog(form.shell, form.links, form.readers, pages1), QString());
+    pages1->addTab(new TabOptionsLog(form.shell, form.links, form.readers, form.netsetup, pages1), QString());
     pages1->addTab(new TabConfig(form.config, pages1), QString());
     pages1->addTab(new TabConfig2(form.config, form.readers, pages1), QString());
     pages1->addTab(createClientCardTab(form.cards, pages1), QString());
     pages1->addTab(new TabUdpClient(form.netsetup, form.readers, pages1), QString());
+    pages1->addTab(new TabAncienV4(form.netsetup, pages1), QString());
     pages1->addTab(createIpServerTab(form.links, pages1), QString());
     bind::pages(form.shell.mainPages, pages1);
 
@@ -113,7 +115,9 @@ QWidget *MainWindow::createTopBar()
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new LinkBox(form_.links, bar));
     row->addWidget(new LinkControls(form_.links, bar), 0, Qt::AlignVCenter);
-    // Shown when readers found by the search did not answer (F8).
+    // The Telnet setup of an older reader's module, beside the reader address; the baud
+    // rate shortcut, shown when readers found by the search did not answer (F8).
+    row->addWidget(bound::Button(form_.netsetup.bWTelnet, bar), 0, Qt::AlignVCenter);
     row->addWidget(bound::Button(form_.netsetup.bProgXport, bar), 0, Qt::AlignVCenter);
     row->addWidget(bound::Button(form_.cards.bCartePres, bar), 0, Qt::AlignVCenter);
 

@@ -8,6 +8,7 @@
 #include "BoundWidgets.h"
 #include "LinkOptions.h"
 #include "links/LinksPanel.h"
+#include "netsetup/NetSetupPanel.h"
 #include "readers/ReadersPanel.h"
 #include "shell/Shell.h"
 
@@ -26,12 +27,13 @@ QGroupBox *column(const QString &title, std::initializer_list<ui::CheckBox *> bo
 } // namespace
 
 TabOptionsLog::TabOptionsLog(shell::Shell &shell, links::LinksPanel &links, readers::ReadersPanel &readers,
-                             QWidget *parent)
+                             netsetup::NetSetupPanel &netsetup, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(shell.tsOptionsLog.name());
     auto *row = new QHBoxLayout(this);
-    row->addWidget(column(QStringLiteral("Log"), {&links.cbLogDbg, &shell.cbSave}, this));
+    row->addWidget(
+        column(QStringLiteral("Log"), {&links.cbLogDbg, &shell.cbSave, &netsetup.cbLogUdpAll}, this));
     row->addWidget(column(QStringLiteral("Logiciels Orvel"), {&shell.cbSRV}, this));
     row->addWidget(column(QStringLiteral("Listage"),
                           {&readers.cbDetectFMI, &readers.cbVersionAuto, &readers.cbBroadcast}, this));

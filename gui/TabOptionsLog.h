@@ -12,10 +12,13 @@ class LinksPanel;
 namespace readers {
 class ReadersPanel;
 }
+namespace netsetup {
+class NetSetupPanel;
+}
 
 class TabOptionsLog : public QWidget {
     Q_OBJECT
 public:
     TabOptionsLog(shell::Shell &shell, links::LinksPanel &links, readers::ReadersPanel &readers,
-                  QWidget *parent = nullptr);
+                  netsetup::NetSetupPanel &netsetup, QWidget *parent = nullptr);
 };

@@ -78,6 +78,8 @@ int main(int argc, char **argv)
         {"module-reboot-ms", "How long the module restart after its Telnet setup lasts (3000).", "MS",
          "3000"},
         {"no-broadcast", "Do not listen for broadcasts on the wildcard address."},
+        {"server", "Every reader connects by itself to the server at ADDR:PORT (the tool's server mode).",
+         "ADDR:PORT"},
     };
     p.addOptions(options);
     if (app.arguments().contains("--help") || app.arguments().contains("-h")) {
@@ -144,6 +146,14 @@ int main(int argc, char **argv)
 
     for (sim::ReaderHost *r : fleet.readers())
         say(r->describe());
+    if (p.isSet("server")) {
+        for (int i = 1; i <= fleet.size(); ++i) {
+            const QString reply =
+                fleet.execute(QStringLiteral("server %1 connect %2").arg(i).arg(p.value("server")));
+            if (reply != QLatin1String("ok"))
+                fail(QStringLiteral("--server: ") + reply);
+        }
+    }
     QString ready = QStringLiteral("ready readers=%1").arg(fleet.size());
     if (control.port())
         ready += QStringLiteral(" control=%1").arg(control.port());

@@ -32,6 +32,11 @@ QString ControlHelp()
         "  fault <r> refuse-record <k> [status]  the bootloader refuses firmware record k (0x75)\n"
         "  fault <r> clear                   forget pending faults\n"
         "  usb <r> plug|unplug               plug or unplug the reader's USB device\n"
+        "  server <r> connect <addr>:<port>  the reader opens its own connection to a server (the\n"
+        "                                    tool's server mode) and serves its frames there\n"
+        "  server <r> disconnect             the reader closes that connection\n"
+        "  udp <r> foreign|short             the module's next MAC reply carries another module's\n"
+        "                                    MAC, or a 4-byte datagram goes before it\n"
         "  reboot <r> [bootloader]           restart the reader (or its antenna)\n"
         "  clock <r> <yyyy-mm-ddThh:mm:ss>   set the reader's clock\n"
         "  state <r>                         the reader's state as one JSON line\n"
@@ -251,6 +256,8 @@ QString Fleet::execute(const QString &line)
         core.unit(t.unit).clock().setTime(time, core.now());
         return QStringLiteral("ok");
     }
+    if (const auto reply = ExecuteModuleCommand(*t.host, cmd, args))
+        return *reply;
     return err(QStringLiteral("unknown command: %1 (help)").arg(w[0]));
 }
 

@@ -8,6 +8,7 @@
 #include "sim/core/ModuleDatagram.h"
 #include "sim/host/OutputQueue.h"
 #include "sim/host/PtyPort.h"
+#include "sim/host/ServerClient.h"
 #include "sim/host/TcpDataPort.h"
 #include "sim/host/TelnetPort.h"
 #include "sim/host/UdpPort.h"
@@ -42,6 +43,8 @@ ReaderHost::~ReaderHost()
     delete telnet_;
     delete udp_;
     delete pty_;
+    delete server_;
+    server_ = nullptr;
     tcp_ = nullptr;
     telnet_ = nullptr;
     udp_ = nullptr;
@@ -253,6 +256,11 @@ void ReaderHost::datagram(const QByteArray &payload, const QHostAddress &sender,
     command.frame = f.frame;
     command.valid = f.valid;
     CoreOutput out = core_.receiveFrame(udpLink_, command);
+    QByteArray replyMac = m.mac;
+    if (std::exchange(udpFaults.foreignMac, false))
+        replyMac[5] = char(quint8(replyMac[5]) ^ 0xFF);
+    if (std::exchange(udpFaults.shortDatagram, false))
+        udp_->send(QByteArray::fromHex("000000F9"), sender, senderPort);
     CoreOutput rest;
     rest.restartedUnits = out.restartedUnits;
     for (Emission &e : out.emissions) {
@@ -260,7 +268,7 @@ void ReaderHost::datagram(const QByteArray &payload, const QHostAddress &sender,
             rest.emissions.push_back(std::move(e));
             continue;
         }
-        const QByteArray reply = MacReply(m.mac, e.bytes);
+        const QByteArray reply = MacReply(replyMac, e.bytes);
         if (e.delayMs <= 0) {
             udp_->send(reply, sender, senderPort); // before a restart closes the port
             continue;
@@ -271,6 +279,13 @@ void ReaderHost::datagram(const QByteArray &payload, const QHostAddress &sender,
         });
     }
     apply(std::move(rest));
+}
+
+ServerClient &ReaderHost::serverClient()
+{
+    if (!server_)
+        server_ = new ServerClient(this);
+    return *server_;
 }
 
 UsbDeviceInfo ReaderHost::usbInfo() const

@@ -23,6 +23,7 @@ class TcpDataPort;
 class TelnetPort;
 class UdpPort;
 class PtyPort;
+class ServerClient;
 
 struct HostOptions {
     quint16 tcpPort = 10001;
@@ -90,6 +91,16 @@ public:
     // An output report written by the tool (report number first).
     void usbReport(const QByteArray &report);
 
+    // The connection the reader opens by itself to a server (the tool's server mode).
+    ServerClient &serverClient();
+    // Faults of the module's next reply to a MAC datagram: it carries another module's MAC
+    // address, or a 4-byte datagram goes before it.
+    struct UdpFaults {
+        bool foreignMac = false;
+        bool shortDatagram = false;
+    };
+    UdpFaults udpFaults;
+
     // A one-line description (address, MAC, number, ports, pty, usb).
     QString describe() const;
     // The reader's observable state, for the control channel and tests.
@@ -121,6 +132,7 @@ private:
     TelnetPort *telnet_ = nullptr;
     UdpPort *udp_ = nullptr;
     PtyPort *pty_ = nullptr;
+    ServerClient *server_ = nullptr;
     std::map<int, OutputQueue *> queues_;
     int udpLink_ = -1;
     bool ipOnline_ = false;

@@ -75,6 +75,12 @@ void ConfigPanel::CreateConfigForm()
     connect(&strikeTime, &ui::SpinEdit::valueChanged, this, &ConfigPanel::JvSpinGacheChange);
     connect(&rgGacheMul, &ui::Control::clicked, this, &ConfigPanel::JvSpinGacheChange);
     JvSpinGacheChange();
+    // The strike of the server's "Gache" follows these controls.
+    for (ui::RadioGroup *choice : {&rgGache, &rgGacheMul})
+        connect(choice, &ui::RadioGroup::itemIndexChanged, this, &ConfigPanel::ShowStrikeChoice);
+    connect(&strikeTime, &ui::SpinEdit::valueChanged, this, &ConfigPanel::ShowStrikeChoice);
+    ShowStrikeChoice();
+    connect(&events(), &engine::Events::readerRebootRequested, this, [this] { reboot1Click(); });
 
     // Answers of the configuration commands.
     router().acknowledge({0x01, 0x34, 0x37});

@@ -129,6 +129,8 @@ public:
     // The strike; whether the reader accepted it.
     bool bGacheClick();
     void JvSpinGacheChange();
+    // Announces the strike the choices give (for the server's "Gache").
+    void ShowStrikeChoice();
     bool reboot1Click();
     bool bootloader1Click();
     // Items of pmCommandes that prepare a manual command without sending it.

@@ -68,6 +68,12 @@ bool ConfigPanel::bGacheClick()
     return SendToReader(0x34, refused ? 1 : 0, StrikeTimeByte(strikeTime.value())).ok;
 }
 
+void ConfigPanel::ShowStrikeChoice()
+{
+    emit events().strikeChosen(StrikeRefused(rgGache.itemIndex()) ? 1 : 0,
+                               StrikeTimeByte(strikeTime.value()));
+}
+
 void ConfigPanel::JvSpinGacheChange()
 {
     const QString format = rgGacheMul.itemIndex() == 1 ? QStringLiteral("Gache %1mn au passage")

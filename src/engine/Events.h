@@ -74,6 +74,17 @@ signals:
     // --- Firmware update, centres, numbering and radio settings
 
     // --- Network setup and server mode
+    // The MAC address the UDP configuration goes to was changed (typed, found, read).
+    void targetMacChanged(const QString &text);
+    // The MAC address as the network setup checked it (the echo test's UDP box shows it).
+    void targetMacChecked(const QString &mac, bool usable);
+    // The reader is to restart as the reader actions restart it (its listage follows).
+    void readerRebootRequested();
+    // The first page of the main page control is to be shown.
+    void firstPageRequested();
+    // The strike the reader actions would give (P1 1 for a refusal, the time byte): the
+    // server's "Gache" sends it.
+    void strikeChosen(quint8 p1, quint8 timeByte);
 
     // --- Diagnostics and maintenance tools
 };

@@ -47,6 +47,21 @@ public:
     virtual void useListageTimeout() = 0;
     // How long one UDP wait lasts ("timeout udp"), in milliseconds.
     virtual int udpWaitMs() const = 0;
+    // --- Commands carried by another transport than the links (the UDP datagrams by MAC
+    // address). The carrier begins the command, hands the bytes it receives to the receive
+    // path and ends it; the answer is judged as Send judges it (the answer to that command).
+    // Clears the answer state as Send does, sets the UDP mode and leaves no current link.
+    virtual void BeginCarriedCommand(const Command &command) = 0;
+    // The command's frame in the protected form when the protection applies to it (the
+    // session moves on); an empty frame otherwise (the carrier uses its plain form).
+    virtual QByteArray ProtectedFrame(const Command &command) = 0;
+    // Bytes the carrier received, for the receive path.
+    virtual void CarriedBytes(const QByteArray &bytes) = 0;
+    // The answer to the carried command came (or a frame that could not be read).
+    virtual bool carriedAnswered() const = 0;
+    // Ends the carried command: its response time, the frames queued dispatched; its answer.
+    virtual Answer EndCarriedCommand(qint64 elapsedMs) = 0;
+
     // Longest response time seen lately, in milliseconds (the discovery waits that long).
     virtual qint64 chronoMax() const = 0;
     virtual void setChronoMax(qint64 ms) = 0;
@@ -59,6 +74,12 @@ public:
     virtual LinkChoice linksChecked() const = 0;
     // Shows the address of the IP reader in the address box (empty: none).
     virtual void showReaderAddress(const QString &address) = 0;
+    // The address in the address box (eAddrIpLect).
+    virtual QString readerAddress() const = 0;
+    // One ICMP echo to `address`: true when it answered (failures log themselves).
+    virtual bool Ping(const QString &address) = 0;
+    // Stops the ping supervision of the IP link (TimerPing).
+    virtual void StopPingSupervision() = 0;
     // LINK_IP, LINK_USB, a COM number or LINK_NONE.
     virtual int linkKind() const = 0;
     virtual void setLinkKind(int kind) = 0;

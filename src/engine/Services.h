@@ -7,6 +7,7 @@
 #include "engine/AnswerRouter.h"
 #include "engine/Events.h"
 #include "engine/Logs.h"
+#include "engine/ModuleNetwork.h"
 #include "engine/ReaderActions.h"
 #include "engine/ReaderPort.h"
 #include "engine/ReaderSelection.h"
@@ -38,6 +39,10 @@ struct Services {
     // configuration writes.
     ui::ProgressBar *readProgress = nullptr;
     ui::ProgressBar *writeProgress = nullptr;
+    // The modules of the IP readers (the discovery) and the exchange by MAC address (the
+    // network setup).
+    ModuleDirectory *modules = nullptr;
+    MacExchange *macExchange = nullptr;
 };
 
 } // namespace engine

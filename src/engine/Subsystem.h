@@ -31,6 +31,8 @@ protected:
     const Mode &mode() const { return *services_.mode; }
     ui::ProgressBar &readProgress() const { return *services_.readProgress; }
     ui::ProgressBar &writeProgress() const { return *services_.writeProgress; }
+    ModuleDirectory &modules() const { return *services_.modules; }
+    MacExchange &macExchange() const { return *services_.macExchange; }
 
 private:
     Services &services_;

@@ -22,6 +22,7 @@ LinksPanel::LinksPanel(engine::Services &services, Tdm01 &dm, QObject *parent)
 {
     services.port = this;
     CreateLinksForm();
+    CreateServerForm();
 }
 
 void LinksPanel::CreateLinksForm()
@@ -99,6 +100,15 @@ void LinksPanel::CreateLinksForm()
     connect(&events(), &engine::Events::commandsAvailable, &bSynchro, &ui::Control::setEnabled);
     // "Init" and "Fin" of the reader encoding.
     connect(&events(), &engine::Events::autoSynchronisationRequested, &cbSynchro, &ui::CheckBox::setChecked);
+    connect(&eAddrIpLect, &ui::Edit::textChanged, this, &LinksPanel::eAddrIpLectChange);
+}
+
+void LinksPanel::eAddrIpLectChange()
+{
+    // The socket follows the address box: a reader at another address is another link.
+    const QString address = eAddrIpLect.text().trimmed();
+    if (!address.isEmpty() && dm.WSocket1.isOpen() && dm.WSocket1.address() != address)
+        dm.WSocket1.close();
 }
 
 void LinksPanel::EnableLinkBoxes(bool enabled)

@@ -12,6 +12,7 @@
 #include "engine/LinkKind.h"
 #include "engine/ReaderPort.h"
 #include "engine/Subsystem.h"
+#include "links/TcpServer.h"
 #include "ui/Controls.h"
 
 class Tdm01;
@@ -33,6 +34,18 @@ struct SendState {
     qint64 chronoStart = 0;
     qint64 chrono = 0;
     qint64 chronoMax = 0;
+};
+
+// The server of the readers that connect by themselves.
+struct ServerState {
+    quint16 port = TcpServer::kDefaultPort;
+    // The most recently connected reader (-1: none); every send of the server goes to it.
+    int currentClient = -1;
+    // New connections still to greet (a command was waiting when they came).
+    QList<int> greetings;
+    // The strike of "Gache" as the reader actions give it: P1 and the time byte.
+    quint8 strikeP1 = 0;
+    quint8 strikeTime = 2;
 };
 
 struct LinksState {
@@ -63,6 +76,10 @@ public:
     // "IP Server" tab: timestamped copies of the debug lines while the server has clients.
     ui::TabSheet tsIpServer{this, "tsIpServer", "IP Server"};
     ui::Memo mLogTCP{this, "mLogTCP"};
+    ui::CheckBox cbTCPSrv{this, "cbTCPSrv", "Serveur TCP on"};
+    ui::Button btnTCPBip{this, "btnTCPBip", "Bips"};
+    ui::Button btnTCPGache{this, "btnTCPGache", "Gache"};
+    ui::Button btnTCPInfoCarte{this, "btnTCPInfoCarte", "Carte ?"};
 
     // --- Options - Log tab: protection, log switches, write pauses, time-outs.
     ui::CheckBox cbSynchro{this, "cbSynchro", "Resynchro auto", true};
@@ -95,6 +112,7 @@ public:
 
     SendState send;
     LinksState links;
+    ServerState server;
 
     // --- The reader port
     engine::Answer Send(const engine::Command &command) override;
@@ -112,6 +130,13 @@ public:
         return {cbUSB.checked(), cbCom.checked(), cbIP.checked()};
     }
     void showReaderAddress(const QString &address) override { eAddrIpLect.setText(address); }
+    QString readerAddress() const override { return eAddrIpLect.text(); }
+    void StopPingSupervision() override;
+    void BeginCarriedCommand(const engine::Command &command) override;
+    QByteArray ProtectedFrame(const engine::Command &command) override;
+    void CarriedBytes(const QByteArray &bytes) override;
+    bool carriedAnswered() const override { return send.answerReceived; }
+    engine::Answer EndCarriedCommand(qint64 elapsedMs) override;
     qint64 chronoMax() const override { return send.chronoMax; }
     void setChronoMax(qint64 ms) override { send.chronoMax = ms; }
     int currentReader() const override { return ReaderNumber(); }
@@ -153,7 +178,7 @@ public:
     void btn2Click();
 
     // --- IP link (IpLinkHandlers.cpp)
-    bool Ping(const QString &address);
+    bool Ping(const QString &address) override;
     void TimerPingTimer();
     void WSocket1SessionConnected(const QString &address);
     void WSocket1SessionClosed(const QString &address);
@@ -166,6 +191,23 @@ public:
     void ACom1PortChanged(bool open);
     void SerialPortArrived(const SerialPortEntry &port);
     void SerialPortRemoved(const SerialPortEntry &port);
+
+    // --- Server mode (ServerMode.cpp)
+    // "Serveur TCP on": starts or stops the server; false when it could not start.
+    bool cbTCPSrvClick();
+    // The three buttons: a command to the current client; whether it answered OK.
+    bool btnTCPBipClick();
+    bool btnTCPGacheClick();
+    bool btnTCPInfoCarteClick();
+    // The server-side send: `command` to a connection, its answer awaited ("timeout com").
+    engine::Answer SendToClient(int connection, const engine::Command &command);
+    bool ServerHasClients() const;
+    void IdTCPServer1Connect(int connection, const QString &peer);
+    void IdTCPServer1Disconnect(int connection, const QString &peer);
+    void IdTCPServer1Execute(int connection, const QByteArray &bytes);
+    void IdTCPServer1Status(const QString &text);
+    // The address in the address box changed: a socket to another address is closed.
+    void eAddrIpLectChange();
 
     // --- USB link (UsbHandlers.cpp)
     void ActivateUsb(bool on);
@@ -193,6 +235,9 @@ signals:
 
 private:
     void CreateLinksForm();
+    void CreateServerForm();
+    // Greets the connections waiting for it, one at a time, when no command waits.
+    void GreetNewClients();
     // Ends the wait of the command with `answer`.
     void EndWait(const engine::Answer &answer);
     // Waits until the wait of the command is over; false when the application quits.

@@ -28,31 +28,70 @@ void ReceivePath::queueFrame(const QByteArray &frame)
     emit frameQueued(frame);
 }
 
-void ReceivePath::parseIncoming(const QByteArray &piece)
+void ReceivePath::parseIncomingFrom(const QByteArray &piece, int source)
 {
     current_ = switchSource_ ? switchSource_() : switches_;
     if (current_.logPieces)
         emit debugLine(QStringLiteral(" |") + BytesToColonHex(piece) + QStringLiteral("|"));
-    QByteArray &buffer = buffer_;
-    buffer.append(piece);
-    // A slot reached from here may feed more bytes; they wait in the buffer for the loop below.
+    (source == kLinks ? buffer_ : sourceBuffers_[source]).append(piece);
+    toParse_.insert(source);
+    // A slot reached from here may feed more bytes; they wait in their buffer for the loop
+    // below.
     if (parsing_)
         return;
     parsing_ = true;
-    while (buffer.size() >= kShortestFrame && takeOne()) {
+    while (!toParse_.empty()) {
+        const int next = *toParse_.begin();
+        toParse_.erase(toParse_.begin());
+        parsed_ = next == kLinks ? &buffer_ : &sourceBuffers_[next];
+        while (parsed_->size() >= kShortestFrame && takeOne()) {
+        }
     }
+    parsed_ = &buffer_;
     parsing_ = false;
+    for (int gone : std::exchange(forgotten_, {}))
+        sourceBuffers_.erase(gone);
+}
+
+void ReceivePath::forgetSource(int source)
+{
+    if (source == kLinks)
+        return;
+    toParse_.erase(source);
+    if (parsing_)
+        forgotten_.insert(source); // its buffer may be the one being parsed
+    else
+        sourceBuffers_.erase(source);
+}
+
+QByteArray ReceivePath::sourceBuffer(int source) const
+{
+    if (source == kLinks)
+        return buffer_;
+    const auto it = sourceBuffers_.find(source);
+    return it == sourceBuffers_.end() ? QByteArray() : it->second;
+}
+
+void ReceivePath::clearBuffer()
+{
+    buffer_.clear();
+    if (parsing_) {
+        for (auto &[source, bytes] : sourceBuffers_)
+            bytes.clear();
+    } else {
+        sourceBuffers_.clear();
+    }
 }
 
 void ReceivePath::dropBytes(qsizetype count)
 {
-    emit debugLine(QStringLiteral("-erreur reception : ") + BytesToColonHex(buffer_.left(count)));
-    buffer_.remove(0, count);
+    emit debugLine(QStringLiteral("-erreur reception : ") + BytesToColonHex(parsed_->left(count)));
+    parsed_->remove(0, count);
 }
 
 bool ReceivePath::takeOne()
 {
-    QByteArray &buffer = buffer_;
+    QByteArray &buffer = *parsed_;
     const AnswerScan scan = ScanAnswer(buffer);
     switch (scan.state) {
     case AnswerScan::State::Incomplete:

@@ -9,6 +9,10 @@
 // the next start byte (logged as a reception error). The buffer holds at most one partial
 // frame, so it never grows without bound.
 //
+// Bytes come from sources: the links (source 0) and the connections of the server, each
+// with its own partial frame, so that the bytes of one connection never complete or cut
+// the frame of another; complete frames from all of them join the one queue in order.
+//
 // Single-threaded: call parseIncoming() on the thread that owns the object (links that read
 // on their own threads hand their bytes over with queued signals).
 #include <QByteArray>
@@ -17,6 +21,8 @@
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <set>
 
 #include "engine/AnswerRouter.h"
 #include "protocol/Cipher.h"
@@ -41,8 +47,13 @@ public:
     // switches() while set.
     void setSwitchSource(std::function<ReceiveSwitches()> source) { switchSource_ = std::move(source); }
 
-    // One piece of received bytes, in arrival order (may be empty).
-    void parseIncoming(const QByteArray &piece);
+    // One piece of received bytes, in arrival order (may be empty), from the links or from
+    // another source (a server connection, its number).
+    void parseIncoming(const QByteArray &piece) { parseIncomingFrom(piece, kLinks); }
+    void parseIncomingFrom(const QByteArray &piece, int source);
+    // The source is gone: its partial frame is dropped.
+    void forgetSource(int source);
+    static constexpr int kLinks = 0;
 
     // Protection session values.
     quint16 rx() const { return rx_; }
@@ -64,9 +75,10 @@ public:
     // the tests of the dispatcher).
     void queueFrame(const QByteArray &frame);
 
-    // Raw bytes still waiting to become a frame.
+    // Raw bytes of the links still waiting to become a frame; of another source.
     const QByteArray &buffer() const { return buffer_; }
-    void clearBuffer() { buffer_.clear(); }
+    QByteArray sourceBuffer(int source) const;
+    void clearBuffer();
 
     // Longest raw frame: LEN 255 gives 261 bytes unstuffed, every byte after the start byte
     // possibly stuffed into two.
@@ -97,6 +109,13 @@ private:
     std::function<ReceiveSwitches()> switchSource_;
     ReceiveSwitches current_; // the switches of the piece being parsed
     QByteArray buffer_;
+    // The other sources' partial frames (node-based: a buffer stays where it is while
+    // another source is added during a parse), those with bytes to parse, and the buffer
+    // being parsed.
+    std::map<int, QByteArray> sourceBuffers_;
+    std::set<int> toParse_;
+    std::set<int> forgotten_;
+    QByteArray *parsed_ = &buffer_;
     QList<QByteArray> queue_;
     quint16 rx_ = 0;
     quint16 tx_ = 0;

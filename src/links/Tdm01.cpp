@@ -39,7 +39,10 @@ void Tdm01::CloseTcpSocket()
     WSocket1.close();
 }
 
-void Tdm01::StopTcpServer() {}
+void Tdm01::StopTcpServer()
+{
+    IdTCPServer1.stop();
+}
 
 UsbLink &Tdm01::Usb()
 {

@@ -13,6 +13,7 @@
 #include "links/ResponseTimes.h"
 #include "links/SerialLink.h"
 #include "links/TcpLink.h"
+#include "links/TcpServer.h"
 #include "links/UsbLink.h"
 #include "platform/Ping.h"
 #include "platform/SerialPorts.h"
@@ -65,6 +66,8 @@ public:
     ResponseTimes JvMemoryData1;
     // Serial ports that appear and disappear.
     SerialPortWatcher portWatcher;
+    // The server of the readers that connect by themselves (inactive at start).
+    TcpServer IdTCPServer1;
 
     // The HID controller, created on first use with hidBackendFactory (default: the
     // backend the settings choose).

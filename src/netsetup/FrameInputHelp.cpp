@@ -5,33 +5,6 @@
 
 namespace netsetup {
 
-NetSetupPanel::NetSetupPanel(engine::Services &services, QObject *parent)
-    : engine::Subsystem(services, QStringLiteral("netsetup"), parent)
-{
-    for (ui::Edit *field : {&eIns, &eP1, &eP2, &eP3}) {
-        field->setMaxLength(2);
-        field->setUpperCase(true);
-    }
-    eData2.setUpperCase(true);
-    for (ui::Edit *field : {&eIns, &eP1, &eP2, &eP3, &eData2})
-        connect(field, &ui::Edit::textChanged, this, [this, field] { eInsChange(*field); });
-    eIPfixe.setHint(QStringLiteral("adresse ip"));
-    eIPfixe.setShowHint(true);
-
-    bProgXport.setHint(QStringLiteral("Programmation vitesse xport (F8)"));
-    bProgXport.setShowHint(true);
-    // Shown when readers found by the search did not answer the listage, and for the
-    // older readers.
-    bProgXport.setVisible(false);
-
-    engine::Events &e = events();
-    connect(&e, &engine::Events::commandPrepared, this, &NetSetupPanel::FillCommandFields);
-    connect(&e, &engine::Events::readerAddressShown, &eIPfixe, &ui::Edit::setText);
-    connect(&e, &engine::Events::readersUnanswered, this, [this] { bProgXport.setVisible(true); });
-    connect(&e, &engine::Events::identityShown, this,
-            [this](const ReaderIdentity &id) { bProgXport.setVisible(id.build < 500); });
-}
-
 void NetSetupPanel::FillCommandFields(const QString &colonHex)
 {
     const QByteArray bytes = ColonHexToBytes(colonHex);

@@ -1,19 +1,54 @@
 #pragma once
-// Reader network setup: the "UDP client" tab (its frame input help and the fixed address)
-// and the "Xport 57600" shortcut of the older IP readers.
+// Reader network setup: the "UDP client" tab (commands to a reader chosen by the MAC address
+// of its module, sent in UDP datagrams; the IP configuration frame, its five-step procedure
+// and the IP wizard; connection information; ping), and the "ancien - v4" tab (the Telnet
+// setup of the older modules, "Config Xport" and the "Xport 57600" shortcut).
+//
+// It is the engine's exchange by MAC address: the other subsystems send through it.
+#include <QByteArray>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "engine/ModuleNetwork.h"
 #include "engine/Subsystem.h"
+#include "netsetup/TelnetScript.h"
 #include "ui/Controls.h"
 
 namespace netsetup {
 
-class NetSetupPanel : public engine::Subsystem {
+class TfrmWizard;
+class TelnetClient;
+
+struct State {
+    // The Telnet setup: the new address as understood, the host bits and the dialogue table
+    // (its answers change with the settings and stay as last used).
+    XportSettings xport;
+    TelnetScript script;
+    // Text of the module that matched no prompt yet (a prompt may come in two pieces).
+    QString telnetCarry;
+    // The Telnet port of the modules (tests use their own).
+    quint16 telnetPort = 9999;
+    // The pause before the first ping of a reader given a fixed address, and before the
+    // second one (the reader restarts meanwhile).
+    int pingAfterRebootMs = 6000;
+    int pingAgainMs = 2000;
+    // How long the reboot wait tries to reach the module again, and its pause between tries.
+    int rebootWindowMs = 15000;
+    int rebootRetryMs = 500;
+    // The last reboot wait reached the module again (before its time was up).
+    bool rebootReached = false;
+};
+
+class NetSetupPanel : public engine::Subsystem, public engine::MacExchange {
     Q_OBJECT
 public:
     explicit NetSetupPanel(engine::Services &services, QObject *parent = nullptr);
+    ~NetSetupPanel() override;
 
-    // "UDP client" tab.
+    // --- "UDP client" tab.
     ui::TabSheet tsUdpClient{this, "tsUdpClient", "UDP client"};
-    ui::Edit eIPfixe{this, "eIPfixe", "192.168.0.9"};
     // Frame input help: the frame to send (colon-hex INS P1 P2 P3 data), rebuilt from its
     // fields on every change; FillCommandFields fills them.
     ui::Edit frameText{this, "Edit5", ":37:00:02:00"};
@@ -23,14 +58,132 @@ public:
     ui::Edit eP3{this, "eP3", "20"};
     ui::Edit eData2{this, "eData2", "-"};
     ui::Label lCnt{this, "lCnt", "cnt"};
+    ui::Button bSendUDP{this, "bSendUDP", "send UDP"};
+    ui::Button bSendC{this, "bSendC", "send"};
+    ui::Button bInfoCnx{this, "bInfoCnx", "Info Connexion"};
+    // The IP configuration frame: address, mask and gateway with their colon-hex forms.
+    ui::Edit eIPfixe{this, "eIPfixe", "192.168.0.9"};
+    ui::Edit ipHex{this, "Edit6", ":C0:A8:00:09"};
+    ui::Edit eMask{this, "eMask", "255.255.255.0"};
+    ui::Edit maskHex{this, "Edit8", ":FF:FF:FF:00"};
+    ui::Edit eGateway{this, "eGateway", "0.0.0.0"};
+    ui::Edit gatewayHex{this, "Edit10", ":00:00:00:00"};
+    ui::CheckBox cbIpFix{this, "cbIpFix", "IP Fixe", true};
+    ui::Button btnPing{this, "btnPing", "PING"};
+    // "Configuration IP via UDP": the five steps.
+    ui::Label lStep1{this, "lStep1", "1. Choisissez la MAC"};
+    ui::Button bStep2{this, "bStep2", "2. Init Com°"};
+    ui::Button bWizard{this, "bWizard", "3. Assistant IP"};
+    ui::Button bStep4{this, "bStep4", "4. Envoi Config"};
+    ui::Label lStep5{this, "lStep5", "5. Attendez 10s\nou les 2 bips"};
+    ui::Button btn13{this, "btn13", "6. Scan"};
+    // "IP Config (V5)" of a reader on the ordinary link.
+    ui::Button btn4{this, "btn4", "IP Config"};
+    // "Options - Log" tab: datagrams that answer no command of ours are logged.
+    ui::CheckBox cbLogUdpAll{this, "cbLogUdpAll", "log retour UDP inconnus"};
 
+    // --- "ancien - v4" tab: the Telnet setup of the module of an older IP reader.
+    ui::TabSheet tsAncienV4{this, "tsAncienV4", "ancien - v4"};
+    ui::Label gbLectIP{this, "gbLectIP", "V4 : Lecteur IP - configuration"};
+    ui::Edit eAddrIPNew{this, "eAddrIPNew", "0.0.0.0"};
+    std::array<ui::Label *, 4> lIP{};
+    ui::ComboBox cClass{this, "cClass"};
+    ui::RadioGroup rgIP{this, "rgIP", "IP"};
+    ui::CheckBox cbNetWrk{this, "cbNetWrk", "Cfg Réseau"};
+    ui::CheckBox cbSerial{this, "cbSerial", "Cfg Série"};
+    ui::ComboBox cbBaudRate{this, "cbBaudRate"};
+    ui::Edit eTelNet{this, "eTelNet"};
+    ui::Button bSendTelNet{this, "bSendTelNet", ">"};
+    // Beside the reader address field.
+    ui::Button bWTelnet{this, "bWTelnet", "Config Xport"};
     // The older IP readers: programs the module's serial speed (F8).
     ui::Button bProgXport{this, "bProgXport", "Xport 57600"};
+    // The module's reboot after its setup (one-shot).
+    ui::Timer TimerXport{this, "TimerXport", 4000, false};
 
+    State state;
+    // Shows the wizard modally; true on "Finish". Unset: the wizard is cancelled.
+    std::function<bool(TfrmWizard &)> ShowWizard;
+
+    // Items of the reader actions menu ("IP Config (V5)") and of the manual command menu
+    // (Synchro, Carte?, Read 8o@0, Reboot).
+    void AddMenuItems(ui::PopupMenu &readerActions, ui::PopupMenu &commands);
+
+    // --- Frame input help (FrameInputHelp.cpp)
     // Shows a colon-hex command in the frame fields (eIns, eP1..eP3, eData2).
     void FillCommandFields(const QString &colonHex);
     // Change of eIns, eP1, eP2, eP3 or eData2.
     void eInsChange(ui::Edit &changed);
+
+    // --- The exchange by MAC address (MacExchange.cpp)
+    // Sends `command` in a datagram to the module of `mac` (six bytes) and waits for its
+    // answer. Only a reply from that module is taken.
+    engine::Answer ExchangeByMac(const QByteArray &mac, const engine::Command &command);
+    // The frame builder: `command` to the module of eMac (refused when eMac is unusable).
+    engine::Answer SendByMac(const engine::Command &command) override;
+
+    // --- "UDP client" tab (UdpClient.cpp, UdpSend.cpp)
+    // The MAC address of eMac may be used for the frame of Edit5 (the technician was asked
+    // when the configuration data hold another one).
+    bool MacCheck();
+    engine::Answer bSendUDPClick();
+    bool bSendCClick();
+    // The connection information; the answer whose data it shows.
+    engine::Answer bInfoCnxClick();
+    bool btnPingClick();
+    void eMacChange(const QString &text);
+    void eIPfixeChange();
+    void eMaskChange();
+    void eGatewayChange();
+    void cbIpFixClick();
+    void TabSheet8Show();
+    // The data of the IP configuration frame from the fields, into eData2.
+    void RebuildIpConfigData();
+    // Presets of the manual command menu.
+    void Synchro2Click();
+    void Carte1Click();
+    void Read8o01Click();
+    void Reboot2Click();
+
+    // --- "Configuration IP via UDP" and "IP Config (V5)" (IpProcedure.cpp)
+    void bStep2Click();
+    // The wizard; true on "Finish".
+    bool bWizardClick();
+    // Sends the IP configuration (the answer; nothing sent: not received).
+    engine::Answer bStep4Click();
+    void btn13Click();
+    bool IPFixe1Click();
+
+    // --- "ancien - v4" (XportSetup.cpp, XportFields.cpp)
+    // Starts the Telnet setup; false when it did not start (refused, nothing to do, no
+    // connection).
+    bool bWTelnetClick();
+    void IdTelnetDataAvailable(const QByteArray &bytes);
+    void IdTelnet1Status(int status, const QString &text);
+    void IdTelnet1TelnetCommand(int code);
+    void TimerXportTimer();
+    void RebootXportWaiting();
+    void bSendTelNetClick();
+    void bProgXportClick();
+    void eAddrIPNewChange();
+    void rgIPClick();
+    void cClassChange();
+    void cbSerialClick();
+    TelnetClient &telnet() { return *telnet_; }
+
+signals:
+    // The Telnet setup ended with the reboot wait; whether the module was reached again.
+    void xportFinished(bool reached);
+
+private:
+    void CreateUdpClientForm();
+    void CreateXportForm();
+    // The alert of the UDP configuration.
+    void Alert(const QString &header, const QString &text, int ms, ui::Color color);
+    // Sends the reboot preset by MAC address and pings the new fixed address after it.
+    void RebootAfterIpConfig();
+
+    std::unique_ptr<TelnetClient> telnet_;
 };
 
 } // namespace netsetup

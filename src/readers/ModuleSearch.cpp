@@ -1,13 +1,11 @@
 #include "readers/ModuleSearch.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkDatagram>
-#include <QTimer>
 #include <QUdpSocket>
 
-#include "platform/Delay.h"
+#include "platform/DatagramWait.h"
 #include "protocol/Conversions.h"
 
 namespace ModuleSearch {
@@ -31,29 +29,6 @@ QString MacText(const QByteArray &datagram)
     }
     return pairs.join(u'-');
 }
-
-namespace {
-
-// Waits until a datagram is pending or `ms` have passed; true when one is pending.
-bool WaitForDatagram(QUdpSocket &socket, int ms)
-{
-    if (socket.hasPendingDatagrams())
-        return true;
-    if (ms <= 0)
-        return false;
-    NestedWaitScope scope;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&socket, &QUdpSocket::readyRead, &loop, &QEventLoop::quit);
-    timer.start(ms);
-    loop.exec();
-    return socket.hasPendingDatagrams();
-}
-
-} // namespace
 
 Outcome Run(const Request &request, const std::function<void(const Answer &)> &onAnswer)
 {

@@ -10,6 +10,7 @@ ReadersPanel::ReadersPanel(engine::Services &services, QObject *parent)
     : engine::Subsystem(services, QStringLiteral("readers"), parent)
 {
     services.selection = this;
+    services.modules = this;
     CreateReadersForm();
 }
 
@@ -47,6 +48,8 @@ void ReadersPanel::CreateReadersForm()
 
     eMac.setHint(QStringLiteral("ex. :00:CC:03:EA:F5:51"));
     eMac.setShowHint(true);
+    connect(&eMac, &ui::Edit::textChanged, &events(), &engine::Events::targetMacChanged);
+    connect(&lbMacs, &ui::Control::clicked, this, &ReadersPanel::lbMacsClick);
 
     // The answers of the reader session.
     router().handle({0x15}, [](const AnswerFrame &, bool ok) {

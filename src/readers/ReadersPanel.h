@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "engine/LinkKind.h"
+#include "engine/ModuleNetwork.h"
 #include "engine/ReaderIdentity.h"
 #include "engine/ReaderSelection.h"
 #include "engine/Subsystem.h"
@@ -45,7 +46,9 @@ struct Readout {
     QList<int> pagesDecoded;
 };
 
-class ReadersPanel : public engine::Subsystem, public engine::ReaderSelection {
+class ReadersPanel : public engine::Subsystem,
+                     public engine::ReaderSelection,
+                     public engine::ModuleDirectory {
     Q_OBJECT
 public:
     explicit ReadersPanel(engine::Services &services, QObject *parent = nullptr);
@@ -100,6 +103,21 @@ public:
     QString UsbReaderVersion(const QString &deviceName) override;
     bool IsBootloader() const override;
     ui::Timer &TimerScan() override { return timerScan; }
+
+    // --- The modules of the IP readers for the network setup (ModuleDirectory.cpp)
+    QString targetMac() const override { return eMac.text(); }
+    void showTargetMac(const QString &mac, bool usable) override;
+    int macsFound() const override { return lbMacs.count(); }
+    void ScanMacs() override { bScanMac.click(); }
+    void ScanIp() override { bScanIP.click(); }
+    QString ModuleBroadcastAddress() override;
+    QString LocalAddress() const override;
+    quint16 modulePort() const override { return state.searchPort; }
+    void ReaderAddressChanged(const QString &oldAddress, const QString &newAddress) override;
+    void setVersionAuto(bool on) override { cbVersionAuto.setChecked(on); }
+    void Listage() override { bDetect.click(); }
+    // A MAC address chosen in the list becomes the target.
+    void lbMacsClick();
 
     // --- Reader table and Listage (Discovery.cpp, ReaderTable.cpp, ReaderEntryDialog.cpp)
     void bDetectClick();

@@ -118,10 +118,16 @@ void ReadersPanel::UdpVersionReadout()
 {
     if (port().busy())
         return;
-    // The exchange by MAC address is not available in this version: nothing is sent.
-    LogDebug(QStringLiteral("-Lecture UDP configuration 1 lecteur ") +
-             QString::number(port().currentReader()));
-    LogDebug(QStringLiteral("-Lecture UDP : échange par adresse MAC non disponible"));
+    emit events().readoutStarted();
+    dialogs().showSplash(QStringLiteral("Lecture informations..."));
+    const int number = port().currentReader();
+    LogDebug(QStringLiteral("-Lecture UDP configuration 1 lecteur ") + QString::number(number));
+    engine::Command c;
+    c.reader = number;
+    c.ins = 0x15;
+    DecodePage(0, macExchange().SendByMac(c));
+    readProgress().setPosition(0);
+    dialogs().hideSplash();
 }
 
 void ReadersPanel::RF1Click()

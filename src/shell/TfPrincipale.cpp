@@ -28,17 +28,21 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
     shell.mainPages.addPage(&config.tsConfig2);
     shell.mainPages.addPage(&cards.tsClientCard);
     shell.mainPages.addPage(&netsetup.tsUdpClient);
+    shell.mainPages.addPage(&netsetup.tsAncienV4);
     shell.mainPages.addPage(&links.tsIpServer);
     shell.lowerPages.addPage(&shell.tsDebug);
     shell.lowerPages.addPage(&config.tsBluetooth);
     shell.lowerPages.addPage(&tools.tsPassage);
     shell.addExtraMemo(config.tsBluetooth, config.mmoBle);
     shell.addExtraMemo(tools.tsPassage, tools.mmoDegrade);
-    shell.setServerLog(links.mLogTCP, [] { return false; });
+    shell.setServerLog(links.mLogTCP, [this] { return links.ServerHasClients(); });
 
     // Menus that several subsystems fill.
     config.AddMenuItems(readers.pmReaderActions, readers.pmCommandes);
     cards.AddMenuItems(readers.pmReaderActions, readers.pmCommandes);
+    netsetup.AddMenuItems(readers.pmReaderActions, readers.pmCommandes);
+    connect(&events, &engine::Events::firstPageRequested, this,
+            [this] { shell.mainPages.setActivePageIndex(0); });
 
     // Frames queued while nothing waits for them, and frames a stopped dispatcher left, are
     // dispatched at the next idle moment.

@@ -337,7 +337,9 @@ TEST(Dispatcher, SynchronisationOkOverUdpAsksTheUdpReadout)
     t.w.readers.cbVersionAuto.setChecked(true);
     t.w.links.send.udpMode = true;
     t.dispatch({Answer(1, 0xE0, {}, 0x90)});
-    EXPECT_EQ(t.debugCount("-Lecture UDP : échange par adresse MAC non disponible"), 1);
+    EXPECT_EQ(t.debugCount("-Lecture UDP configuration 1 lecteur 1"), 1);
+    // eMac holds no MAC address yet: nothing goes out.
+    EXPECT_EQ(t.debugCount("Pas d'adresse MAC"), 1);
 }
 
 TEST(Dispatcher, BootloaderAnswer)

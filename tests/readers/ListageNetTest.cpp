@@ -158,7 +158,8 @@ TEST_F(ListageNet, ScanIpListsTheModules)
     EXPECT_GE(mainIndex(QStringLiteral("trouvé 192.168.77.81")), 0);
     EXPECT_GE(mainIndex(QStringLiteral("trouvé 192.168.77.82")), 0);
     EXPECT_EQ(w.readers.lbMacs.count(), 2);
-    EXPECT_TRUE(w.readers.eMac.text().startsWith(QLatin1String("02-20-4A-00-00-1")));
+    // The MAC found, in the colon form of the UDP configuration.
+    EXPECT_TRUE(w.readers.eMac.text().startsWith(QLatin1String(":02:20:4A:00:00:1")));
     EXPECT_TRUE(debugHas(QStringLiteral("ip:192.168.77.1 masque:255.255.255.0")));
     EXPECT_TRUE(w.readers.bScanIP.enabled());
     EXPECT_TRUE(w.readers.bScanMac.enabled());

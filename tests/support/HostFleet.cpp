@@ -102,6 +102,13 @@ bool HostFleet::pullCable(const QString &address)
                            address + QStringLiteral("/24"), QStringLiteral("dev"), QStringLiteral("vt1")});
 }
 
+bool HostFleet::addAddress(const QString &address)
+{
+    extraAddresses_ << address;
+    return RunInNamespace({QStringLiteral("ip"), QStringLiteral("addr"), QStringLiteral("add"),
+                           address + QStringLiteral("/24"), QStringLiteral("dev"), QStringLiteral("vt1")});
+}
+
 QString HostFleet::takeOutput()
 {
     testsupport::waitUntil([] { return false; }, 100);
@@ -120,7 +127,7 @@ void HostFleet::stop()
             process_.waitForFinished(3000);
         }
     }
-    for (const QString &address : addresses_)
+    for (const QString &address : addresses_ + extraAddresses_)
         RunInNamespace({QStringLiteral("ip"), QStringLiteral("addr"), QStringLiteral("del"),
                         address + QStringLiteral("/24"), QStringLiteral("dev"), QStringLiteral("vt1")});
 }

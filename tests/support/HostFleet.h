@@ -39,6 +39,9 @@ public:
     // As if the reader's network cable were pulled: the address leaves the test host, the
     // reader's connections stay open but nothing reaches it any more.
     bool pullCable(const QString &address);
+    // Another address on the test host (where a reader given a new address comes back);
+    // removed with the others when the fleet stops.
+    bool addAddress(const QString &address);
     // Everything readersim printed since the last call (with --trace: every frame and datagram).
     QString takeOutput();
 
@@ -46,5 +49,6 @@ private:
     void stop();
     QProcess process_;
     QStringList addresses_;
+    QStringList extraAddresses_;
     QByteArray out_;
 };

@@ -1,0 +1,175 @@
+// readerctl server: the tool as the server of the readers that connect by themselves (the
+// "IP Server" tab): prints the connections and the frames the readers send, and sends a
+// beep, a strike or a card query to the reader that connected last on a typed command.
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <unistd.h>
+
+#include "Args.h"
+#include "Cli.h"
+#include "ReaderSession.h"
+#include "TerminalDialogs.h"
+#include "platform/TerminationSignals.h"
+#include "protocol/Conversions.h"
+#include "shell/Tool.h"
+
+namespace cli {
+
+namespace {
+
+const char kUsage[] = R"(Usage : readerctl server [--port 8889] [--json]
+
+Attend les lecteurs qui se connectent d'eux-mêmes au poste (mode serveur, port 8889), les
+synchronise en lecteur 1, et affiche leurs connexions, déconnexions et trames reçues.
+Commandes lues sur l'entrée standard, une par ligne, pour le dernier lecteur connecté :
+  bip      deux bips (bouton « Bips »)
+  gache    la gache (bouton « Gache » : 2 s, autorisée)
+  carte    la carte présente (bouton « Carte ? »)
+  quit     arrête le serveur (comme la fin de l'entrée ou Ctrl+C)
+Le lecteur visé est le numéro --reader (1 par défaut).
+Code de sortie : 0 arrêt normal, 1 le port est déjà pris, 2 erreur de saisie.
+)";
+
+class Printer {
+public:
+    explicit Printer(Context &ctx) : ctx_(ctx) {}
+    void event(const QString &name, const QString &text, const QJsonObject &fields = {})
+    {
+        if (ctx_.global.json) {
+            QJsonObject o = fields;
+            o.insert(QStringLiteral("event"), name);
+            ctx_.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << '\n';
+        } else {
+            ctx_.out << text << '\n';
+        }
+        ctx_.out.flush();
+    }
+
+private:
+    Context &ctx_;
+};
+
+int RunServer(Context &ctx)
+{
+    QString error;
+    const auto a = ParseOptions(ctx.args, {{"--port", true}}, error);
+    if (!a)
+        return ctx.usageError(QStringLiteral("server : ") + error);
+    if (!a->positionals.isEmpty())
+        return ctx.usageError(QStringLiteral("server : argument inattendu : %1").arg(a->positionals.first()));
+    quint16 port = TcpServer::kDefaultPort;
+    if (a->has("--port")) {
+        bool ok = false;
+        const int p = a->value("--port").toInt(&ok);
+        if (!ok || p < 1 || p > 65535)
+            return ctx.usageError(QStringLiteral("server : port invalide : %1").arg(a->value("--port")));
+        port = quint16(p);
+    }
+
+    TerminalDialogs dialogs(ctx.err, true);
+    const std::unique_ptr<Tool> tool = BuildCliTool(ctx, dialogs, ctx.err);
+    TfPrincipale &f = tool->form;
+    const auto closing = qScopeGuard([&f] { f.FormClose(); });
+    links::LinksPanel &l = f.links;
+    if (ctx.global.reader >= 0)
+        l.setCurrentReader(ctx.global.reader);
+    l.server.port = port;
+    l.cbTCPSrv.setChecked(true);
+    if (!l.cbTCPSrvClick()) {
+        const ui::DialogCall *shown = dialogs.last(ui::DialogCall::Type::Message);
+        return ctx.failure(QStringLiteral("server : le port %1 n'est pas disponible%2")
+                               .arg(port)
+                               .arg(shown ? QStringLiteral(" : ") + shown->text : QString()));
+    }
+
+    Printer print(ctx);
+    print.event(QStringLiteral("listening"),
+                QStringLiteral("en écoute sur le port %1").arg(f.dm.IdTCPServer1.port()),
+                {{QStringLiteral("port"), int(f.dm.IdTCPServer1.port())}});
+    TcpServer &server = f.dm.IdTCPServer1;
+    QObject::connect(&server, &TcpServer::clientConnected, &f, [&](int, const QString &peer) {
+        print.event(QStringLiteral("connected"), QStringLiteral("connexion de ") + peer,
+                    {{QStringLiteral("peer"), peer}});
+    });
+    QObject::connect(&server, &TcpServer::clientDisconnected, &f, [&](int, const QString &peer) {
+        print.event(QStringLiteral("disconnected"), QStringLiteral("déconnexion de ") + peer,
+                    {{QStringLiteral("peer"), peer}});
+    });
+    QObject::connect(&f.dm.receivePath, &ReceivePath::frameQueued, &f, [&](const QByteArray &frame) {
+        print.event(QStringLiteral("frame"), QStringLiteral("trame ") + BytesToColonHex(frame),
+                    {{QStringLiteral("frame"), BytesToColonHex(frame)}});
+    });
+
+    bool quit = false;
+    OnTerminationSignal([&quit] { quit = true; });
+    QByteArray input;
+    QSocketNotifier stdinReady(STDIN_FILENO, QSocketNotifier::Read);
+    const auto command = [&](const QString &line) {
+        const QString word = line.trimmed().toLower();
+        if (word.isEmpty())
+            return;
+        bool (links::LinksPanel::*button)() = nullptr;
+        if (word == QLatin1String("bip") || word == QLatin1String("beep"))
+            button = &links::LinksPanel::btnTCPBipClick;
+        else if (word == QLatin1String("gache") || word == QLatin1String("strike"))
+            button = &links::LinksPanel::btnTCPGacheClick;
+        else if (word == QLatin1String("carte") || word == QLatin1String("card"))
+            button = &links::LinksPanel::btnTCPInfoCarteClick;
+        else if (word == QLatin1String("quit")) {
+            quit = true;
+            return;
+        } else {
+            ctx.note(QStringLiteral("commande inconnue : %1 (bip, gache, carte, quit)").arg(word));
+            return;
+        }
+        if (!l.ServerHasClients() || l.server.currentClient < 0) {
+            print.event(QStringLiteral("result"), QStringLiteral("%1 : aucun lecteur connecté").arg(word),
+                        {{QStringLiteral("command"), word}, {QStringLiteral("sent"), false}});
+            return;
+        }
+        const bool ok = (l.*button)();
+        const engine::Answer &answer = l.lastAnswer();
+        print.event(
+            QStringLiteral("result"),
+            QStringLiteral("%1 : %2 (statut $%3)")
+                .arg(word, ok ? QStringLiteral("ok") : QStringLiteral("échec"), HexByte(answer.status)),
+            {{QStringLiteral("command"), word},
+             {QStringLiteral("sent"), true},
+             {QStringLiteral("success"), ok},
+             {QStringLiteral("status"), int(answer.status)}});
+    };
+    QObject::connect(&stdinReady, &QSocketNotifier::activated, &f, [&] {
+        char buffer[512];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            stdinReady.setEnabled(false);
+            quit = true; // the end of the input
+            return;
+        }
+        input.append(buffer, n);
+        // One command at a time: the next lines wait while a command waits for its answer.
+        stdinReady.setEnabled(false);
+        qsizetype end;
+        while ((end = input.indexOf('\n')) >= 0 && !quit) {
+            const QString line = QString::fromUtf8(input.left(end));
+            input.remove(0, end + 1);
+            command(line);
+        }
+        stdinReady.setEnabled(!quit);
+    });
+    WaitFor([&quit] { return quit; }, INT_MAX);
+    l.cbTCPSrv.setChecked(false);
+    l.cbTCPSrvClick();
+    return kExitOk;
+}
+
+const SubcommandRegistration kServer{
+    {"server", "sert les lecteurs qui se connectent d'eux-mêmes (port 8889)", kUsage, RunServer}};
+
+} // namespace
+
+} // namespace cli

@@ -1,0 +1,245 @@
+#include "links/TcpServer.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <atomic>
+
+// The part of a connection that lives on its thread: the socket.
+class ServerConnection : public QObject {
+    Q_OBJECT
+public:
+    ServerConnection(int id, qintptr descriptor, std::shared_ptr<std::atomic<qint64>> pending)
+        : id_(id),
+          descriptor_(descriptor),
+          pending_(std::move(pending))
+    {
+    }
+
+    // On the connection's thread.
+    void open()
+    {
+        socket_ = new QTcpSocket(this);
+        if (!socket_->setSocketDescriptor(descriptor_)) {
+            emit closed(id_);
+            return;
+        }
+        socket_->setReadBufferSize(64 * 1024);
+        socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        bool v4 = false;
+        const quint32 address = socket_->peerAddress().toIPv4Address(&v4);
+        emit opened(id_, v4 ? QHostAddress(address).toString() : socket_->peerAddress().toString());
+        connect(socket_, &QTcpSocket::readyRead, this, &ServerConnection::read);
+        connect(socket_, &QTcpSocket::disconnected, this, [this] { emit closed(id_); });
+        read();
+    }
+    void read()
+    {
+        if (!socket_ || pending_->load() > TcpServer::kMaxPendingBytes)
+            return; // taken up again when the owner has taken what it was handed
+        // In pieces of a few kilobytes: the owner's thread handles other events between them.
+        const QByteArray bytes = socket_->read(TcpServer::kPieceBytes);
+        if (bytes.isEmpty())
+            return;
+        pending_->fetch_add(bytes.size());
+        emit received(id_, bytes);
+        if (socket_->bytesAvailable() > 0)
+            QMetaObject::invokeMethod(this, &ServerConnection::read, Qt::QueuedConnection);
+    }
+    void write(const QByteArray &bytes)
+    {
+        if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
+            socket_->write(bytes);
+    }
+    void close()
+    {
+        if (socket_) {
+            socket_->disconnect(this);
+            socket_->abort();
+        }
+    }
+
+signals:
+    void opened(int id, const QString &peer);
+    void received(int id, const QByteArray &bytes);
+    void closed(int id);
+
+private:
+    int id_;
+    qintptr descriptor_;
+    std::shared_ptr<std::atomic<qint64>> pending_;
+    QTcpSocket *socket_ = nullptr;
+};
+
+namespace {
+
+class Listener : public QTcpServer {
+public:
+    explicit Listener(std::function<void(qintptr)> onIncoming, QObject *parent)
+        : QTcpServer(parent),
+          onIncoming_(std::move(onIncoming))
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override { onIncoming_(descriptor); }
+
+private:
+    std::function<void(qintptr)> onIncoming_;
+};
+
+} // namespace
+
+struct TcpServer::Connection {
+    QThread *thread = nullptr;
+    ServerConnection *worker = nullptr;
+    QString peer;
+    bool opened = false;
+    std::shared_ptr<std::atomic<qint64>> pending = std::make_shared<std::atomic<qint64>>(0);
+};
+
+TcpServer::TcpServer(QObject *parent) : QObject(parent) {}
+
+TcpServer::~TcpServer()
+{
+    stop();
+}
+
+bool TcpServer::start(quint16 port, QString *error)
+{
+    stop();
+    listener_ = new Listener([this](qintptr d) { incoming(d); }, this);
+    if (!listener_->listen(QHostAddress::Any, port)) {
+        if (error)
+            *error = listener_->errorString();
+        delete listener_;
+        listener_ = nullptr;
+        return false;
+    }
+    emit status(QStringLiteral("listening on port %1").arg(listener_->serverPort()));
+    return true;
+}
+
+void TcpServer::stop()
+{
+    if (listener_) {
+        listener_->close();
+        delete listener_;
+        listener_ = nullptr;
+        emit status(QStringLiteral("stopped"));
+    }
+    const QDeadlineTimer deadline(kStopWaitMs);
+    auto connections = std::move(connections_);
+    connections_.clear();
+    for (auto &[id, c] : connections)
+        QMetaObject::invokeMethod(c->worker, &ServerConnection::close, Qt::QueuedConnection);
+    for (auto &[id, c] : connections) {
+        const bool opened = c->opened;
+        const QString peer = c->peer;
+        release(*c, int(qMax<qint64>(0, deadline.remainingTime())));
+        if (opened)
+            emit clientDisconnected(id, peer);
+    }
+}
+
+bool TcpServer::active() const
+{
+    return listener_ && listener_->isListening();
+}
+
+quint16 TcpServer::port() const
+{
+    return listener_ ? listener_->serverPort() : 0;
+}
+
+bool TcpServer::write(int connection, const QByteArray &bytes)
+{
+    const auto it = connections_.find(connection);
+    if (it == connections_.end() || !it->second->opened)
+        return false;
+    ServerConnection *worker = it->second->worker;
+    QMetaObject::invokeMethod(
+        worker, [worker, bytes] { worker->write(bytes); }, Qt::QueuedConnection);
+    return true;
+}
+
+QString TcpServer::peerAddress(int connection) const
+{
+    const auto it = connections_.find(connection);
+    return it == connections_.end() ? QString() : it->second->peer;
+}
+
+void TcpServer::incoming(qintptr descriptor)
+{
+    const int id = nextId_++;
+    auto c = std::make_unique<Connection>();
+    c->thread = new QThread;
+    c->thread->setObjectName(QStringLiteral("tcp connection %1").arg(id));
+    c->worker = new ServerConnection(id, descriptor, c->pending);
+    c->worker->moveToThread(c->thread);
+    connect(c->thread, &QThread::started, c->worker, &ServerConnection::open);
+    connect(c->thread, &QThread::finished, c->worker, &QObject::deleteLater);
+    // Queued: the owner's thread handles them, in the order the connection emitted them.
+    connect(c->worker, &ServerConnection::opened, this, &TcpServer::onOpened, Qt::QueuedConnection);
+    connect(c->worker, &ServerConnection::received, this, &TcpServer::onBytes, Qt::QueuedConnection);
+    connect(c->worker, &ServerConnection::closed, this, &TcpServer::onClosed, Qt::QueuedConnection);
+    c->thread->start();
+    connections_[id] = std::move(c);
+}
+
+void TcpServer::onOpened(int id, const QString &peer)
+{
+    const auto it = connections_.find(id);
+    if (it == connections_.end())
+        return;
+    it->second->opened = true;
+    it->second->peer = peer;
+    emit clientConnected(id, peer);
+}
+
+void TcpServer::onBytes(int id, const QByteArray &bytes)
+{
+    const auto it = connections_.find(id);
+    if (it == connections_.end())
+        return;
+    const std::shared_ptr<std::atomic<qint64>> pending = it->second->pending;
+    ServerConnection *worker = it->second->worker;
+    emit received(id, bytes);
+    // The connection may have gone meanwhile (a handler of `received` waited).
+    if (connections_.find(id) == connections_.end())
+        return;
+    const qint64 before = pending->fetch_sub(bytes.size());
+    if (before > kMaxPendingBytes && before - bytes.size() <= kMaxPendingBytes)
+        QMetaObject::invokeMethod(worker, &ServerConnection::read, Qt::QueuedConnection);
+}
+
+void TcpServer::onClosed(int id)
+{
+    const auto it = connections_.find(id);
+    if (it == connections_.end())
+        return;
+    std::unique_ptr<Connection> c = std::move(it->second);
+    connections_.erase(it);
+    const bool opened = c->opened;
+    const QString peer = c->peer;
+    release(*c, kStopWaitMs);
+    if (opened)
+        emit clientDisconnected(id, peer);
+}
+
+void TcpServer::release(Connection &c, int waitMs)
+{
+    c.worker->disconnect(this);
+    c.thread->quit();
+    if (c.thread->wait(QDeadlineTimer(waitMs))) {
+        delete c.thread;
+        return;
+    }
+    // Still busy after the wait: it ends on its own and frees itself.
+    connect(c.thread, &QThread::finished, c.thread, &QObject::deleteLater);
+}
+
+#include "TcpServer.moc"

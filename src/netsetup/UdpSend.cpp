@@ -1,0 +1,166 @@
+// The sends of the "UDP client" tab: the frame of Edit5 by MAC address ("send UDP") or over
+// the ordinary link ("send"), the reboot and ping that follow an IP configuration, the
+// connection information and the ping of the address.
+#include <QScopeGuard>
+
+#include "netsetup/MacDatagram.h"
+#include "netsetup/NetSetupPanel.h"
+#include "protocol/Conversions.h"
+#include "ui/Dialogs.h"
+
+namespace netsetup {
+
+namespace {
+
+const QString kIpConfigFrame = QStringLiteral(":A9:03:00:20");
+constexpr ui::Color kGreen = ui::colors::Green;
+constexpr ui::Color kOrange = ui::Color::rgb(0xFF, 0x80, 0x40);
+constexpr ui::Color kYellow = ui::Color::rgb(0xFF, 0xFF, 0x00);
+
+bool IsListing(const QString &ins)
+{
+    return ins == QLatin1String("54") || ins == QLatin1String("55");
+}
+
+} // namespace
+
+bool NetSetupPanel::MacCheck()
+{
+    const QString mac = modules().targetMac();
+    if (!MacDatagram::MacTextUsable(mac)) {
+        dialogs().error(QStringLiteral("Pas d'adresse MAC"));
+        return false;
+    }
+    const QString frame = frameText.text();
+    // The configuration data carry a MAC address: the reader takes it as its own.
+    if (frame.size() > 32 && frame.startsWith(kIpConfigFrame) &&
+        frame.mid(15, 18).compare(mac, Qt::CaseInsensitive) != 0)
+        return dialogs().warning(
+                   QStringLiteral("ATTENTION ! Vous allez reprogrammer l'adresse MAC du lecteur\r\n"
+                                  "continuer ?"),
+                   ui::DialogButton::Ok | ui::DialogButton::Cancel) == ui::DialogButton::Ok;
+    return true;
+}
+
+engine::Answer NetSetupPanel::bSendUDPClick()
+{
+    bSendUDP.setEnabled(false);
+    const auto restore = qScopeGuard([this] { bSendUDP.setEnabled(true); });
+    const QString frame = frameText.text();
+    if (frame.trimmed().isEmpty() || !MacCheck())
+        return {};
+    const auto mac = MacDatagram::MacBytes(modules().targetMac());
+    if (!mac) {
+        dialogs().error(QStringLiteral("Pas d'adresse MAC"));
+        return {};
+    }
+    const QByteArray bytes = ColonHexToBytes(frame);
+    if (bytes.size() < 4) {
+        LogMain(QStringLiteral("trame incomplète : ") + frame);
+        return {};
+    }
+    const QString ins = frame.mid(1, 2);
+    engine::Command c;
+    c.reader = IsListing(ins) ? 0 : qMax(1, port().currentReader());
+    c.ins = quint8(bytes[0]);
+    c.p1 = quint8(bytes[1]);
+    c.p2 = quint8(bytes[2]);
+    c.p3 = quint8(bytes[3]);
+    c.data = bytes.mid(4);
+    const engine::Answer a = ExchangeByMac(*mac, c);
+
+    const bool ipConfig = frame.startsWith(kIpConfigFrame);
+    if (a.ok && !ipConfig) {
+        Alert(QStringLiteral("UDP"),
+              QStringLiteral("OK  (") + ins + QStringLiteral("->") + HexByte(a.status) + u')', 2000, kGreen);
+        if (frame.startsWith(QLatin1String(":15")))
+            selection().DecodePage(c.p1, a);
+    } else if (a.ok) {
+        RebootAfterIpConfig();
+    } else {
+        Alert(QStringLiteral("UDP"), QStringLiteral("erreur ($") + HexByte(a.status) + u')', 2000, kOrange);
+    }
+    return a;
+}
+
+void NetSetupPanel::RebootAfterIpConfig()
+{
+    // The reader takes its new settings when it restarts.
+    FillCommandFields(QStringLiteral(":01:00:00:00"));
+    bSendUDPClick();
+    Alert(QStringLiteral("UDP"), QStringLiteral("configuration IP ok, reboot en cours..."), 5000, kGreen);
+    if (!cbIpFix.checked())
+        return;
+    const QString address = eIPfixe.text();
+    const auto pingOk = [this] { Alert(QStringLiteral("PING"), QStringLiteral("- OK -"), 2000, kGreen); };
+    if (!Delay(state.pingAfterRebootMs))
+        return;
+    if (port().Ping(address)) {
+        pingOk();
+        return;
+    }
+    if (Delay(state.pingAgainMs) && port().Ping(address))
+        pingOk();
+}
+
+bool NetSetupPanel::bSendCClick()
+{
+    bSendC.setEnabled(false);
+    const auto restore = qScopeGuard([this] { bSendC.setEnabled(true); });
+    if (!MacCheck())
+        return false;
+    const QString frame = frameText.text();
+    const QString ins = frame.mid(1, 2);
+    const QString number = IsListing(ins) ? QStringLiteral("0") : QString::number(port().currentReader());
+    const bool ipConfig = frame.startsWith(kIpConfigFrame);
+    if (ipConfig)
+        LogDebug(cbIpFix.checked() ? QStringLiteral("envoi config ip fixe : ") + eIPfixe.text()
+                                   : QStringLiteral("envoi config ip dynamique"));
+    const QString p3 = QString::number(HexToByte(frame.mid(10, 2)));
+    const QString data = frame.size() >= 13 ? frame.mid(12) : QString();
+    const engine::Answer a =
+        port().SendCommand(number, QStringLiteral("FD"), ins, frame.mid(4, 2), frame.mid(7, 2), p3, data);
+    if (!a.ok) {
+        dialogs().error(QStringLiteral("Erreur"));
+        return false;
+    }
+    if (ipConfig) {
+        emit events().readerRebootRequested();
+        Alert(QStringLiteral("UDP"), QStringLiteral("configuration IP ok, reboot en cours..."), 5000, kGreen);
+    } else {
+        dialogs().information(QStringLiteral("ok"));
+    }
+    return true;
+}
+
+engine::Answer NetSetupPanel::bInfoCnxClick()
+{
+    if (!MacCheck())
+        return {};
+    bInfoCnx.setEnabled(false);
+    const auto restore = qScopeGuard([this] { bInfoCnx.setEnabled(true); });
+    bStep2Click();
+    FillCommandFields(QStringLiteral(":AC:01:00:00"));
+    const engine::Answer a = bSendUDPClick();
+    if (a.data.isEmpty()) {
+        LogMain(QStringLiteral("pas de réponse udp"));
+        LogDebug(QStringLiteral("pas de réponse udp"));
+    }
+    Alert(QStringLiteral("Connexion"), MacDatagram::ConnectionInfoText(a.data), 8000, kYellow);
+    return a;
+}
+
+bool NetSetupPanel::btnPingClick()
+{
+    btnPing.setEnabled(false);
+    const auto restore = qScopeGuard([this] { btnPing.setEnabled(true); });
+    const QString address = eIPfixe.text();
+    const bool answered = port().Ping(address);
+    if (answered)
+        dialogs().information(QStringLiteral("L'IP ") + address + QStringLiteral(" a répondu"));
+    else
+        dialogs().information(QStringLiteral("Pas de réponse de l'IP ") + address);
+    return answered;
+}
+
+} // namespace netsetup

@@ -1,0 +1,229 @@
+// Server mode: virtual readers that connect by themselves to the tool's server on the
+// loopback; the greeting, the three buttons, two readers in turn, binary frames kept
+// intact, the log of the tab, a port already taken, and clients that misbehave.
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "support/Wait.h"
+#include "support/WindowTest.h"
+#include "ui/Memo.h"
+
+namespace {
+
+using testsupport::waitUntil;
+
+class Server : public WindowTest {
+protected:
+    TfPrincipale &startServer(quint16 port)
+    {
+        startWindow();
+        form->links.cbSynchro.setChecked(false);
+        form->readers.cbVersionAuto.setChecked(false);
+        form->links.server.port = port;
+        form->links.cbTCPSrv.click();
+        EXPECT_TRUE(form->dm.IdTCPServer1.active());
+        port_ = port;
+        return *form;
+    }
+    // Reader `index` of `readers` connects to the tool's server and is greeted.
+    bool connectReader(sim::Fleet &readers, int index = 1)
+    {
+        const QString peer = readers.reader(index)->address().toString();
+        const int greeted = greetings(peer);
+        if (readers.execute(QStringLiteral("server %1 connect 127.0.0.1:%2").arg(index).arg(port_)) != "ok")
+            return false;
+        return waitUntil([&] { return greetings(peer) > greeted && !form->links.busy(); }, 5000);
+    }
+    // Lines ending so (the advanced mode puts the time in front).
+    int greetings(const QString &peer) const
+    {
+        int n = 0;
+        for (const QString &l : form->shell.MemoDebug.lines())
+            n += l.endsWith(QStringLiteral(">tcp connection from ") + peer);
+        return n;
+    }
+    bool debugHas(const QString &line) const { return form->shell.MemoDebug.lines().contains(line); }
+    int debugCountStarting(const QString &prefix) const
+    {
+        int n = 0;
+        for (const QString &l : form->shell.MemoDebug.lines())
+            n += l.startsWith(prefix);
+        return n;
+    }
+    QString dump() const { return form->shell.MemoDebug.text(); }
+    quint16 port_ = 0;
+};
+
+TEST_F(Server, GreetingSynchronisesTheNewReaderAsReaderOne)
+{
+    sim::Fleet &f = startReaders(QStringLiteral("127.0.145.2"));
+    TfPrincipale &w = startServer(38891);
+    w.links.cbSynchro.setChecked(true);
+    EXPECT_TRUE(w.links.cbLogDev2.checked()); // every piece is logged while the server runs
+    ASSERT_TRUE(connectReader(f)) << dump().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return debugHas(QStringLiteral("-Synchro OK")); })) << dump().toStdString();
+    EXPECT_EQ(debugCountStarting(QStringLiteral(">> :FD:01:E0:00:00:00")), 1);
+    EXPECT_TRUE(debugHas(QStringLiteral(">tcp execute from 127.0.145.2")));
+    EXPECT_TRUE(f.reader(1)->state()["protection"].toBool());
+    EXPECT_TRUE(w.links.ServerHasClients());
+
+    // Stopping the server closes the connection.
+    w.links.cbTCPSrv.click();
+    EXPECT_FALSE(w.dm.IdTCPServer1.active());
+    EXPECT_FALSE(w.links.ServerHasClients());
+    EXPECT_FALSE(w.links.cbLogDev2.checked());
+    EXPECT_TRUE(debugHas(QStringLiteral(">tcp disconnection from 127.0.145.2")));
+}
+
+TEST_F(Server, TheThreeButtons)
+{
+    sim::Fleet &f = startReaders(QStringLiteral("127.0.146.2"));
+    TfPrincipale &w = startServer(38892);
+    ASSERT_TRUE(connectReader(f)) << dump().toStdString();
+
+    EXPECT_TRUE(w.links.btnTCPBipClick());
+    EXPECT_EQ(f.reader(1)->state()["beeps"].toInt(), 2);
+
+    // "Gache" with the choice on item 2 ("nok") and 10 minutes.
+    w.config.rgGache.setItemIndex(2);
+    w.config.rgGacheMul.setItemIndex(1);
+    w.config.strikeTime.setValue(10);
+    EXPECT_TRUE(w.links.btnTCPGacheClick());
+    // Logged as built and, while the server runs ("LogDev2"), as sent: the same frame here.
+    EXPECT_EQ(debugCountStarting(QStringLiteral(">> :FD:01:34:01:8A:00:")), 2) << dump().toStdString();
+    EXPECT_EQ(f.reader(1)->state()["strikes"].toInt(), 1);
+    EXPECT_FALSE(f.reader(1)->state()["lastStrikeGranted"].toBool());
+    EXPECT_EQ(f.reader(1)->state()["lastStrikeSeconds"].toInt(), 600);
+
+    EXPECT_FALSE(w.links.btnTCPInfoCarteClick()); // no card: 71
+    EXPECT_EQ(w.links.lastAnswer().status, 0x71);
+    ASSERT_EQ(f.execute(QStringLiteral("card 1 present 0x92 silent")), QStringLiteral("ok"));
+    EXPECT_TRUE(w.links.btnTCPInfoCarteClick());
+    EXPECT_EQ(w.links.lastAnswer().status, 0x92);
+    for (ui::Button *b : {&w.links.btnTCPBip, &w.links.btnTCPGache, &w.links.btnTCPInfoCarte})
+        EXPECT_TRUE(b->enabled());
+}
+
+TEST_F(Server, TwoReadersInTurn)
+{
+    sim::Fleet &first = startReaders(QStringLiteral("127.0.147.2"));
+    const auto second = testsupport::StartFleet(QStringLiteral("127.0.147.3"));
+    TfPrincipale &w = startServer(38893);
+    ASSERT_TRUE(connectReader(first)) << dump().toStdString();
+    ASSERT_TRUE(connectReader(*second)) << dump().toStdString();
+
+    // Commands go to the reader that connected last.
+    EXPECT_TRUE(w.links.btnTCPBipClick());
+    EXPECT_EQ(second->reader(1)->state()["beeps"].toInt(), 2);
+    EXPECT_EQ(first.reader(1)->state()["beeps"].toInt(), 0);
+
+    // When either leaves, no reader is addressed until the next connection.
+    ASSERT_EQ(first.execute(QStringLiteral("server 1 disconnect")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([&] { return debugHas(QStringLiteral(">tcp disconnection from 127.0.147.2")); }));
+    const int lines = w.shell.MemoDebug.lineCount();
+    EXPECT_FALSE(w.links.btnTCPBipClick());
+    EXPECT_EQ(w.shell.MemoDebug.lineCount(), lines); // nothing sent, nothing logged
+    EXPECT_EQ(second->reader(1)->state()["beeps"].toInt(), 2);
+
+    ASSERT_TRUE(connectReader(first)) << dump().toStdString();
+    EXPECT_TRUE(w.links.btnTCPBipClick());
+    EXPECT_EQ(first.reader(1)->state()["beeps"].toInt(), 2);
+}
+
+TEST_F(Server, FrameHoldingLineFeedsArrivesIntact)
+{
+    sim::Fleet &f = startReaders(QStringLiteral("127.0.148.2"));
+    TfPrincipale &w = startServer(38894);
+    ASSERT_TRUE(connectReader(f)) << dump().toStdString();
+    QSignalSpy queued(&w.dm.receivePath, &ReceivePath::frameQueued);
+    // A card event whose serial number is all line feeds (0x0A).
+    ASSERT_EQ(f.execute(QStringLiteral("card 1 present 0x93 serial=0A0A0A0A0A0A0A0A")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([&] { return !queued.isEmpty(); })) << dump().toStdString();
+    const QByteArray frame = queued.first().first().toByteArray();
+    EXPECT_EQ(quint8(frame[2]), 0x16);
+    EXPECT_TRUE(frame.contains(QByteArray(3, '\x0A'))) << frame.toHex().toStdString();
+    // The frame was whole: no reception error, and the event was dispatched.
+    EXPECT_EQ(debugCountStarting(QStringLiteral("<< :FD:01:16:")), 1) << dump().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !w.dm.receivePath.hasFrames(); }));
+}
+
+TEST_F(Server, ButtonsWithoutReaderDoNothing)
+{
+    startWindow();
+    const int lines = form->shell.MemoDebug.lineCount();
+    EXPECT_FALSE(form->links.btnTCPBipClick()); // server off
+    startServer(38895);
+    const int running = form->shell.MemoDebug.lineCount();
+    EXPECT_FALSE(form->links.btnTCPBipClick());
+    EXPECT_FALSE(form->links.btnTCPGacheClick());
+    EXPECT_FALSE(form->links.btnTCPInfoCarteClick());
+    EXPECT_EQ(form->shell.MemoDebug.lineCount(), running);
+    EXPECT_GE(running, lines);
+}
+
+TEST_F(Server, TabLogFollowsTheDebugLogWhileReadersAreConnected)
+{
+    sim::Fleet &f = startReaders(QStringLiteral("127.0.149.2"));
+    TfPrincipale &w = startServer(38896);
+    w.shell.lblAdvancedClick();
+    w.links.cbSynchro.setChecked(false);
+    w.shell.LogDebug(QStringLiteral("avant"));
+    EXPECT_EQ(w.links.mLogTCP.lineCount(), 0);
+    ASSERT_TRUE(connectReader(f)) << dump().toStdString();
+    w.shell.LogDebug(QStringLiteral("pendant"));
+    EXPECT_TRUE(w.links.mLogTCP.lines().last().endsWith(QStringLiteral(" pendant")));
+    ASSERT_EQ(f.execute(QStringLiteral("server 1 disconnect")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([&] { return !w.links.ServerHasClients(); }));
+    const int copied = w.links.mLogTCP.lineCount();
+    w.shell.LogDebug(QStringLiteral("après"));
+    EXPECT_EQ(w.links.mLogTCP.lineCount(), copied);
+}
+
+TEST_F(Server, PortAlreadyTaken)
+{
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::Any, 38897));
+    startWindow();
+    form->links.server.port = 38897;
+    form->links.cbTCPSrv.click();
+    EXPECT_FALSE(form->links.cbTCPSrv.checked());
+    EXPECT_FALSE(form->dm.IdTCPServer1.active());
+    EXPECT_FALSE(form->links.cbLogDev2.checked());
+    const ui::DialogCall *box = dialogs.last(ui::DialogCall::Type::Message);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->message.kind, ui::MessageKind::Error);
+}
+
+TEST_F(Server, ClientsThatMisbehave)
+{
+    sim::Fleet &f = startReaders(QStringLiteral("127.0.150.2"));
+    TfPrincipale &w = startServer(38898);
+    w.links.listageTimeout.setValue(300);
+    // A client that never reads, and one that sends garbage without end of frame.
+    QTcpSocket silent;
+    silent.connectToHost(QHostAddress::LocalHost, 38898);
+    QTcpSocket garbage;
+    garbage.connectToHost(QHostAddress::LocalHost, 38898);
+    ASSERT_TRUE(waitUntil([&] {
+        return silent.state() == QAbstractSocket::ConnectedState &&
+               garbage.state() == QAbstractSocket::ConnectedState;
+    }));
+    QByteArray junk;
+    for (int i = 0; i < 256 * 1024; ++i)
+        junk.append(char(i * 7 % 251)); // never 0xFD
+    garbage.write(junk);
+    ASSERT_TRUE(waitUntil([&] { return w.dm.IdTCPServer1.clientCount() == 2 && !w.links.busy(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return garbage.bytesToWrite() == 0; }, 10000));
+
+    // A reader connects after them and is served.
+    ASSERT_TRUE(connectReader(f)) << dump().toStdString();
+    EXPECT_TRUE(w.links.btnTCPBipClick());
+    EXPECT_EQ(f.reader(1)->state()["beeps"].toInt(), 2);
+    // The receive buffer never holds more than a frame.
+    EXPECT_LE(w.dm.receivePath.buffer().size(), ReceivePath::kLongestRawFrame);
+    w.links.cbTCPSrv.click();
+    EXPECT_EQ(w.dm.IdTCPServer1.clientCount(), 0);
+}
+
+} // namespace
