@@ -12,6 +12,9 @@ struct KindCase {
     const char *debugLine;
 };
 
+// Failures name the version text rather than the bytes of the case.
+void PrintTo(const KindCase &c, std::ostream *os) { *os << '"' << c.text << '"'; }
+
 class KindTableTest : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(KindTableTest, KindAndBuild)
