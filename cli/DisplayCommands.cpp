@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "shell/TfPrincipale.h"
 #include "tools/ChronosData.h"
+#include "ui/ScriptedDialogs.h"
 
 namespace cli {
 
@@ -95,6 +96,9 @@ int RunDisplay(Context &ctx)
             ok = t.bShowPictClick();
         } else {
             t.picturePath.setText(arg);
+            // The confirmation: the command line asked for the deletion.
+            if (auto *scripted = dynamic_cast<ui::ScriptedDialogs *>(&form.dialogs))
+                scripted->answer(ui::DialogButton::Yes);
             ok = t.bDelFileClick();
         }
         return ok ? kExitOk : ctx.failure(QStringLiteral("display %1 : le lecteur n'a pas accepté la commande").arg(action));

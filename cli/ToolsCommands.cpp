@@ -37,7 +37,9 @@ std::optional<int> NumberOption(Context &ctx, const ParsedArgs &a, const char *n
 
 int OnReader(Context &ctx, const std::function<int(TfPrincipale &)> &job)
 {
-    ReaderSession session(ctx, true);
+    // The engine's log lines and questions on stderr: stdout holds the results only.
+    Context logCtx{ctx.global, ctx.args, ctx.err, ctx.err};
+    ReaderSession session(logCtx, true);
     if (const int opened = session.open(); opened != kExitOk)
         return opened;
     return job(session.form());

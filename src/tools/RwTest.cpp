@@ -128,6 +128,9 @@ void ToolsPanel::ScheduleRwTestPhase(int phase)
 void ToolsPanel::TimerRWTimer()
 {
     TimerRW.setEnabled(false);
+    // Answers to card reads and writes made outside a test schedule phases too.
+    if (!rwTestRunning())
+        return;
     const int phase = rwTest.scheduledPhase;
     if (rwTest.counter > 0 && phase == 1)
         RndWrite();
