@@ -21,7 +21,10 @@
 #include "LogViews.h"
 #include "PageBluetooth.h"
 #include "PagePassage.h"
+#include "TabAfficheur.h"
 #include "TabAncienV4.h"
+#include "TabChronos.h"
+#include "TabTests.h"
 #include "TabClientCard.h"
 #include "TabIpServer.h"
 #include "RadioGroupWidget.h"
@@ -55,6 +58,9 @@ MainWindow::MainWindow(TfPrincipale &form, QWidget *parent) : QMainWindow(parent
     pages1->addTab(new TabUdpClient(form.netsetup, form.readers, pages1), QString());
     pages1->addTab(new TabAncienV4(form.netsetup, pages1), QString());
     pages1->addTab(createIpServerTab(form.links, pages1), QString());
+    pages1->addTab(new TabTests(form.tools, pages1), QString());
+    pages1->addTab(new TabChronos(form.tools, pages1), QString());
+    pages1->addTab(new TabAfficheur(form.tools, pages1), QString());
     bind::pages(form.shell.mainPages, pages1);
 
     auto *readers = new ReaderListView(form.readers, central);

@@ -1,5 +1,5 @@
 #pragma once
-// The "Passage" page of the lower page control: the log of the offline passages.
+// The "Passage" page of the lower page control: the offline passages and the reader clock.
 class QWidget;
 
 namespace tools {

@@ -219,15 +219,11 @@ void CardsPanel::PassageAction(bool withDisplay)
             break;
         if (engine::PassageResponses *responses = services().passageResponses)
             responses->ShowPassageMessage(granted);
-        else
-            LogMain(QStringLiteral("message d'afficheur non disponible dans cette version"));
         break;
     }
     case engine::PassageChoice::Playlist:
         if (engine::PassageResponses *responses = services().passageResponses)
             responses->RunPlaylist();
-        else
-            LogMain(QStringLiteral("playlist non disponible dans cette version"));
         break;
     }
 }

@@ -87,6 +87,15 @@ signals:
     void strikeChosen(quint8 p1, quint8 timeByte);
 
     // --- Diagnostics and maintenance tools
+    // The card read/write test starts (true) or stops: no strike at a passage and plain
+    // TCP socket options while it runs; the strike choice "ok" and the usual options after.
+    void readWriteTestRunning(bool running);
+    // A playlist run starts: the options that add traffic or side effects ("Bip", "ID
+    // carte", "Verification indices", "Num Casier", "Correction CHK points") go off.
+    void quietRunRequested();
+    // "Resynchro auto" is to be checked or unchecked (a file that cannot be carried exactly
+    // by protected frames goes without the protection).
+    void protectionRequested(bool on);
 };
 
 } // namespace engine

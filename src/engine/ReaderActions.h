@@ -3,7 +3,7 @@
 // reader configuration implements them (it holds the "Bip" box, the strike time and its
 // unit, and the choice of the answer to a passage). The answers to a passage that the
 // diagnostics tools give (a display message, the command playlist) come through
-// PassageResponses, absent until those tools offer them.
+// PassageResponses, which the tools implement.
 namespace engine {
 
 // The answer to a passage, as chosen in "Gache 2s au passage" (its items in order).

@@ -14,6 +14,8 @@
 #include "engine/Script.h"
 #include "engine/Shell.h"
 
+class ResponseTimes;
+
 namespace ui {
 class Dialogs;
 class ProgressBar;
@@ -32,7 +34,7 @@ struct Services {
     const Mode *mode = nullptr;
     OtherPrograms *otherPrograms = nullptr;
     // The reader actions (the configuration puts itself in), and the answers to a passage
-    // the diagnostics tools give (none until they offer them).
+    // the diagnostics tools give (the display message, the playlist).
     ReaderActions *actions = nullptr;
     PassageResponses *passageResponses = nullptr;
     // The progress bars at the bottom of the window: the start-up and the readout, the
@@ -43,6 +45,8 @@ struct Services {
     // network setup).
     ModuleDirectory *modules = nullptr;
     MacExchange *macExchange = nullptr;
+    // The response times recorded by the send path (the links put them in).
+    ResponseTimes *responseTimes = nullptr;
 };
 
 } // namespace engine

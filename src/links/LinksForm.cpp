@@ -21,6 +21,7 @@ LinksPanel::LinksPanel(engine::Services &services, Tdm01 &dm, QObject *parent)
       dm(dm)
 {
     services.port = this;
+    services.responseTimes = &dm.JvMemoryData1;
     CreateLinksForm();
     CreateServerForm();
 }
@@ -100,6 +101,13 @@ void LinksPanel::CreateLinksForm()
     connect(&events(), &engine::Events::commandsAvailable, &bSynchro, &ui::Control::setEnabled);
     // "Init" and "Fin" of the reader encoding.
     connect(&events(), &engine::Events::autoSynchronisationRequested, &cbSynchro, &ui::CheckBox::setChecked);
+    connect(&events(), &engine::Events::protectionRequested, &cbSynchro, &ui::CheckBox::setChecked);
+    // The card read/write test runs with plain socket options.
+    connect(&events(), &engine::Events::readWriteTestRunning, this, [this](bool running) {
+        dm.WSocket1.setNoDelay(!running);
+        dm.WSocket1.setKeepAlive(!running);
+        dm.WSocket1.setUrgent(!running);
+    });
     connect(&eAddrIpLect, &ui::Edit::textChanged, this, &LinksPanel::eAddrIpLectChange);
 }
 

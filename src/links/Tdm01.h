@@ -10,7 +10,7 @@
 
 #include "links/HidBackend.h"
 #include "links/ReceivePath.h"
-#include "links/ResponseTimes.h"
+#include "engine/ResponseTimes.h"
 #include "links/SerialLink.h"
 #include "links/TcpLink.h"
 #include "links/TcpServer.h"

@@ -30,6 +30,9 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
     shell.mainPages.addPage(&netsetup.tsUdpClient);
     shell.mainPages.addPage(&netsetup.tsAncienV4);
     shell.mainPages.addPage(&links.tsIpServer);
+    shell.mainPages.addPage(&tools.tsTests);
+    shell.mainPages.addPage(&tools.tsChronos);
+    shell.mainPages.addPage(&tools.tsAfficheur);
     shell.lowerPages.addPage(&shell.tsDebug);
     shell.lowerPages.addPage(&config.tsBluetooth);
     shell.lowerPages.addPage(&tools.tsPassage);
@@ -41,6 +44,7 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
     config.AddMenuItems(readers.pmReaderActions, readers.pmCommandes);
     cards.AddMenuItems(readers.pmReaderActions, readers.pmCommandes);
     netsetup.AddMenuItems(readers.pmReaderActions, readers.pmCommandes);
+    tools.AddMenuItems(readers.pmReaderActions);
     connect(&events, &engine::Events::firstPageRequested, this,
             [this] { shell.mainPages.setActivePageIndex(0); });
 

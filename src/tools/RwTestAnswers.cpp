@@ -13,16 +13,6 @@ const ui::Color kTestBlue = ui::Color::fromRgb(0x0000FF);
 
 } // namespace
 
-ToolsPanel::ToolsPanel(engine::Services &services, QObject *parent)
-    : engine::Subsystem(services, QStringLiteral("tools"), parent)
-{
-    mmoDegrade.setReadOnly(true);
-    // Between the card reads of the cards and their field reads.
-    router().handle({0x11}, [this](const AnswerFrame &f, bool ok) { return TestReadAnswer(f, ok); });
-    router().handle({0xA1}, [this](const AnswerFrame &f, bool ok) { return TestWriteAnswer(f, ok); });
-    router().acknowledge({0xC1, 0xC2, 0xC3});
-}
-
 engine::Step ToolsPanel::TestReadAnswer(const AnswerFrame &f, bool ok)
 {
     RwTestState &test = rwTest;
@@ -72,18 +62,6 @@ engine::Step ToolsPanel::TestWriteAnswer(const AnswerFrame &, bool ok)
     Delay(1000);
     ScheduleRwTestPhase(test.stopOnFailure ? 0 : 1);
     return engine::Step::Next;
-}
-
-// --- Entry points of the read/write test.
-
-void ToolsPanel::ScheduleRwTestPhase(int phase)
-{
-    rwTest.scheduledPhase = phase;
-}
-
-void ToolsPanel::RwTestReport(const ui::Color &color)
-{
-    rwTest.lastReport = color;
 }
 
 } // namespace tools

@@ -1,48 +1,289 @@
 #pragma once
-// Diagnostics and maintenance tools: the card read/write test and its counters, and the
-// "Passage" tab of the offline passage log.
+// Diagnostics and maintenance tools: the test loops (card read/write test, echo, repeated
+// UDP scan, command loop) and the command playlist on the "Tests" tab, the response-time
+// statistics on "Chronos", the messages and files of display readers on "Afficheur", and
+// the offline passage log and the reader clock on "Passage".
+//
+// The tools give the answers to a passage that the cards ask for (a display message, the
+// playlist) through engine::PassageResponses.
 #include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
 
+#include <optional>
+
+#include "engine/ReaderActions.h"
 #include "engine/Subsystem.h"
+#include "tools/PassageRecords.h"
 #include "ui/Controls.h"
+
+#include "engine/ResponseTimes.h"
 
 namespace tools {
 
 // The card read/write test: how many answers it still expects, its counters and what the
 // dispatcher asked of it last.
 struct RwTestState {
-    int counter = 0;
+    // Answers still expected; -1 when no test runs.
+    int counter = -1;
     int readOk = 0;          // cROk
     int readErrors = 0;      // cRErr
     int writeOk = 0;         // cWOk
     int writeErrors = 0;     // cWErr
     int scheduledPhase = -1; // 0 stop, 1 write, 2 read; -1 nothing scheduled
     ui::Color lastReport;
-    // "Arret si erreur": a failed write stops the test.
-    bool stopOnFailure = false;
+    // "Arret si erreur": a failed write stops the test (follows cbStopFail).
+    bool stopOnFailure = true;
     // The pattern written, as colon-hex text, that the next read must give back.
     QString pattern;
+    // The address of the last write (0x30 ... 0xE8).
+    int address = 0x30;
 };
 
-class ToolsPanel : public engine::Subsystem {
+// The counters of a loop as it ended.
+struct LoopResult {
+    int ok = 0;
+    int errors = 0;
+    // The loop ended on an error ("Arret si erreur") or a stop request.
+    bool stoppedOnError = false;
+    bool stopRequested = false;
+};
+
+// What a passage download gave.
+struct PassageDownload {
+    QList<PassageRecord> records;
+    int blocks = 0;
+};
+
+// One row of a playlist run, as it went.
+struct PlaylistRow {
+    int row = 0;
+    QString command; // "37 00 02 0" (P3 in decimal, data in colon-hex after it)
+    bool waited = false;
+    bool ok = false;
+    quint8 status = 0;
+    // The status the "Expect" column asks for (empty: success), and whether the answer
+    // matched it.
+    QString expect;
+    bool matched = true;
+};
+
+class ToolsPanel : public engine::Subsystem, public engine::PassageResponses {
     Q_OBJECT
 public:
     explicit ToolsPanel(engine::Services &services, QObject *parent = nullptr);
 
-    // "Passage" tab of the lower page control: its log.
+    // ===== "Tests" tab
+    ui::TabSheet tsTests{this, "tsTests", "Tests"};
+    // --- "Lecture Ecriture": the card read/write test.
+    ui::Control gbReadWrite{this, "gbReadWrite", "Lecture Ecriture"};
+    ui::Button bTestRW{this, "bTestRW", "Tests R/W"};
+    ui::SpinEdit eNBRW{this, "eNBRW", 20, 1, 65535};
+    ui::Edit edtRWMin{this, "edtRWMin", "$30"};
+    ui::Edit edtRWMax{this, "edtRWMax", "$EF"};
+    ui::CheckBox cbStopFail{this, "cbStopFail", "Arret si erreur", true};
+    ui::CheckBox cbEndSound{this, "cbEndSound", "Son de fin", true};
+    ui::Label cWOk{this, "cWOk", "0"};
+    ui::Label cWErr{this, "cWErr", "0"};
+    ui::Label cROk{this, "cROk", "0"};
+    ui::Label cRErr{this, "cRErr", "0"};
+    // One cell per card byte: row = high nibble, column = low nibble; the text of a cell
+    // is its colour: "W" written, "G" compared ok, "R" error, "" not touched.
+    ui::Grid rwGrid{this, "rwGrid", 16, 16};
+    ui::CheckBox cbrwGrid{this, "cbrwGrid", "grille", true};
+    ui::Timer TimerRW{this, "TimerRW", 10, false};
+
+    // --- Echo test.
+    ui::Control pEcho{this, "pEcho", "Echo"};
+    ui::SpinEdit spnEchoCnt{this, "spnEchoCnt", 5, 0, 1000000};
+    ui::SpinEdit spnEchoLen{this, "spnEchoLen", 50, 1, 255};
+    ui::SpinEdit spnEchoDelay{this, "spnEchoDelay", 10, 0, 180000};
+    ui::CheckBox cbEchoUDP{this, "cbEchoUDP", "UDP"};
+    ui::Label lEchoOk{this, "lEchoOk", "0"};
+    ui::Label lEchoErr{this, "lEchoErr", "0"};
+    ui::CheckBox cbStopFailEcho{this, "cbStopFailEcho", "Arret si erreur", true};
+    ui::Button btstEcho{this, "btstEcho", "Echo"};
+
+    // --- Repeated UDP scan.
+    ui::Control pUDP{this, "pUDP", "Scan UDP"};
+    ui::SpinEdit spnUDP{this, "spnUDP", 5, 0, 1000000};
+    ui::SpinEdit expectedReaders{this, "JvSpinEdit4", 1, 1, 254};
+    ui::Label completeScans{this, "Label32", "0"};
+    ui::Label incompleteScans{this, "Label33", "0"};
+    ui::Label lastScanMac{this, "Label34", ""};
+    ui::Button btstUDP{this, "btstUDP", "Scan UDP"};
+
+    // --- Command loop.
+    ui::Control pTestsBcl{this, "pTestsBcl", "Boucle"};
+    ui::ComboBox cbTestsBclCde{this, "cbTestsBclCde"};
+    ui::SpinEdit spnTestsBcl{this, "spnTestsBcl", 0, 0, 1000000};
+    ui::SpinEdit spnTestsBclDelay{this, "spnTestsBclDelay", 50, 0, 180000};
+    ui::Label lblBcl1{this, "lblBcl1", "0"};
+    ui::Label lblBcl2{this, "lblBcl2", "0"};
+    ui::Label lTestsCommande{this, "lTestsCommande", ""};
+    ui::Label lTestsDatas{this, "lTestsDatas", ""};
+    ui::Button btnTestsBcl{this, "btnTestsBcl", "Tests"};
+    ui::Button btnFastTestsBcl{this, "btnFastTestsBcl", "Fast"};
+    ui::Button btnTestsStop{this, "btnTestsStop", "Stop"};
+
+    // --- Command playlist.
+    ui::Grid sgCommandes{this, "sgCommandes", 50, 6};
+    ui::Button btnLoadPL{this, "btnLoadPL", ""};
+    ui::Button btnSavePL{this, "btnSavePL", ""};
+    ui::Button btnCmdPlayList{this, "btnCmdPlayList", "Run"};
+
+    // ===== "Chronos" tab
+    ui::TabSheet tsChronos{this, "TabSheet9", "Chronos"};
+    ui::ComboBox chronosFilter{this, "ComboBox1"};
+    ui::Memo mChrono{this, "mChrono"};
+    ui::LineChart JvChart1{this, "JvChart1"};
+    ui::Button bMemList{this, "bMemList", "List"};
+    ui::Button bMemExport{this, "bMemExport", "Export"};
+    ui::Button bMemGraph{this, "bMemGraph", "Graph"};
+    ui::Button chronosClear{this, "btn14", "Clear"};
+
+    // ===== "Afficheur" tab
+    ui::TabSheet tsAfficheur{this, "tsAfficheur", "Afficheur"};
+    ui::Edit messageText{this, "Edit1", "Hello world !"};
+    ui::Label lLen{this, "lLen", "13"};
+    ui::ComboBox cBgColor{this, "cBgColor"};
+    ui::SpinEdit messageSeconds{this, "JvSpinEdit2", 3, 1, 60};
+    ui::Button bSendMsg{this, "bSendMsg", "Envoyer"};
+    ui::Edit localFile{this, "JvFilenameEdit1", ""};
+    ui::SpinEdit chunkSize{this, "JvSpinEdit3", 200, 1, 240};
+    ui::Edit remotePath{this, "edit3", "custom\\"};
+    ui::ProgressBar jpFile{this, "jpFile", 0};
+    ui::Button bSendFile{this, "bSendFile", "Envoyer"};
+    ui::Edit picturePath{this, "Edit2", "custom\\pub1.jpg"};
+    ui::SpinEdit pictureSeconds{this, "JvSpinEdit1", 3, 1, 60};
+    ui::Button bShowPict{this, "bShowPict", "Afficher"};
+    ui::Button bDelFile{this, "bDelFile", "Supprimer"};
+
+    // ===== "Passage" tab of the lower page control
     ui::TabSheet tsPassage{this, "tsPassage", "Passage"};
     ui::Memo mmoDegrade{this, "mmoDegrade"};
+    ui::Button btnPassMem{this, "btnPassMem", "info mémoire"};
+    ui::Button btnPassGet{this, "btnPassGet", "récupérer passages"};
+    ui::Button btnPassRazLog{this, "btnPassRazLog", "raz log"};
+    ui::Button btnPassRazUsr{this, "btnPassRazUsr", "raz user"};
+    ui::Button btnPassReadRTC{this, "btnPassReadRTC", "lire datetime"};
+    ui::Button btnPassWriteRTC{this, "btnPassWriteRTC", "ecrire datetime"};
+    ui::DateTimeEdit edtPassDate{this, "edtPassDate"};
+    ui::DateTimeEdit edtPassTime{this, "edtPassTime"};
 
     RwTestState rwTest;
 
+    // ----- Card read/write test (RwTest.cpp, RwTestAnswers.cpp)
+    void bTestRWClick();
+    void N10readwrite1Click();
+    void N50readwrite1Click();
+    void TimerRWTimer();
+    void RndWrite();
+    void RndRead();
+    void StopRwTest();
     // The read/write test's phase timer and its report in the grid.
     void ScheduleRwTestPhase(int phase);
     void RwTestReport(const ui::Color &color);
+    bool rwTestRunning() const { return bTestRW.tag() == 1; }
+    // Menu items of the reader menu ("10 read/write", "50 read/write").
+    void AddMenuItems(ui::PopupMenu &readerActions);
+
+    // ----- Echo, UDP scan, command loop (Loops.cpp)
+    LoopResult btstEchoClick();
+    LoopResult btstUDPClick();
+    LoopResult btnTestsBclClick();
+    LoopResult btnFastTestsBclClick();
+    void btnTestsStopClick() { stopRequested_ = true; }
+    void spnEchoLenChange();
+    // The double beep at the end of a loop of more than 25 (through the platform's speaker,
+    // or a debug line where there is none).
+    void EndSound();
+    // `count` bytes of 1 to 253.
+    static QByteArray RandomBytes(int count);
+
+    // ----- Playlist (Playlist.cpp)
+    // Left button (right = false): "commandes.csv" after confirmation; right: a file chosen.
+    void btnLoadPLMouseDown(bool right);
+    void btnSavePLClick();
+    // Runs the grid; the rows as they went (empty when nothing ran).
+    QList<PlaylistRow> btnCmdPlayListClick();
+    // Loads `path` into the grid (no question); false when it cannot be read.
+    bool LoadPlaylist(const QString &path);
+    bool SavePlaylist(const QString &path);
+    // The default playlist file, "commandes.csv" in the current folder.
+    QString playlistPath = QStringLiteral("commandes.csv");
+
+    // ----- Chronos (Chronos.cpp)
+    void TabSheet9Show();
+    void bMemListClick();
+    void bMemExportClick();
+    void bMemGraphClick();
+    void btn14Click();
+    // The records the filter selects.
+    QList<ResponseTimeRecord> FilteredRecords() const;
+    // Writes the lines of mChrono to `path` (a temporary file renamed); false on failure.
+    bool SaveChronoLines(const QString &path);
+
+    // ----- Display (Display.cpp)
+    void bSendMsgClick();
+    // The reader accepted the last text sent.
+    bool lastMessageAccepted = false;
+    // Whether the transfer stored the whole file.
+    bool bSendFileClick();
+    bool bShowPictClick();
+    bool bDelFileClick();
+    void Edit1Change();
+    void cBgColorChange();
+    void JvFilenameEdit1Change();
+    // The beep before a picture or file command: true when the reader answered.
+    bool ReaderCheck();
+    // engine::PassageResponses
+    void ShowPassageMessage(bool granted) override;
+    void RunPlaylist() override;
+
+    // ----- Passage log and clock (Passages.cpp)
+    void btnPassMemClick();
+    PassageDownload btnPassGetClick();
+    void btnPassRazLogClick();
+    void btnPassRazUsrClick();
+    // The reader's time, none when its answer could not be used.
+    std::optional<ClockReading> btnPassReadRTCClick();
+    // Whether the reader accepted the time; `sent` receives it.
+    bool btnPassWriteRTCClick(QDateTime *sent = nullptr);
+    // The clock set to `time` (">> set rtc to ..."); whether the reader accepted it.
+    bool SetReaderClock(const QDateTime &time);
+
+    // The options "Mode dégradé" and "avec log" as the last readout gave them.
+    bool degradedMode = false;
+    bool degradedLog = false;
+
+signals:
+    // The card read/write test stopped (its counters are final).
+    void rwTestEnded();
 
 private:
     // Memory read and write answers of the read/write test (RwTestAnswers.cpp).
     engine::Step TestReadAnswer(const AnswerFrame &f, bool ok);
     engine::Step TestWriteAnswer(const AnswerFrame &f, bool ok);
+    void ShowRwGrid();
+    void ShowRwCounters();
+    ResponseTimes &responseTimes() const;
+    // One command loop; `fast` sends without waiting.
+    LoopResult CommandLoop(bool fast);
+    void AddDegrade(const QString &line) { mmoDegrade.append(line); }
+    bool EraseMemory(quint8 p2, const QString &question, const QString &line, ui::Button &button);
+    // The transfer of `plan` (Display.cpp).
+    bool TransferFile(const QList<QByteArray> &chunks);
+    // Sends a message text (the "Envoyer" of the text).
+    bool SendMessage(const QString &text, int background, int seconds);
+
+    bool stopRequested_ = false;
+    // The MAC address the UDP echo goes to was checked usable (eMac not light red).
+    bool macUsable_ = false;
+    // The count the last loop started with (the end sound needs more than 25).
+    int initialCount_ = 0;
 };
 
 } // namespace tools

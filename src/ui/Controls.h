@@ -1,5 +1,6 @@
 #pragma once
 // All control models at once.
+#include "ui/Chart.h"
 #include "ui/CheckBox.h"
 #include "ui/CheckGroup.h"
 #include "ui/ComboBox.h"

@@ -184,11 +184,12 @@ TEST_F(CardsFixture, PassageAnswers)
         {0, "card", nullptr, nullptr},
         {1, "card", "34 00 02 0", nullptr},
         {2, "card", "34 01 02 0", nullptr},
-        {3, "card", "34 00 02 0", "message d'afficheur non disponible dans cette version"},
-        {4, "card", "34 01 02 0", "message d'afficheur non disponible dans cette version"},
+        {3, "card", "34 00 02 0", "Envoi de texte à afficher sur l'ecran : \"Passage autorisé\""},
+        {4, "card", "34 01 02 0", "Envoi de texte à afficher sur l'ecran : \"Passage refusé\""},
         {4, "barcode", "34 01 02 0", nullptr},
         {4, "bluetooth", "34 01 02 0", nullptr},
-        {5, "card", nullptr, "playlist non disponible dans cette version"},
+        // The playlist of the "Tests" tab is empty: its alert.
+        {5, "card", nullptr, nullptr},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(std::to_string(k.choice) + " " + k.event);
@@ -220,8 +221,12 @@ TEST_F(CardsFixture, PassageAnswers)
         } else {
             EXPECT_TRUE(strikes.isEmpty());
         }
-        EXPECT_EQ(mainLines(QStringLiteral("non disponible dans cette version")),
+        EXPECT_EQ(mainLines(QStringLiteral("Envoi de texte")),
                   k.line ? QStringList{QString::fromUtf8(k.line)} : QStringList());
+        if (k.choice == 5) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return dialogs.count(ui::DialogCall::Type::Alert) > 0; }));
+            EXPECT_EQ(dialogs.last(ui::DialogCall::Type::Alert)->text, QStringLiteral("Aucune commande configurée"));
+        }
     }
 }
 

@@ -13,15 +13,9 @@ void CardsFixture::selectReader(const QString &address, const QStringList &argum
     startReaders(address);
     ASSERT_FALSE(fleet->readers().empty());
     received = std::make_unique<ReceivedCommands>(*fleet);
-    if (!form)
-        startWindow(arguments);
-    form->readers.cbVersionAuto.setChecked(false);
-    form->readers.AddReaderEntry(LINK_IP, 1, false, false, QString(), QStringLiteral("V4/5 IP"), address);
-    form->readers.rgReader.setItemIndex(0);
-    ASSERT_TRUE(form->readers.SelectReader()) << form->shell.MemoDebug.text().toStdString();
-    form->dm.TimerReSynch.setEnabled(false);
-    form->readers.timerScan.setEnabled(false);
-    ASSERT_TRUE(form->links.Synchronise(1).ok);
+    selectIpReader(address, arguments);
+    if (HasFatalFailure())
+        return;
     received->clear();
     clearLogs();
 }

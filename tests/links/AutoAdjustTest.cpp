@@ -4,7 +4,7 @@
 #include "support/Printers.h"
 
 #include "links/AutoAdjust.h"
-#include "links/ResponseTimes.h"
+#include "engine/ResponseTimes.h"
 
 namespace {
 

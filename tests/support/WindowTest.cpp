@@ -63,6 +63,19 @@ QStringList WindowTest::debugLines(const QString &text) const
     return testsupport::LinesContaining(form->shell.MemoDebug, text);
 }
 
+void WindowTest::selectIpReader(const QString &address, const QStringList &arguments)
+{
+    if (!form)
+        startWindow(arguments);
+    form->readers.cbVersionAuto.setChecked(false);
+    form->readers.AddReaderEntry(LINK_IP, 1, false, false, QString(), QStringLiteral("V4/5 IP"), address);
+    form->readers.rgReader.setItemIndex(0);
+    ASSERT_TRUE(form->readers.SelectReader()) << form->shell.MemoDebug.text().toStdString();
+    form->dm.TimerReSynch.setEnabled(false);
+    form->readers.timerScan.setEnabled(false);
+    ASSERT_TRUE(form->links.Synchronise(1).ok);
+}
+
 void WindowTest::clearLogs()
 {
     form->shell.MainMemo.clear();

@@ -46,6 +46,11 @@ protected:
     sim::Fleet &startReaders(const QString &address,
                              const std::function<void(sim::FleetOptions &)> &configure = {});
 
+    // Starts the window (with `arguments`) when it is not, selects reader 1 at `address`
+    // over IP and synchronises it, without the readout and with the rescans and the
+    // automatic resynchronisation stopped.
+    void selectIpReader(const QString &address, const QStringList &arguments = {});
+
     // Lines of the window's logs (main, debug) that contain `text`; both logs emptied.
     QStringList mainLines(const QString &text = {}) const;
     QStringList debugLines(const QString &text = {}) const;

@@ -1,4 +1,4 @@
-#include "links/ResponseTimes.h"
+#include "engine/ResponseTimes.h"
 
 bool ResponseTimes::record(int linkKind, quint8 ins, qint64 milliseconds)
 {

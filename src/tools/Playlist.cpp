@@ -1,0 +1,155 @@
+// The command playlist of the "Tests" tab: the grid sgCommandes loaded from and saved to
+// its CSV file, and run from top to bottom.
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QScopeGuard>
+
+#include "protocol/Conversions.h"
+#include "tools/PlaylistFile.h"
+#include "tools/ToolsPanel.h"
+#include "ui/Dialogs.h"
+
+namespace tools {
+
+namespace {
+
+constexpr int kPlaylistRows = 50;
+constexpr int kWaitColumn = 0;
+constexpr int kInsColumn = 1;
+constexpr int kDataColumn = 5;
+// The "Expect" column: the status a row must answer (two hex digits), empty for success.
+constexpr int kExpectColumn = 6;
+
+int HexField(const QString &text)
+{
+    return FilterDigits(text, true).right(2).toInt(nullptr, 16);
+}
+
+} // namespace
+
+bool ToolsPanel::LoadPlaylist(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    sgCommandes.setCells(ShapePlaylist(ReadPlaylist(file.readAll()), kPlaylistRows));
+    return true;
+}
+
+bool ToolsPanel::SavePlaylist(const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(WritePlaylist(sgCommandes.cells()));
+    return file.commit();
+}
+
+void ToolsPanel::btnLoadPLMouseDown(bool right)
+{
+    if (!mode().advanced)
+        return;
+    QString path = playlistPath;
+    if (right) {
+        const std::optional<QString> chosen = dialogs().openFile(
+            {QStringLiteral("Chargement d'une liste de commandes"), path,
+             QStringLiteral("PlayList (*.csv);;Tout (*.*)"), QStringLiteral("csv"), QStringLiteral("Charger")});
+        if (chosen)
+            path = *chosen;
+    }
+    if (QFileInfo::exists(path)) {
+        const bool go = right || dialogs().message({ui::MessageKind::Confirmation, {},
+                                                    QStringLiteral("charger la playlist ?"),
+                                                    ui::DialogButton::Ok | ui::DialogButton::Cancel}) ==
+                                     ui::DialogButton::Ok;
+        if (!go)
+            return;
+        if (!LoadPlaylist(path))
+            LogDebug(QStringLiteral("playlist illisible : ") + path);
+    }
+    sgCommandes.setCells(ShapePlaylist(sgCommandes.cells(), kPlaylistRows));
+    sgCommandes.setFixedRows(1);
+}
+
+void ToolsPanel::btnSavePLClick()
+{
+    if (dialogs().message({ui::MessageKind::Confirmation, {}, QStringLiteral("sauvegarder la playlist ?"),
+                           ui::DialogButton::Ok | ui::DialogButton::Cancel}) == ui::DialogButton::Cancel)
+        return;
+    if (!SavePlaylist(playlistPath))
+        dialogs().error(QStringLiteral("Erreur d'écriture de ") + playlistPath);
+}
+
+QList<PlaylistRow> ToolsPanel::btnCmdPlayListClick()
+{
+    QList<PlaylistRow> rows;
+    if (sgCommandes.cell(1, kInsColumn).trimmed().isEmpty()) {
+        dialogs().alert({QStringLiteral("PlayList"), QStringLiteral("Aucune commande configurée"),
+                         ui::Color::fromRgb(0xFF0000), 5000, ui::AlertPosition::BottomRight});
+        return rows;
+    }
+    btnCmdPlayList.setEnabled(false);
+    modules().setVersionAuto(false);
+    emit events().quietRunRequested();
+    selection().setResyncOnListage(false);
+    LogDebug(QStringLiteral(">playlist "));
+    const auto end = qScopeGuard([this] {
+        LogDebug(QStringLiteral("<playlist"));
+        selection().setResyncOnListage(true);
+        btnCmdPlayList.setEnabled(true);
+    });
+    for (int r = 1; r < sgCommandes.rowCount(); ++r) {
+        const QString ins = sgCommandes.cell(r, kInsColumn).trimmed();
+        if (ins.isEmpty())
+            continue;
+        engine::Command c;
+        c.reader = ins == QLatin1String("54") ? 0 : port().currentReader();
+        c.ins = quint8(HexField(ins));
+        c.p1 = quint8(HexField(sgCommandes.cell(r, 2)));
+        c.p2 = quint8(HexField(sgCommandes.cell(r, 3)));
+        const QString p3 = FilterDigits(sgCommandes.cell(r, 4), false);
+        const QString data = sgCommandes.cell(r, kDataColumn).trimmed();
+        if (!data.isEmpty())
+            c.data = ColonHexToBytes(data);
+        c.p3 = p3.isEmpty() ? -1 : std::min(p3.right(3).toInt(), 255);
+        bool numeric = false;
+        const int wait = sgCommandes.cell(r, kWaitColumn).trimmed().toInt(&numeric);
+        PlaylistRow row;
+        row.row = r;
+        row.command = QStringLiteral("%1 %2 %3 %4")
+                          .arg(HexByte(c.ins), HexByte(c.p1), HexByte(c.p2))
+                          .arg(c.P3()) +
+                      (c.data.isEmpty() ? QString() : QLatin1Char(' ') + BytesToColonHex(c.data));
+        row.expect = sgCommandes.cell(r, kExpectColumn).trimmed().toUpper();
+        if (!numeric) {
+            const engine::Answer answer = port().Send(c);
+            row.waited = true;
+            row.ok = answer.ok;
+            row.status = answer.status;
+            if (!row.expect.isEmpty()) {
+                row.matched = answer.received && HexByte(answer.status) == row.expect;
+                LogDebug(QStringLiteral("playlist ligne %1 : statut %2, attendu %3%4")
+                             .arg(r)
+                             .arg(answer.received ? HexByte(answer.status) : QStringLiteral("--"), row.expect,
+                                  row.matched ? QString() : QStringLiteral(" !!")));
+            }
+            rows << row;
+            if (cbStopFail.checked() && !answer.ok)
+                break;
+            continue;
+        }
+        row.ok = port().SendNoWait(c);
+        rows << row;
+        if (wait > 0)
+            Delay(wait);
+    }
+    return rows;
+}
+
+void ToolsPanel::RunPlaylist()
+{
+    btnCmdPlayListClick();
+}
+
+} // namespace tools
