@@ -9,8 +9,7 @@
 #include "Args.h"
 #include "Cli.h"
 #include "ReaderSession.h"
-#include "config/ConfigBits.h"
-#include "config/ConfigData.h"
+#include "fleet/Target.h"
 #include "platform/Delay.h"
 #include "platform/SerialPorts.h"
 #include "shell/Tool.h"
@@ -167,41 +166,6 @@ int RunListage(Context &ctx)
     return table.isEmpty() ? kExitFailed : kExitOk;
 }
 
-QJsonObject VersionJson(TfPrincipale &w, const readers::Readout &readout)
-{
-    const ReaderIdentity &id = w.readers.identity();
-    const config::ConfigPanel &c = w.config;
-    const bool bootloader = w.readers.IsBootloader();
-    QJsonObject o{
-        {"reader", w.links.ReaderNumber()}, {"version", id.version},   {"rawVersion", id.rawVersion},
-        {"kind", KindName(id.kind)},        {"kindCode", id.kind},     {"build", id.build},
-        {"antennaBuild", id.antennaBuild},  {"bootloader", bootloader}};
-    if (bootloader)
-        return o;
-    QJsonArray cards;
-    for (int i = 0; i < c.cbxgCCartes.count(); ++i)
-        if (c.cbxgCCartes.isChecked(i))
-            cards.append(config::CardTypeName(i));
-    o["cardTypes"] = cards;
-    // The options by the captions the boxes show for this reader.
-    QJsonObject options;
-    for (const ui::CheckBox *box : c.options)
-        options[box->caption()] = box->checked();
-    options[c.cbLocation.caption()] = c.cbLocation.checked();
-    o["options"] = options;
-    const auto read = [&readout](int page) { return readout.pagesDecoded.contains(page); };
-    if (read(2))
-        o["strikeTimes"] = QJsonArray{c.eGache1.value(), c.eGache2.value()};
-    if (read(3))
-        o["leds"] = c.eLeds.text();
-    o["centres"] = QJsonArray::fromStringList(c.mCentres.lines());
-    if (read(5))
-        o["mac"] = w.readers.eMac.text();
-    if (read(6))
-        o["network"] = w.readers.state.networkText;
-    return o;
-}
-
 int RunVersion(Context &ctx)
 {
     int exit = kExitOk;
@@ -216,7 +180,7 @@ int RunVersion(Context &ctx)
     if (const int code = session.open(ReaderSession::Need::Readout); code != kExitOk)
         return code;
     if (ctx.global.json)
-        Print(ctx, VersionJson(w, readout));
+        Print(ctx, fleet::ReadoutJson(w, readout));
     else
         for (const QString &l :
              session.readoutLines().filter(QRegularExpression(QStringLiteral("^Info lecteur"))))

@@ -128,14 +128,25 @@ bool Fleet::start(const FleetOptions &options, QString *error)
         m.dhcp = s && s->dhcp ? *s->dhcp : false;
         m.channel.baud = s && s->baud ? *s->baud : ModuleConfig::kReaderBaud;
         m.mac = s && s->mac ? *s->mac : macPlus(options.firstMac, i);
-        if (options.host.ip && !addresses.insert(m.ip).second) {
+        HostOptions links = options.host;
+        if (s && s->links) {
+            links.ip = s->links->contains(QStringLiteral("ip"));
+            links.pty = s->links->contains(QStringLiteral("serial"));
+            links.usb = s->links->contains(QStringLiteral("usb"));
+            if (links.usb && options.usbName.isEmpty()) {
+                if (error)
+                    *error = QStringLiteral("reader %1: a USB link needs --usb NAME").arg(i + 1);
+                return false;
+            }
+        }
+        if (links.ip && !addresses.insert(m.ip).second) {
             if (error)
                 *error =
                     QStringLiteral("reader %1: address %2 already taken").arg(i + 1).arg(DottedQuad(m.ip));
             return false;
         }
 
-        auto *host = new ReaderHost(i + 1, setup, options.host, env, this);
+        auto *host = new ReaderHost(i + 1, setup, links, env, this);
         connect(host, &ReaderHost::traced, this, &Fleet::traced);
         connect(host, &ReaderHost::problem, this, &Fleet::problem);
         readers_.push_back(host);
@@ -146,7 +157,8 @@ bool Fleet::start(const FleetOptions &options, QString *error)
         if (!bridge_->listen(options.usbName, error))
             return false;
         for (ReaderHost *r : readers_)
-            bridge_->addReader(r);
+            if (r->options().usb)
+                bridge_->addReader(r);
     }
     for (ReaderHost *r : readers_)
         if (!r->start(error))

@@ -79,7 +79,7 @@ larger fleet). Every key is optional, unknown keys are refused; byte strings are
   { "readers": [ {
       "address": "127.0.0.5", "number": 3, "mac": "02:52:53:00:00:05",
       "version": "Reader A 5.85", "bootVersion": "Boot 1.2", "updateVersion": "Reader A 5.90",
-      "fmi": false, "protection": true,
+      "fmi": false, "protection": true, "links": ["ip", "serial", "usb"],
       "mask": "255.255.255.0", "gateway": "0.0.0.0", "dhcp": false, "baud": 57600,
       "pages": { "1": "000A00090000", "2": "00000003", "3": {"text": "VBR"}, "4": "1000",
                  "8": "635E", "9": {"text": "ssid:password"} },

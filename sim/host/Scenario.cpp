@@ -195,8 +195,21 @@ public:
             return fail(path, QStringLiteral("object expected"));
         const QJsonObject o = v.toObject();
         if (!unit(o, path, r.unit,
-                  {"address", "number", "mac", "fmi", "mask", "gateway", "dhcp", "baud", "antenna"}))
+                  {"address", "number", "mac", "fmi", "mask", "gateway", "dhcp", "baud", "antenna", "links"}))
             return false;
+        if (o.contains("links")) {
+            const QJsonValue v = o["links"];
+            QStringList links;
+            for (const QJsonValue &item : v.toArray()) {
+                const QString link = item.toString();
+                if (!item.isString() || !QStringList{"ip", "serial", "usb"}.contains(link) || links.contains(link))
+                    return fail(path + ".links", QStringLiteral("list of \"ip\", \"serial\", \"usb\" expected"));
+                links << link;
+            }
+            if (!v.isArray() || links.isEmpty())
+                return fail(path + ".links", QStringLiteral("list of \"ip\", \"serial\", \"usb\" expected"));
+            r.links = links;
+        }
         std::optional<quint32> address;
         if (!ipv4(o["address"], path + ".address", address) ||
             !integer(o["number"], path + ".number", r.number, 1, 128) ||

@@ -6,7 +6,7 @@
 //     {
 //       "address": "127.0.0.5", "number": 3, "mac": "02:52:53:00:00:05",
 //       "version": "Reader A 5.85", "bootVersion": "Boot 1.2", "updateVersion": "Reader A 5.90",
-//       "fmi": false, "protection": true,
+//       "fmi": false, "protection": true, "links": ["ip", "serial", "usb"],
 //       "mask": "255.255.255.0", "gateway": "0.0.0.0", "dhcp": false, "baud": 57600,
 //       "pages": { "1": "000A00090000", "2": "00000003", "3": {"text": "VBR"}, "4": "1000",
 //                  "8": "635E", "9": {"text": "wifi"} },
@@ -25,6 +25,7 @@
 #include <QDateTime>
 #include <QHostAddress>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <optional>
@@ -56,6 +57,9 @@ struct ScenarioReader {
     std::optional<quint32> gateway;
     std::optional<bool> dhcp;
     std::optional<int> baud;
+    // The links this reader is reachable on: "ip" (TCP, UDP, Telnet), "serial" (a
+    // pseudo-terminal), "usb" (the HID bridge); unset: the fleet's own choice.
+    std::optional<QStringList> links;
     ScenarioUnit unit;
     std::optional<ScenarioUnit> antenna;
 };

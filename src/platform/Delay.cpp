@@ -4,7 +4,8 @@
 #include <QTimer>
 
 namespace {
-bool quitRequested = false;
+// Each thread that runs a tool (the fleet runs one per IP reader) has its own waits.
+thread_local bool quitRequested = false;
 constexpr int kElapsed = 1;
 } // namespace
 
@@ -32,7 +33,7 @@ bool QuitRequested()
 
 NestedWaits &NestedWaits::instance()
 {
-    static NestedWaits waits;
+    thread_local NestedWaits waits;
     return waits;
 }
 

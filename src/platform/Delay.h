@@ -12,7 +12,7 @@ bool Delay(int ms);
 // True after a quit request ended a wait, until a later wait runs to its end.
 bool QuitRequested();
 
-// Counts the waits in progress (Delay and any other nested loop that waits for a reader).
+// Counts the waits in progress in the calling thread (Delay and any other nested loop that waits for a reader).
 // Work that must not run in the middle of a wait (the idle handler) is held until
 // allEnded().
 class NestedWaits : public QObject {

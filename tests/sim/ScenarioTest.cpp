@@ -30,6 +30,9 @@ TEST(Scenario, RefusedValuesPointAtTheirLine)
         {"{\"readers\": [\n {\"pages\": {\n   \"5\": \"00\"}}\n]}", "fleet.json:3: readers[0].pages.5:"},
         {"{\"readers\": [\n {\"verison\": \"x\"}\n]}", "fleet.json:2: readers[0].verison: unknown key"},
         {"{\"readers\": 5}", "fleet.json:1: readers:"},
+        {"{\"readers\": [\n {\"links\": [\"ip\", \"wifi\"]}\n]}", "fleet.json:2: readers[0].links:"},
+        {"{\"readers\": [\n {\"links\": []}\n]}", "fleet.json:2: readers[0].links:"},
+        {"{\"readers\": [\n {\"links\": \"ip\"}\n]}", "fleet.json:2: readers[0].links:"},
     };
     for (const Case &c : cases) {
         QString error;
@@ -82,4 +85,38 @@ TEST(Scenario, SetsReadersTheirKindsPagesCardsAndAntennas)
     EXPECT_EQ(ToolSide::status(t.ask(0, 0x55)), 0x90);
     EXPECT_EQ(ToolSide::data(t.ask(4, 0x28)).left(3), QByteArray::fromHex("1F0105"));
     EXPECT_EQ(ToolSide::data(t.ask(132, 0x15)), QByteArray("Mini A 5.80"));
+}
+
+TEST(Scenario, GivesEachReaderItsOwnLinks)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("parc.json");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({ "readers": [
+      { "version": "Reader V5.74 Mifare" },
+      { "version": "Mini N 5.24", "links": ["serial"] },
+      { "version": "Reader A 5.85", "links": ["ip", "serial"] } ] })");
+    f.close();
+    sim::FleetOptions o = fleetOptions("127.0.56.2");
+    o.scenarioPath = path;
+    sim::Fleet fleet;
+    QString error;
+    ASSERT_TRUE(fleet.start(o, &error)) << error.toStdString();
+    ASSERT_EQ(fleet.size(), 3);
+    EXPECT_TRUE(fleet.reader(1)->ipOnline());
+    EXPECT_TRUE(fleet.reader(1)->ptyPath().isEmpty());
+    EXPECT_FALSE(fleet.reader(2)->ipOnline());
+    EXPECT_FALSE(fleet.reader(2)->ptyPath().isEmpty());
+    EXPECT_TRUE(fleet.reader(3)->ipOnline());
+    EXPECT_FALSE(fleet.reader(3)->ptyPath().isEmpty());
+
+    // A USB reader needs the HID bridge.
+    QFile g(path);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(R"({ "readers": [ { "links": ["usb"] } ] })");
+    g.close();
+    sim::Fleet noBridge;
+    EXPECT_FALSE(noBridge.start(o, &error));
+    EXPECT_TRUE(error.contains("USB")) << error.toStdString();
 }

@@ -1,0 +1,96 @@
+#include "FleetCli.h"
+
+#include <QJsonDocument>
+
+#include "ReaderSession.h"
+#include "platform/SerialPorts.h"
+
+namespace cli {
+
+std::optional<ParsedArgs> FleetOptions(Context &ctx, const char *command, std::initializer_list<OptionSpec> specs,
+                                       int positionals, int &exit)
+{
+    QString error;
+    auto parsed = ParseOptions(ctx.args, specs, error);
+    if (!parsed) {
+        exit = ctx.usageError(QStringLiteral("%1 : %2").arg(QLatin1String(command), error));
+        return std::nullopt;
+    }
+    if (parsed->positionals.size() > positionals) {
+        exit = ctx.usageError(QStringLiteral("%1 : argument inattendu : %2")
+                                  .arg(QLatin1String(command), parsed->positionals.value(positionals)));
+        return std::nullopt;
+    }
+    if (parsed->positionals.size() < positionals) {
+        exit = ctx.usageError(QStringLiteral("%1 : fichier attendu").arg(QLatin1String(command)));
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+std::optional<fleet::Target> LinkTarget(Context &ctx, int &exit)
+{
+    const GlobalOptions &g = ctx.global;
+    fleet::Target t;
+    t.number = g.reader >= 0 ? g.reader : 1;
+    if (!g.ip.isEmpty()) {
+        t.link = LINK_IP;
+        t.address = g.ip;
+        return t;
+    }
+    if (!g.com.isEmpty()) {
+        const int com = ComNumberFor(g.com);
+        if (com <= 0) {
+            exit = ctx.usageError(QStringLiteral("port série inconnu : %1").arg(g.com));
+            return std::nullopt;
+        }
+        t.link = com;
+        t.port = SerialPorts::pathFor(com);
+        return t;
+    }
+    if (g.usb) {
+        t.link = LINK_USB;
+        return t;
+    }
+    return std::nullopt;
+}
+
+std::vector<fleet::Outcome> RunOnReaders(Context &ctx, const QList<fleet::Target> &targets, const fleet::Job &job,
+                                         int parallel)
+{
+    fleet::Runner runner;
+    runner.choice.protection = !ctx.global.noSync;
+    runner.parallel = parallel;
+    const bool pages = ctx.global.log != LogChoice::Main;
+    QObject::connect(&runner, &fleet::Runner::progress, &runner, [&](int i, const QString &line) {
+        if (pages || !line.startsWith(QLatin1String("lecture ")))
+            ctx.err << targets[i].label() << " : " << line << Qt::endl;
+    });
+    QObject::connect(&runner, &fleet::Runner::done, &runner, [&](int i, const fleet::Outcome &o) {
+        ctx.err << targets[i].label() << " : "
+                << (o.ok ? QStringLiteral("terminé") : QStringLiteral("échec : ") + o.error)
+                << QStringLiteral(" (%1 s)").arg(double(o.elapsedMs) / 1000.0, 0, 'f', 2) << Qt::endl;
+    });
+    return runner.run(targets, job);
+}
+
+void PrintJson(Context &ctx, const QJsonObject &o)
+{
+    ctx.out << QJsonDocument(o).toJson(QJsonDocument::Indented);
+    ctx.out.flush();
+}
+
+int ParallelOption(Context &ctx, const ParsedArgs &args, int byDefault, int &exit)
+{
+    if (!args.has("--parallel"))
+        return byDefault;
+    bool ok = false;
+    const int n = args.value("--parallel").toInt(&ok);
+    if (!ok || n < 1 || n > 64) {
+        exit = ctx.usageError(QStringLiteral("--parallel : 1 à 64 (%1)").arg(args.value("--parallel")));
+        return 0;
+    }
+    return n;
+}
+
+} // namespace cli

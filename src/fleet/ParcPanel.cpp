@@ -1,0 +1,276 @@
+#include "fleet/ParcPanel.h"
+
+#include <QJsonDocument>
+
+#include "fleet/Apply.h"
+#include "fleet/Profile.h"
+#include "ui/Dialogs.h"
+
+namespace fleet {
+
+namespace {
+
+const QStringList kHeaders = {"Lecteur", "Liaison", "Type", "Version", "Configuration", "Progression"};
+
+} // namespace
+
+ParcPanel::ParcPanel(ui::Dialogs &dialogs, QObject *parent) : QObject(parent), dialogs_(dialogs)
+{
+    setObjectName(QStringLiteral("ParcPanel"));
+    gParc.setFixedRows(1);
+    gParc.setRow(0, kHeaders);
+    const std::pair<ui::Button *, bool (ParcPanel::*)()> handlers[] = {
+        {&bParcInventaire, &ParcPanel::bParcInventaireClick},
+        {&bParcSauverInventaire, &ParcPanel::bParcSauverInventaireClick},
+        {&bParcSauverProfil, &ParcPanel::bParcSauverProfilClick},
+        {&bParcChoisirProfil, &ParcPanel::bParcChoisirProfilClick},
+        {&bParcAppliquer, &ParcPanel::bParcAppliquerClick}};
+    for (const auto &[button, handler] : handlers)
+        connect(button, &ui::Control::clicked, this, [this, handler = handler] { (this->*handler)(); });
+    EnableButtons(true);
+}
+
+void ParcPanel::Log(const QString &line)
+{
+    mParc.append(line);
+}
+
+void ParcPanel::EnableButtons(bool on)
+{
+    const bool any = !records_.isEmpty();
+    bParcInventaire.setEnabled(on);
+    bParcSauverInventaire.setEnabled(on && any);
+    bParcSauverProfil.setEnabled(on && any);
+    bParcChoisirProfil.setEnabled(on);
+    bParcAppliquer.setEnabled(on && any && !profile_.isEmpty());
+}
+
+std::vector<Outcome> ParcPanel::Run(const QList<int> &rows, const Job &job)
+{
+    QList<Target> targets;
+    for (int row : rows)
+        targets << targets_[row];
+    Runner runner;
+    runner.parallel = seParcParallel.value();
+    connect(&runner, &Runner::progress, this, [&](int i, const QString &line) {
+        gParc.setCell(rows[i] + 1, ColProgress, line);
+    });
+    connect(&runner, &Runner::done, this, [&](int i, const Outcome &o) {
+        gParc.setCell(rows[i] + 1, ColProgress, o.ok ? QStringLiteral("terminé") : QStringLiteral("échec"));
+        Log(QStringLiteral("%1 : %2").arg(targets[i].label(), o.ok ? QStringLiteral("terminé") : o.error));
+    });
+    return runner.run(targets, job);
+}
+
+bool ParcPanel::RunInventory()
+{
+    ListageChoice choice;
+    choice.usb = cbParcUsb.checked();
+    choice.com = cbParcCom.checked();
+    choice.ip = cbParcIp.checked();
+    Log(QStringLiteral("Inventaire : listage..."));
+    const QList<Target> found = Discover(choice);
+    Log(QStringLiteral("Listage : %1 lecteur(s)").arg(found.size()));
+    targets_ = found;
+    records_.clear();
+    for (const Target &t : found)
+        records_ << t.linkJson();
+    ShowRows();
+    QList<int> rows;
+    for (int i = 0; i < targets_.size(); ++i)
+        rows << i;
+    const std::vector<Outcome> outcomes = Run(rows, ReadoutJob());
+    records_ = Records(targets_, outcomes);
+    ShowRows();
+    bool ok = !targets_.isEmpty();
+    for (const Outcome &o : outcomes)
+        ok = ok && o.ok;
+    Log(QStringLiteral("Inventaire terminé"));
+    return ok;
+}
+
+bool ParcPanel::bParcInventaireClick()
+{
+    if (running_ || !bParcInventaire.enabled())
+        return false;
+    running_ = true;
+    EnableButtons(false);
+    const bool ok = RunInventory();
+    running_ = false;
+    EnableButtons(true);
+    return ok;
+}
+
+void ParcPanel::SetReaders(const QList<Target> &targets, const QList<QJsonObject> &records)
+{
+    targets_ = targets;
+    records_ = records;
+    ShowRows();
+    EnableButtons(!running_);
+}
+
+void ParcPanel::ShowRows()
+{
+    QList<QStringList> rows{kHeaders};
+    QStringList labels;
+    for (int i = 0; i < targets_.size(); ++i) {
+        const QJsonObject &r = records_.value(i);
+        const QString version = r.contains("error") ? QStringLiteral("erreur : ") + r["error"].toString()
+                                                    : r["version"].toString();
+        rows << QStringList{QStringLiteral("lecteur %1").arg(targets_[i].number), targets_[i].linkText(),
+                            r["kind"].toString(), version, QString(), gParc.cell(i + 1, ColProgress)};
+        labels << targets_[i].label();
+    }
+    gParc.setCells(rows);
+    if (cbxgParc.items() != labels) {
+        cbxgParc.setItems(labels);
+        for (int i = 0; i < labels.size(); ++i)
+            cbxgParc.setChecked(i, true);
+    }
+    cbParcLecteur.setItems(labels);
+    cbParcLecteur.setItemIndex(labels.isEmpty() ? -1 : 0);
+    CompareRows();
+}
+
+void ParcPanel::CompareRows()
+{
+    for (int i = 0; i < records_.size(); ++i) {
+        const QJsonObject &r = records_[i];
+        QString text;
+        if (profile_.isEmpty() || r.contains("error") || !r.contains("options")) {
+            text = QString();
+        } else {
+            QString why;
+            if (!Fits(profile_, r, &why)) {
+                text = QStringLiteral("incompatible : ") + why;
+            } else {
+                const QList<Difference> d = Compare(r, profile_);
+                QStringList fields;
+                for (const Difference &x : d)
+                    fields << x.field;
+                text = d.isEmpty() ? QStringLiteral("conforme")
+                                   : QStringLiteral("différent : ") + fields.join(QStringLiteral(", "));
+            }
+        }
+        gParc.setCell(i + 1, ColConfig, text);
+    }
+}
+
+bool ParcPanel::SaveInventory(const QString &path)
+{
+    QString error;
+    const QByteArray text = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ? InventoryCsv(records_)
+                                                                                       : InventoryJson(records_);
+    if (!WriteFileAtomically(path, text, &error)) {
+        Log(QStringLiteral("Inventaire non enregistré : %1").arg(error));
+        return false;
+    }
+    Log(QStringLiteral("Inventaire enregistré : %1").arg(path));
+    return true;
+}
+
+bool ParcPanel::bParcSauverInventaireClick()
+{
+    const std::optional<QString> path = dialogs_.saveFile(
+        {QStringLiteral("Sauver l'inventaire"), QStringLiteral("inventaire.json"),
+         QStringLiteral("Inventaire (*.json);;Tableur (*.csv)"), QStringLiteral("json"), {}});
+    return path && SaveInventory(*path);
+}
+
+bool ParcPanel::SaveProfile(int row, const QString &path)
+{
+    const QJsonObject &r = records_.value(row);
+    if (row < 0 || row >= records_.size() || !r.contains("options")) {
+        Log(QStringLiteral("Profil : ce lecteur n'a pas été lu"));
+        return false;
+    }
+    QString error;
+    if (!WriteFileAtomically(path, QJsonDocument(ProfileOf(r, false)).toJson(QJsonDocument::Indented), &error)) {
+        Log(QStringLiteral("Profil non enregistré : %1").arg(error));
+        return false;
+    }
+    Log(QStringLiteral("Profil enregistré : %1 (%2)").arg(path, targets_[row].label()));
+    return true;
+}
+
+bool ParcPanel::bParcSauverProfilClick()
+{
+    const std::optional<QString> path =
+        dialogs_.saveFile({QStringLiteral("Sauver un profil"), QStringLiteral("profil.json"),
+                           QStringLiteral("Profil (*.json)"), QStringLiteral("json"), {}});
+    return path && SaveProfile(cbParcLecteur.itemIndex(), *path);
+}
+
+bool ParcPanel::LoadProfileFile(const QString &path)
+{
+    QString error;
+    const std::optional<QJsonObject> p = LoadProfile(path, &error);
+    if (!p) {
+        Log(QStringLiteral("Profil refusé : %1").arg(error));
+        return false;
+    }
+    profile_ = *p;
+    eParcProfil.setText(path);
+    Log(QStringLiteral("Profil : %1").arg(path));
+    CompareRows();
+    EnableButtons(!running_);
+    return true;
+}
+
+bool ParcPanel::bParcChoisirProfilClick()
+{
+    const std::optional<QString> path = dialogs_.openFile(
+        {QStringLiteral("Choisir un profil"), eParcProfil.text(), QStringLiteral("Profil (*.json)"), {}, {}});
+    return path && LoadProfileFile(*path);
+}
+
+bool ParcPanel::ApplyToChecked()
+{
+    QList<int> rows;
+    for (int i = 0; i < targets_.size(); ++i)
+        if (cbxgParc.isChecked(i))
+            rows << i;
+    if (rows.isEmpty() || profile_.isEmpty())
+        return false;
+    ApplyOptions options;
+    options.backupDir = eParcSauvegardes.text();
+    const std::vector<Outcome> outcomes = Run(rows, ApplyJob(profile_, options));
+    bool ok = true;
+    for (int i = 0; i < rows.size(); ++i) {
+        const Outcome &o = outcomes[size_t(i)];
+        const QString result = o.record["result"].toString();
+        gParc.setCell(rows[i] + 1, ColProgress, result.isEmpty() ? QStringLiteral("erreur") : result);
+        if (o.record.contains("backup"))
+            Log(QStringLiteral("%1 : sauvegarde %2").arg(targets_[rows[i]].label(), o.record["backup"].toString()));
+        if (o.ok)
+            gParc.setCell(rows[i] + 1, ColConfig, QStringLiteral("conforme"));
+        ok = ok && o.ok;
+    }
+    return ok;
+}
+
+bool ParcPanel::bParcAppliquerClick()
+{
+    if (running_ || !bParcAppliquer.enabled())
+        return false;
+    int checked = 0;
+    for (int i = 0; i < cbxgParc.count(); ++i)
+        checked += cbxgParc.isChecked(i) ? 1 : 0;
+    if (checked == 0)
+        return false;
+    ui::MessageRequest question;
+    question.kind = ui::MessageKind::Confirmation;
+    question.title = QStringLiteral("Parc");
+    question.text = QStringLiteral("Appliquer le profil à %1 lecteur(s) ?").arg(checked);
+    question.buttons = ui::DialogButton::Yes | ui::DialogButton::No;
+    if (dialogs_.message(question) != ui::DialogButton::Yes)
+        return false;
+    running_ = true;
+    EnableButtons(false);
+    const bool ok = ApplyToChecked();
+    running_ = false;
+    EnableButtons(true);
+    return ok;
+}
+
+} // namespace fleet

@@ -1,0 +1,88 @@
+#pragma once
+// The "Parc" tab: the site's readers in a table (reader, link, kind, version, configuration
+// compared with a chosen profile, progress), and the fleet jobs on them: the inventory
+// (Listage then readout of each reader), saving the inventory, saving a profile from the
+// selected reader, applying a profile to the checked readers. The same engine as readerctl
+// inventory and readerctl config.
+//
+// It drives tools of its own (one per reader), so it is built by the front end beside the
+// main window's engine, as a child of the window class (its controls are the window's).
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+
+#include <vector>
+
+#include "fleet/Inventory.h"
+#include "fleet/Target.h"
+#include "ui/Controls.h"
+
+namespace ui {
+class Dialogs;
+}
+
+namespace fleet {
+
+class ParcPanel : public QObject {
+    Q_OBJECT
+public:
+    ParcPanel(ui::Dialogs &dialogs, QObject *parent);
+
+    enum Column { ColReader, ColLink, ColKind, ColVersion, ColConfig, ColProgress, ColumnCount };
+
+    ui::TabSheet tsParc{this, "tsParc", "Parc"};
+    ui::CheckBox cbParcUsb{this, "cbParcUsb", "USB"};
+    ui::CheckBox cbParcCom{this, "cbParcCom", "COM"};
+    ui::CheckBox cbParcIp{this, "cbParcIp", "IP", true};
+    ui::SpinEdit seParcParallel{this, "seParcParallel", 8, 1, 64};
+    ui::Button bParcInventaire{this, "bParcInventaire", "Inventaire"};
+    ui::Button bParcSauverInventaire{this, "bParcSauverInventaire", "Sauver l'inventaire"};
+    // The table, a header row then one row per reader.
+    ui::Grid gParc{this, "gParc", 1, ColumnCount};
+    // The readers a profile is applied to.
+    ui::CheckGroup cbxgParc{this, "cbxgParc", "Lecteurs cochés"};
+    // The reader a profile is saved from.
+    ui::ComboBox cbParcLecteur{this, "cbParcLecteur"};
+    ui::Button bParcSauverProfil{this, "bParcSauverProfil", "Sauver un profil"};
+    ui::Edit eParcProfil{this, "eParcProfil", ""};
+    ui::Button bParcChoisirProfil{this, "bParcChoisirProfil", "Profil..."};
+    ui::Button bParcAppliquer{this, "bParcAppliquer", "Appliquer le profil"};
+    ui::Edit eParcSauvegardes{this, "eParcSauvegardes", "sauvegardes"};
+    ui::Memo mParc{this, "mParc"};
+
+    // --- Handlers of the buttons (the dialogs ask for the files); what they did.
+    bool bParcInventaireClick();
+    bool bParcSauverInventaireClick();
+    bool bParcSauverProfilClick();
+    bool bParcChoisirProfilClick();
+    bool bParcAppliquerClick();
+
+    // --- The jobs with their inputs given.
+    // The Listage on the links checked, then the readout of every reader found.
+    bool RunInventory();
+    // Readers read elsewhere (tests, an inventory file).
+    void SetReaders(const QList<Target> &targets, const QList<QJsonObject> &records);
+    bool SaveInventory(const QString &path);
+    bool SaveProfile(int row, const QString &path);
+    bool LoadProfileFile(const QString &path);
+    // Applies the profile to the checked readers; false when one failed or refused.
+    bool ApplyToChecked();
+
+    const QList<Target> &targets() const { return targets_; }
+    const QList<QJsonObject> &records() const { return records_; }
+
+private:
+    void Log(const QString &line);
+    void ShowRows();
+    void CompareRows();
+    void EnableButtons(bool on);
+    std::vector<Outcome> Run(const QList<int> &rows, const Job &job);
+
+    ui::Dialogs &dialogs_;
+    QList<Target> targets_;
+    QList<QJsonObject> records_;
+    QJsonObject profile_;
+    bool running_ = false;
+};
+
+} // namespace fleet

@@ -1,0 +1,84 @@
+// The "Parc" tab's engine: the table of the readers read, the configuration column against a
+// chosen profile, the profile saved from the selected reader, the profile applied to the
+// checked readers with a progress cell per reader and a backup per written reader.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "fleet/Inventory.h"
+#include "fleet/ParcPanel.h"
+#include "support/WindowTest.h"
+
+namespace {
+
+class Parc : public WindowTest {};
+
+TEST_F(Parc, ComparesWithAProfileAndAppliesItToTheCheckedReaders)
+{
+    QTemporaryDir dir;
+    const QString scenario = dir.filePath("parc.json");
+    {
+        QFile f(scenario);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({ "readers": [ {}, { "pages": { "3": {"text": "RRR"} } }, { "pages": { "3": {"text": "BBB"} } } ] })");
+    }
+    startReaders("127.0.153.2", [&](sim::FleetOptions &o) { o.scenarioPath = scenario; });
+    ToolSettings::setCurrent(settings);
+    QList<fleet::Target> targets;
+    for (int i = 0; i < 3; ++i) {
+        fleet::Target t;
+        t.address = QStringLiteral("127.0.153.%1").arg(i + 2);
+        t.number = i + 1;
+        targets << t;
+    }
+    fleet::Runner runner;
+    const auto outcomes = runner.run(targets, fleet::ReadoutJob());
+
+    fleet::ParcPanel parc(dialogs, nullptr);
+    EXPECT_FALSE(parc.bParcAppliquer.enabled());
+    parc.SetReaders(targets, fleet::Records(targets, outcomes));
+    ASSERT_EQ(parc.gParc.rowCount(), 4);
+    EXPECT_EQ(parc.gParc.row(0), (QStringList{"Lecteur", "Liaison", "Type", "Version", "Configuration", "Progression"}));
+    EXPECT_EQ(parc.gParc.row(2).mid(0, 4),
+              (QStringList{"lecteur 2", "IP 127.0.153.3", "gros", "Reader V5.74 Mifare"}));
+    EXPECT_EQ(parc.cbxgParc.count(), 3);
+    EXPECT_TRUE(parc.bParcSauverProfil.enabled());
+
+    // The profile of the first reader: the others differ by their LEDs.
+    const QString profile = dir.filePath("profil.json");
+    dialogs.answer(profile);
+    parc.cbParcLecteur.setItemIndex(0);
+    ASSERT_TRUE(parc.bParcSauverProfilClick());
+    dialogs.answer(profile);
+    ASSERT_TRUE(parc.bParcChoisirProfilClick());
+    EXPECT_EQ(parc.eParcProfil.text(), profile);
+    EXPECT_EQ(parc.gParc.cell(1, fleet::ParcPanel::ColConfig), "conforme");
+    EXPECT_EQ(parc.gParc.cell(2, fleet::ParcPanel::ColConfig), "différent : leds");
+    EXPECT_EQ(parc.gParc.cell(3, fleet::ParcPanel::ColConfig), "différent : leds");
+    EXPECT_TRUE(parc.bParcAppliquer.enabled());
+
+    // Applied to the first two only.
+    parc.cbxgParc.setChecked(2, false);
+    parc.eParcSauvegardes.setText(dir.filePath("sauvegardes"));
+    dialogs.answer(ui::DialogButton::Yes);
+    EXPECT_TRUE(parc.bParcAppliquerClick());
+    EXPECT_EQ(parc.gParc.cell(1, fleet::ParcPanel::ColProgress), "inchangé");
+    EXPECT_EQ(parc.gParc.cell(2, fleet::ParcPanel::ColProgress), "modifié");
+    EXPECT_EQ(parc.gParc.cell(2, fleet::ParcPanel::ColConfig), "conforme");
+    EXPECT_EQ(parc.gParc.cell(3, fleet::ParcPanel::ColConfig), "différent : leds");
+    EXPECT_EQ(fleet->reader(2)->core().unit(0).pages().read(3).value(), QByteArray("VBR"));
+    EXPECT_EQ(fleet->reader(3)->core().unit(0).pages().read(3).value(), QByteArray("BBB"));
+    const QStringList backups = QDir(dir.filePath("sauvegardes")).entryList({"*.json"}, QDir::Files);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(backups.first().startsWith("02-52-53-00-00-02_"));
+    EXPECT_FALSE(parc.mParc.lines().filter("IP 127.0.153.3 - lecteur 2 : sauvegarde ").isEmpty());
+
+    // An inventory file written through its dialog.
+    dialogs.answer(dir.filePath("inventaire.csv"));
+    EXPECT_TRUE(parc.bParcSauverInventaireClick());
+    EXPECT_TRUE(QFile::exists(dir.filePath("inventaire.csv")));
+}
+
+} // namespace
