@@ -6,15 +6,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QSpinBox>
-#include <QLineEdit>
-#include <QCheckBox>
-#include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -77,8 +74,10 @@ QWidget *ReadWriteGroup(tools::ToolsPanel &t, QWidget *parent)
     grid->addWidget(CheckBox(t.cbStopFail, group), 2, 0);
     grid->addWidget(CheckBox(t.cbEndSound, group), 2, 1);
     grid->addWidget(CheckBox(t.cbrwGrid, group), 3, 0);
-    const std::pair<const char *, ui::Label *> counters[] = {
-        {"écritures ok", &t.cWOk}, {"écritures err", &t.cWErr}, {"lectures ok", &t.cROk}, {"lectures err", &t.cRErr}};
+    const std::pair<const char *, ui::Label *> counters[] = {{"écritures ok", &t.cWOk},
+                                                             {"écritures err", &t.cWErr},
+                                                             {"lectures ok", &t.cROk},
+                                                             {"lectures err", &t.cRErr}};
     int row = 4;
     for (const auto &[caption, label] : counters) {
         grid->addWidget(new QLabel(QString::fromUtf8(caption), group), row, 0);
