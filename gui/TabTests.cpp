@@ -90,7 +90,8 @@ QWidget *ReadWriteGroup(tools::ToolsPanel &t, QWidget *parent)
     cells->horizontalHeader()->setDefaultSectionSize(12);
     cells->verticalHeader()->setDefaultSectionSize(12);
     cells->setFixedSize(16 * 12 + 4, 16 * 12 + 4);
-    bind::grid(t.rwGrid, cells, [&t](int r, int c) {
+    // The text of a cell is its colour; the cells are painted again as the test marks them.
+    const auto colour = [&t](int r, int c) {
         const QString mark = t.rwGrid.cell(r, c);
         if (mark == QLatin1String("W"))
             return QColor(Qt::blue);
@@ -99,6 +100,13 @@ QWidget *ReadWriteGroup(tools::ToolsPanel &t, QWidget *parent)
         if (mark == QLatin1String("R"))
             return QColor(Qt::red);
         return QColor();
+    };
+    bind::grid(t.rwGrid, cells, colour);
+    QObject::connect(&t.rwGrid, &ui::Grid::cellChanged, cells, [cells, colour](int r, int c) {
+        if (QTableWidgetItem *item = cells->item(r, c)) {
+            const QColor painted = colour(r, c);
+            item->setBackground(painted.isValid() ? QBrush(painted) : QBrush());
+        }
     });
     grid->addWidget(cells, 0, 2, 8, 1);
     return group;
