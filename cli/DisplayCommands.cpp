@@ -52,8 +52,9 @@ int RunDisplay(Context &ctx)
         return ctx.usageError(QStringLiteral("display : text, send-file, show ou delete attendu"));
     const QString action = ctx.args.takeFirst();
     int exit = kExitOk;
-    const auto a = Options(ctx, QStringLiteral("display ") + action,
-                           {{"--color", true}, {"--time", true}, {"--remote", true}, {"--chunk", true}}, exit, 1, 1);
+    const auto a =
+        Options(ctx, QStringLiteral("display ") + action,
+                {{"--color", true}, {"--time", true}, {"--remote", true}, {"--chunk", true}}, exit, 1, 1);
     if (!a)
         return exit;
     const QString arg = a->positionals.first();
@@ -65,7 +66,8 @@ int RunDisplay(Context &ctx)
     const QStringList colours{QStringLiteral("vert"), QStringLiteral("rouge"), QStringLiteral("bleu")};
     const int colour = a->has("--color") ? int(colours.indexOf(a->value("--color"))) : 0;
     if (colour < 0)
-        return ctx.usageError(QStringLiteral("display : couleur inconnue : %1 (vert|rouge|bleu)").arg(a->value("--color")));
+        return ctx.usageError(
+            QStringLiteral("display : couleur inconnue : %1 (vert|rouge|bleu)").arg(a->value("--color")));
     if (action == QLatin1String("text") && arg.size() > 250)
         return ctx.usageError(QStringLiteral("display : texte trop long (250 caractères au plus)"));
     if (action == QLatin1String("send-file") && !QFileInfo(arg).isFile())
@@ -89,7 +91,9 @@ int RunDisplay(Context &ctx)
             t.chunkSize.setValue(*chunk);
             ok = t.bSendFileClick();
             if (ok)
-                ctx.out << QStringLiteral("fichier stocké : %1 (%2 morceaux)\n").arg(t.remotePath.text()).arg(t.jpFile.position());
+                ctx.out << QStringLiteral("fichier stocké : %1 (%2 morceaux)\n")
+                               .arg(t.remotePath.text())
+                               .arg(t.jpFile.position());
         } else if (action == QLatin1String("show")) {
             t.picturePath.setText(arg);
             t.pictureSeconds.setValue(*time);
@@ -101,7 +105,9 @@ int RunDisplay(Context &ctx)
                 scripted->answer(ui::DialogButton::Yes);
             ok = t.bDelFileClick();
         }
-        return ok ? kExitOk : ctx.failure(QStringLiteral("display %1 : le lecteur n'a pas accepté la commande").arg(action));
+        return ok ? kExitOk
+                  : ctx.failure(
+                        QStringLiteral("display %1 : le lecteur n'a pas accepté la commande").arg(action));
     });
 }
 
@@ -154,11 +160,13 @@ int RunClock(Context &ctx)
         if (a->has("--now") == !a->positionals.isEmpty())
             return ctx.usageError(QStringLiteral("clock set : --now ou une date et heure"));
         if (!a->positionals.isEmpty()) {
-            when = QDateTime::fromString(a->positionals.first().trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            when = QDateTime::fromString(a->positionals.first().trimmed(),
+                                         QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             if (!when.isValid())
                 when = QDateTime::fromString(a->positionals.first().trimmed(), Qt::ISODate);
             if (!when.isValid() || when.date().year() < 2000 || when.date().year() > 2255)
-                return ctx.usageError(QStringLiteral("clock set : date et heure invalides : %1").arg(a->positionals.first()));
+                return ctx.usageError(
+                    QStringLiteral("clock set : date et heure invalides : %1").arg(a->positionals.first()));
         }
     }
     return OnReader(ctx, [&](TfPrincipale &form) -> int {
@@ -187,8 +195,8 @@ int RunClock(Context &ctx)
     });
 }
 
-const SubcommandRegistration display({"display", "texte, fichiers et images des lecteurs à afficheur", kDisplayUsage,
-                                      RunDisplay});
+const SubcommandRegistration display({"display", "texte, fichiers et images des lecteurs à afficheur",
+                                      kDisplayUsage, RunDisplay});
 const SubcommandRegistration passages({"passages", "passages enregistrés en mode dégradé", kPassagesUsage,
                                        RunPassages});
 const SubcommandRegistration clock({"clock", "horloge du lecteur", kClockUsage, RunClock});

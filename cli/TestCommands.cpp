@@ -17,7 +17,8 @@ using diag::NumberOption;
 using diag::OnReader;
 using diag::Options;
 
-const char kTestUsage[] = R"(Usage : readerctl test rw|echo|loop (--ip ADRESSE | --com PORT | --usb) [--reader N] [options]
+const char kTestUsage[] =
+    R"(Usage : readerctl test rw|echo|loop (--ip ADRESSE | --com PORT | --usb) [--reader N] [options]
 
   rw     test lecture/écriture carte (« Tests R/W ») : une carte doit être présente
          --count N        paires écriture/lecture (1 à 65535, 20 par défaut)
@@ -63,7 +64,8 @@ int SetLoopCommand(Context &ctx, tools::ToolsPanel &t, const ParsedArgs &a, cons
     const QString item = a.has("--command") ? a.value("--command") : fallback;
     const int index = t.cbTestsBclCde.indexOf(item);
     if (index < 0)
-        return ctx.usageError(QStringLiteral("commande inconnue : %1 (%2)").arg(item, t.cbTestsBclCde.items().join(u'|')));
+        return ctx.usageError(
+            QStringLiteral("commande inconnue : %1 (%2)").arg(item, t.cbTestsBclCde.items().join(u'|')));
     t.cbTestsBclCde.setItemIndex(index);
     return kExitOk;
 }
@@ -89,7 +91,9 @@ int RunRw(Context &ctx, const ParsedArgs &a)
         WaitFor([&t] { return !t.rwTestRunning(); }, 4 * 3600 * 1000);
         const tools::RwTestState &s = t.rwTest;
         if (ctx.global.json)
-            diag::PrintJson(ctx, {{"writeOk", s.writeOk}, {"writeErrors", s.writeErrors}, {"readOk", s.readOk},
+            diag::PrintJson(ctx, {{"writeOk", s.writeOk},
+                                  {"writeErrors", s.writeErrors},
+                                  {"readOk", s.readOk},
                                   {"readErrors", s.readErrors}});
         else
             ctx.out << QStringLiteral("écritures ok %1 erreurs %2 ; lectures ok %3 erreurs %4\n")
@@ -115,9 +119,12 @@ int PrintLoop(Context &ctx, const tools::LoopResult &r, bool fast)
 int RunEcho(Context &ctx, const ParsedArgs &a)
 {
     int exit = kExitOk;
-    const auto count = NumberOption(ctx, a, "--count", QStringLiteral("nombre de tests"), 5, 1, 1000000, exit);
-    const auto length = count ? NumberOption(ctx, a, "--length", QStringLiteral("longueur"), 50, 1, 255, exit) : std::nullopt;
-    const auto delay = length ? NumberOption(ctx, a, "--delay", QStringLiteral("délai"), 10, 0, 180000, exit) : std::nullopt;
+    const auto count =
+        NumberOption(ctx, a, "--count", QStringLiteral("nombre de tests"), 5, 1, 1000000, exit);
+    const auto length =
+        count ? NumberOption(ctx, a, "--length", QStringLiteral("longueur"), 50, 1, 255, exit) : std::nullopt;
+    const auto delay =
+        length ? NumberOption(ctx, a, "--delay", QStringLiteral("délai"), 10, 0, 180000, exit) : std::nullopt;
     if (!delay)
         return exit;
     return OnReader(ctx, [&](TfPrincipale &form) -> int {
@@ -138,8 +145,10 @@ int RunEcho(Context &ctx, const ParsedArgs &a)
 int RunLoop(Context &ctx, const ParsedArgs &a)
 {
     int exit = kExitOk;
-    const auto count = NumberOption(ctx, a, "--count", QStringLiteral("nombre de tests"), 3, 1, 1000000, exit);
-    const auto delay = count ? NumberOption(ctx, a, "--delay", QStringLiteral("délai"), 50, 0, 180000, exit) : std::nullopt;
+    const auto count =
+        NumberOption(ctx, a, "--count", QStringLiteral("nombre de tests"), 3, 1, 1000000, exit);
+    const auto delay =
+        count ? NumberOption(ctx, a, "--delay", QStringLiteral("délai"), 50, 0, 180000, exit) : std::nullopt;
     if (!delay)
         return exit;
     return OnReader(ctx, [&](TfPrincipale &form) -> int {
@@ -162,9 +171,16 @@ int RunTest(Context &ctx)
     const QString kind = ctx.args.takeFirst();
     int exit = kExitOk;
     const auto a = Options(ctx, QStringLiteral("test ") + kind,
-                           {{"--count", true}, {"--min", true}, {"--max", true}, {"--length", true},
-                            {"--delay", true}, {"--udp", false}, {"--mac", true}, {"--command", true},
-                            {"--fast", false}, {"--continue", false}},
+                           {{"--count", true},
+                            {"--min", true},
+                            {"--max", true},
+                            {"--length", true},
+                            {"--delay", true},
+                            {"--udp", false},
+                            {"--mac", true},
+                            {"--command", true},
+                            {"--fast", false},
+                            {"--continue", false}},
                            exit, 0, 0);
     if (!a)
         return exit;
@@ -222,11 +238,13 @@ int RunPlaylist(Context &ctx)
 int RunChronos(Context &ctx)
 {
     int exit = kExitOk;
-    const auto a = Options(ctx, QStringLiteral("chronos"),
-                           {{"--command", true}, {"--count", true}, {"--ins", true}, {"--export", true}}, exit, 0, 0);
+    const auto a =
+        Options(ctx, QStringLiteral("chronos"),
+                {{"--command", true}, {"--count", true}, {"--ins", true}, {"--export", true}}, exit, 0, 0);
     if (!a)
         return exit;
-    const auto count = NumberOption(ctx, *a, "--count", QStringLiteral("nombre de commandes"), 10, 1, 100000, exit);
+    const auto count =
+        NumberOption(ctx, *a, "--count", QStringLiteral("nombre de commandes"), 10, 1, 100000, exit);
     if (!count)
         return exit;
     return OnReader(ctx, [&](TfPrincipale &form) -> int {
@@ -251,11 +269,16 @@ int RunChronos(Context &ctx)
         if (ctx.global.json) {
             QJsonArray list;
             for (const ResponseTimeRecord &r : records)
-                list.append(QJsonObject{{"id", r.mID}, {"comType", r.mCOMTYPE}, {"ins", r.mINS}, {"delay", r.mDELAY}});
+                list.append(QJsonObject{
+                    {"id", r.mID}, {"comType", r.mCOMTYPE}, {"ins", r.mINS}, {"delay", r.mDELAY}});
             QJsonArray summaries;
             for (const tools::DelaySummary &s : tools::SummariseDelays(records))
-                summaries.append(QJsonObject{{"ins", s.ins}, {"count", s.count}, {"p50", s.p50}, {"p95", s.p95},
-                                             {"p99", s.p99}, {"max", s.max}});
+                summaries.append(QJsonObject{{"ins", s.ins},
+                                             {"count", s.count},
+                                             {"p50", s.p50},
+                                             {"p95", s.p95},
+                                             {"p99", s.p99},
+                                             {"max", s.max}});
             QJsonObject o{{"records", list}, {"summaries", summaries}, {"errors", loop.errors}};
             if (const auto average = tools::AverageDelay(records))
                 o["average"] = *average;
@@ -268,14 +291,15 @@ int RunChronos(Context &ctx)
         if (a->has("--export")) {
             t.mChrono.setLines(tools::ChronosExportLines(records));
             if (!t.SaveChronoLines(a->value("--export")))
-                return ctx.failure(QStringLiteral("chronos : écriture impossible : %1").arg(a->value("--export")));
+                return ctx.failure(
+                    QStringLiteral("chronos : écriture impossible : %1").arg(a->value("--export")));
         }
         return loop.errors == 0 ? kExitOk : kExitFailed;
     });
 }
 
-const SubcommandRegistration test({"test", "boucles de test (lecture/écriture carte, écho, commandes)", kTestUsage,
-                                   RunTest});
+const SubcommandRegistration test({"test", "boucles de test (lecture/écriture carte, écho, commandes)",
+                                   kTestUsage, RunTest});
 const SubcommandRegistration playlist({"playlist", "exécuter une liste de commandes CSV", kPlaylistUsage,
                                        RunPlaylist});
 const SubcommandRegistration chronos({"chronos", "temps de réponse d'une boucle de commandes", kChronosUsage,

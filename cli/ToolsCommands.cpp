@@ -7,8 +7,9 @@
 
 namespace cli::diag {
 
-std::optional<ParsedArgs> Options(Context &ctx, const QString &command, std::initializer_list<OptionSpec> specs,
-                                  int &exit, int minPositionals, int maxPositionals)
+std::optional<ParsedArgs> Options(Context &ctx, const QString &command,
+                                  std::initializer_list<OptionSpec> specs, int &exit, int minPositionals,
+                                  int maxPositionals)
 {
     QString error;
     auto a = ParseOptions(ctx.args, specs, error);

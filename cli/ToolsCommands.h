@@ -15,8 +15,9 @@ class TfPrincipale;
 namespace cli::diag {
 
 // The subcommand's options; a usage error is printed and returned in `exit`.
-std::optional<ParsedArgs> Options(Context &ctx, const QString &command, std::initializer_list<OptionSpec> specs,
-                                  int &exit, int minPositionals, int maxPositionals);
+std::optional<ParsedArgs> Options(Context &ctx, const QString &command,
+                                  std::initializer_list<OptionSpec> specs, int &exit, int minPositionals,
+                                  int maxPositionals);
 // A decimal option within [min, max], `fallback` when absent; nothing (and `exit`) when bad.
 std::optional<int> NumberOption(Context &ctx, const ParsedArgs &a, const char *name, const QString &what,
                                 int fallback, int min, int max, int &exit);

@@ -1,18 +1,16 @@
 #include "TabAfficheur.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSpinBox>
-#include <QLineEdit>
-#include <QCheckBox>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include "Binders.h"
 #include "BoundWidgets.h"
@@ -46,7 +44,8 @@ TabAfficheur::TabAfficheur(tools::ToolsPanel &t, QWidget *parent) : QWidget(pare
     pick->addWidget(local, 1);
     auto *browse = new QPushButton(QStringLiteral("..."), file);
     QObject::connect(browse, &QPushButton::clicked, file, [&t, file] {
-        const QString path = QFileDialog::getOpenFileName(file, QStringLiteral("Fichier local à envoyer dans le lecteur"));
+        const QString path =
+            QFileDialog::getOpenFileName(file, QStringLiteral("Fichier local à envoyer dans le lecteur"));
         if (!path.isEmpty())
             t.localFile.setText(path);
     });

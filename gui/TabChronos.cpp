@@ -2,17 +2,17 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSpinBox>
 #include <QLineEdit>
-#include <QCheckBox>
-#include <QPushButton>
 #include <QLineSeries>
 #include <QPlainTextEdit>
-#include <QValueAxis>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include "Binders.h"
 #include "BoundWidgets.h"

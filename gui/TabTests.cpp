@@ -6,15 +6,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QSpinBox>
-#include <QLineEdit>
-#include <QCheckBox>
-#include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -77,8 +74,10 @@ QWidget *ReadWriteGroup(tools::ToolsPanel &t, QWidget *parent)
     grid->addWidget(CheckBox(t.cbStopFail, group), 2, 0);
     grid->addWidget(CheckBox(t.cbEndSound, group), 2, 1);
     grid->addWidget(CheckBox(t.cbrwGrid, group), 3, 0);
-    const std::pair<const char *, ui::Label *> counters[] = {
-        {"écritures ok", &t.cWOk}, {"écritures err", &t.cWErr}, {"lectures ok", &t.cROk}, {"lectures err", &t.cRErr}};
+    const std::pair<const char *, ui::Label *> counters[] = {{"écritures ok", &t.cWOk},
+                                                             {"écritures err", &t.cWErr},
+                                                             {"lectures ok", &t.cROk},
+                                                             {"lectures err", &t.cRErr}};
     int row = 4;
     for (const auto &[caption, label] : counters) {
         grid->addWidget(new QLabel(QString::fromUtf8(caption), group), row, 0);
@@ -91,7 +90,8 @@ QWidget *ReadWriteGroup(tools::ToolsPanel &t, QWidget *parent)
     cells->horizontalHeader()->setDefaultSectionSize(12);
     cells->verticalHeader()->setDefaultSectionSize(12);
     cells->setFixedSize(16 * 12 + 4, 16 * 12 + 4);
-    bind::grid(t.rwGrid, cells, [&t](int r, int c) {
+    // The text of a cell is its colour; the cells are painted again as the test marks them.
+    const auto colour = [&t](int r, int c) {
         const QString mark = t.rwGrid.cell(r, c);
         if (mark == QLatin1String("W"))
             return QColor(Qt::blue);
@@ -100,6 +100,13 @@ QWidget *ReadWriteGroup(tools::ToolsPanel &t, QWidget *parent)
         if (mark == QLatin1String("R"))
             return QColor(Qt::red);
         return QColor();
+    };
+    bind::grid(t.rwGrid, cells, colour);
+    QObject::connect(&t.rwGrid, &ui::Grid::cellChanged, cells, [cells, colour](int r, int c) {
+        if (QTableWidgetItem *item = cells->item(r, c)) {
+            const QColor painted = colour(r, c);
+            item->setBackground(painted.isValid() ? QBrush(painted) : QBrush());
+        }
     });
     grid->addWidget(cells, 0, 2, 8, 1);
     return group;

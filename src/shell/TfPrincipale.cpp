@@ -47,6 +47,8 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
     tools.AddMenuItems(readers.pmReaderActions);
     connect(&events, &engine::Events::firstPageRequested, this,
             [this] { shell.mainPages.setActivePageIndex(0); });
+    connect(&tools, &tools::ToolsPanel::testsPageRequested, this,
+            [this] { shell.mainPages.setActivePage(&tools.tsTests); });
 
     // Frames queued while nothing waits for them, and frames a stopped dispatcher left, are
     // dispatched at the next idle moment.

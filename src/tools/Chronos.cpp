@@ -53,7 +53,8 @@ void ToolsPanel::bMemExportClick()
     mChrono.setLines(ChronosExportLines(FilteredRecords()));
     const QString proposed = DesktopFolder() + QStringLiteral("/chronos-") +
                              Clock::currentTime().toString(QStringLiteral("hhmm")) + QStringLiteral(".csv");
-    const QString path = dialogs().inputBox(QStringLiteral("Enregistrer chronos"), QStringLiteral("path:"), proposed);
+    const QString path =
+        dialogs().inputBox(QStringLiteral("Enregistrer chronos"), QStringLiteral("path:"), proposed);
     if (!SaveChronoLines(QDir::fromNativeSeparators(path)))
         dialogs().error(QStringLiteral("Erreur d'écriture de ") + path);
 }
@@ -72,7 +73,9 @@ void ToolsPanel::bMemGraphClick()
 
 void ToolsPanel::btn14Click()
 {
-    if (dialogs().message({ui::MessageKind::Confirmation, {}, QStringLiteral("effacer toutes les valeurs ?"),
+    if (dialogs().message({ui::MessageKind::Confirmation,
+                           {},
+                           QStringLiteral("effacer toutes les valeurs ?"),
                            ui::DialogButton::Ok | ui::DialogButton::Cancel}) == ui::DialogButton::Cancel)
         return;
     mChrono.clear();

@@ -45,7 +45,8 @@ void ToolsPanel::JvFilenameEdit1Change()
 bool ToolsPanel::SendMessage(const QString &text, int background, int seconds)
 {
     const QByteArray data = MessageData(text, seconds);
-    lastMessageAccepted = SendToReader(kInsDisplay, kShowText, BackgroundLetter(background), data, int(data.size()) - 1).ok;
+    lastMessageAccepted =
+        SendToReader(kInsDisplay, kShowText, BackgroundLetter(background), data, int(data.size()) - 1).ok;
     return lastMessageAccepted;
 }
 
@@ -88,7 +89,9 @@ bool ToolsPanel::bShowPictClick()
 {
     if (!ReaderCheck())
         return false;
-    LogMain(QStringLiteral("Affichage du fichier \"%1\" pendant %2s").arg(picturePath.text()).arg(pictureSeconds.value()));
+    LogMain(QStringLiteral("Affichage du fichier \"%1\" pendant %2s")
+                .arg(picturePath.text())
+                .arg(pictureSeconds.value()));
     const QByteArray path = StringToCp1252(picturePath.text());
     if (SendToReader(kInsDisplay, kShowPicture, quint8(pictureSeconds.value()), path).ok)
         return true;
@@ -98,7 +101,9 @@ bool ToolsPanel::bShowPictClick()
 
 bool ToolsPanel::bDelFileClick()
 {
-    if (dialogs().message({ui::MessageKind::Confirmation, {}, QStringLiteral("Etes vous sur de vouloir supprimer ce fichier ?"),
+    if (dialogs().message({ui::MessageKind::Confirmation,
+                           {},
+                           QStringLiteral("Etes vous sur de vouloir supprimer ce fichier ?"),
                            ui::DialogButton::Yes | ui::DialogButton::Cancel}) != ui::DialogButton::Yes)
         return false;
     if (!ReaderCheck())

@@ -48,8 +48,7 @@ LoopCommand ComposeLoopCommand(const QString &item, int reader)
         c.p2 = quint8(address);
         c.p3 = 8;
     }
-    return {QStringLiteral(":%1:%2:%3:%4")
-                .arg(HexByte(c.ins), HexByte(c.p1), HexByte(c.p2), HexByte(c.P3())),
+    return {QStringLiteral(":%1:%2:%3:%4").arg(HexByte(c.ins), HexByte(c.p1), HexByte(c.p2), HexByte(c.P3())),
             c};
 }
 
@@ -65,7 +64,8 @@ QByteArray ToolsPanel::RandomBytes(int count)
 
 void ToolsPanel::spnEchoLenChange()
 {
-    spnEchoLen.setFontColor(spnEchoLen.value() % 2 ? ui::Color::fromRgb(0xFF0000) : ui::Color::fromRgb(0x000000));
+    spnEchoLen.setFontColor(spnEchoLen.value() % 2 ? ui::Color::fromRgb(0xFF0000)
+                                                   : ui::Color::fromRgb(0x000000));
 }
 
 void ToolsPanel::EndSound()
@@ -84,7 +84,8 @@ LoopResult ToolsPanel::btstEchoClick()
     LoopResult result;
     stopRequested_ = false;
     const int link = port().linkKind();
-    if (!port().IpSocketConnected() && !(link > 0 && port().SerialOpenOn(link)) && !port().UsbReaderAttached())
+    if (!port().IpSocketConnected() && !(link > 0 && port().SerialOpenOn(link)) &&
+        !port().UsbReaderAttached())
         cbEchoUDP.setChecked(true);
     const bool udp = cbEchoUDP.checked();
     if (udp && !macUsable_) {

@@ -56,7 +56,8 @@ QString PassageTimeText(const std::optional<QDateTime> &time)
 QStringList PassageLines(int number, const PassageRecord &record)
 {
     return {QStringLiteral("--#%1").arg(number), QStringLiteral("IdCarte: ") + BytesToHex(record.id),
-            QStringLiteral("type: %1").arg(record.type), QStringLiteral("date: ") + PassageTimeText(record.time),
+            QStringLiteral("type: %1").arg(record.type),
+            QStringLiteral("date: ") + PassageTimeText(record.time),
             QStringLiteral("state: %1").arg(record.state) +
                 (record.state == 0 ? QStringLiteral(" =refusé") : QStringLiteral(" =valide"))};
 }

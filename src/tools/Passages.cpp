@@ -80,8 +80,9 @@ PassageDownload ToolsPanel::btnPassGetClick()
 
 bool ToolsPanel::EraseMemory(quint8 p2, const QString &question, const QString &line, ui::Button &button)
 {
-    if (dialogs().message({ui::MessageKind::Confirmation, {}, question,
-                           ui::DialogButton::Ok | ui::DialogButton::Cancel}) == ui::DialogButton::Cancel)
+    if (dialogs().message(
+            {ui::MessageKind::Confirmation, {}, question, ui::DialogButton::Ok | ui::DialogButton::Cancel}) ==
+        ui::DialogButton::Cancel)
         return false;
     AddDegrade(line);
     button.setEnabled(false);
@@ -102,7 +103,8 @@ void ToolsPanel::btnPassRazLogClick()
 
 void ToolsPanel::btnPassRazUsrClick()
 {
-    EraseMemory(0, QStringLiteral("effacer la mémoire user ?"), QStringLiteral(">> raz mémoire user"), btnPassRazUsr);
+    EraseMemory(0, QStringLiteral("effacer la mémoire user ?"), QStringLiteral(">> raz mémoire user"),
+                btnPassRazUsr);
 }
 
 std::optional<ClockReading> ToolsPanel::btnPassReadRTCClick()
@@ -141,7 +143,9 @@ bool ToolsPanel::btnPassWriteRTCClick(QDateTime *sent)
 {
     const QDateTime pc = Clock::now();
     const ui::DialogButton choice =
-        dialogs().message({ui::MessageKind::Information, {}, QStringLiteral("Envoyer dateheure pc ? (sinon saisie)"),
+        dialogs().message({ui::MessageKind::Information,
+                           {},
+                           QStringLiteral("Envoyer dateheure pc ? (sinon saisie)"),
                            ui::DialogButton::Yes | ui::DialogButton::No | ui::DialogButton::Abort});
     if (choice == ui::DialogButton::Abort)
         return false;

@@ -52,14 +52,16 @@ void ToolsPanel::btnLoadPLMouseDown(bool right)
         return;
     QString path = playlistPath;
     if (right) {
-        const std::optional<QString> chosen = dialogs().openFile(
-            {QStringLiteral("Chargement d'une liste de commandes"), path,
-             QStringLiteral("PlayList (*.csv);;Tout (*.*)"), QStringLiteral("csv"), QStringLiteral("Charger")});
+        const std::optional<QString> chosen =
+            dialogs().openFile({QStringLiteral("Chargement d'une liste de commandes"), path,
+                                QStringLiteral("PlayList (*.csv);;Tout (*.*)"), QStringLiteral("csv"),
+                                QStringLiteral("Charger")});
         if (chosen)
             path = *chosen;
     }
     if (QFileInfo::exists(path)) {
-        const bool go = right || dialogs().message({ui::MessageKind::Confirmation, {},
+        const bool go = right || dialogs().message({ui::MessageKind::Confirmation,
+                                                    {},
                                                     QStringLiteral("charger la playlist ?"),
                                                     ui::DialogButton::Ok | ui::DialogButton::Cancel}) ==
                                      ui::DialogButton::Ok;
@@ -74,7 +76,9 @@ void ToolsPanel::btnLoadPLMouseDown(bool right)
 
 void ToolsPanel::btnSavePLClick()
 {
-    if (dialogs().message({ui::MessageKind::Confirmation, {}, QStringLiteral("sauvegarder la playlist ?"),
+    if (dialogs().message({ui::MessageKind::Confirmation,
+                           {},
+                           QStringLiteral("sauvegarder la playlist ?"),
                            ui::DialogButton::Ok | ui::DialogButton::Cancel}) == ui::DialogButton::Cancel)
         return;
     if (!SavePlaylist(playlistPath))
@@ -117,10 +121,9 @@ QList<PlaylistRow> ToolsPanel::btnCmdPlayListClick()
         const int wait = sgCommandes.cell(r, kWaitColumn).trimmed().toInt(&numeric);
         PlaylistRow row;
         row.row = r;
-        row.command = QStringLiteral("%1 %2 %3 %4")
-                          .arg(HexByte(c.ins), HexByte(c.p1), HexByte(c.p2))
-                          .arg(c.P3()) +
-                      (c.data.isEmpty() ? QString() : QLatin1Char(' ') + BytesToColonHex(c.data));
+        row.command =
+            QStringLiteral("%1 %2 %3 %4").arg(HexByte(c.ins), HexByte(c.p1), HexByte(c.p2)).arg(c.P3()) +
+            (c.data.isEmpty() ? QString() : QLatin1Char(' ') + BytesToColonHex(c.data));
         row.expect = sgCommandes.cell(r, kExpectColumn).trimmed().toUpper();
         if (!numeric) {
             const engine::Answer answer = port().Send(c);

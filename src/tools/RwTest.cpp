@@ -60,7 +60,9 @@ void ToolsPanel::bTestRWClick()
     }
     modules().setVersionAuto(false);
     if (eNBRW.value() > 20 &&
-        dialogs().message({ui::MessageKind::Confirmation, {}, QStringLiteral("Lancer %1 tests ?").arg(eNBRW.value()),
+        dialogs().message({ui::MessageKind::Confirmation,
+                           {},
+                           QStringLiteral("Lancer %1 tests ?").arg(eNBRW.value()),
                            ui::DialogButton::Ok | ui::DialogButton::Cancel}) != ui::DialogButton::Ok) {
         modules().setVersionAuto(true);
         return;
@@ -110,7 +112,7 @@ void ToolsPanel::N10readwrite1Click()
 void ToolsPanel::N50readwrite1Click()
 {
     eNBRW.setValue(50);
-    emit events().firstPageRequested();
+    emit testsPageRequested();
     Delay(100);
     if (rwTestRunning())
         dialogs().error(QStringLiteral("non disponible"));

@@ -85,7 +85,8 @@ ToolsPanel::ToolsPanel(engine::Services &services, QObject *parent)
     hint(messageSeconds, QStringLiteral("Temps d'affichage"));
     hint(localFile, QStringLiteral("Fichier local à envoyer dans le lecteur"));
     hint(chunkSize, QStringLiteral("découpage pour l'envoi (nb de car)"));
-    cBgColor.setItems({QStringLiteral("fond vert"), QStringLiteral("fond rouge"), QStringLiteral("fond bleu")});
+    cBgColor.setItems(
+        {QStringLiteral("fond vert"), QStringLiteral("fond rouge"), QStringLiteral("fond bleu")});
     cBgColor.setItemIndex(0);
     connect(&messageText, &ui::Edit::textChanged, this, &ToolsPanel::Edit1Change);
     connect(&cBgColor, &ui::ComboBox::itemIndexChanged, this, &ToolsPanel::cBgColorChange);

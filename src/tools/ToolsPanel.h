@@ -262,6 +262,8 @@ public:
 signals:
     // The card read/write test stopped (its counters are final).
     void rwTestEnded();
+    // "50 read/write" shows the "Tests" tab.
+    void testsPageRequested();
 
 private:
     // Memory read and write answers of the read/write test (RwTestAnswers.cpp).

@@ -2,7 +2,11 @@
 // back to them.
 #include <gtest/gtest.h>
 
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
+#include <QLineSeries>
+#include <QTableWidget>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -210,4 +214,31 @@ TEST_F(Window, ProgressBarsFollowTheirModels)
     form->shell.writeProgress.stepIt();
     EXPECT_EQ(bar->maximum(), 4);
     EXPECT_EQ(bar->value(), 1);
+}
+
+TEST_F(Window, ChronosChartAndReadWriteGridFollowTheirModels)
+{
+    ui::LineChart &model = form->tools.JvChart1;
+    auto *view = widget<QChartView>("JvChart1");
+    ASSERT_NE(view->chart(), nullptr);
+    const auto series = view->chart()->series();
+    ASSERT_EQ(series.size(), 2);
+    auto *delays = qobject_cast<QLineSeries *>(series[0]);
+    auto *average = qobject_cast<QLineSeries *>(series[1]);
+    model.addPoint(10);
+    model.addPoint(31);
+    model.setLevel(20);
+    EXPECT_EQ(delays->count(), 2);
+    EXPECT_EQ(delays->at(1).y(), 31);
+    ASSERT_EQ(average->count(), 2);
+    EXPECT_EQ(average->at(0).y(), 20);
+    // No record: an empty chart without the average line.
+    model.clear();
+    EXPECT_EQ(delays->count(), 0);
+    EXPECT_EQ(average->count(), 0);
+
+    auto *grid = widget<QTableWidget>("rwGrid");
+    form->tools.rwGrid.setCell(3, 0, QStringLiteral("G"));
+    ASSERT_NE(grid->item(3, 0), nullptr);
+    EXPECT_EQ(grid->item(3, 0)->background().color(), QColor(Qt::darkGreen));
 }

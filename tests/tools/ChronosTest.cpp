@@ -22,7 +22,8 @@ ResponseTimeRecord Rec(int id, int comType, int ins, int delay)
 
 TEST(ChronosData, LinesAverageAndPercentiles)
 {
-    const QList<ResponseTimeRecord> records = {Rec(1, -1, 0x37, 10), Rec(2, -1, 0x11, 5), Rec(3, 3, 0x37, 31)};
+    const QList<ResponseTimeRecord> records = {Rec(1, -1, 0x37, 10), Rec(2, -1, 0x11, 5),
+                                               Rec(3, 3, 0x37, 31)};
     EXPECT_EQ(ChronosFilterItems(records), QStringList({"Tout", "$37", "$11"}));
     const QList<ResponseTimeRecord> beeps = FilterChronos(records, "$37");
     ASSERT_EQ(beeps.size(), 2);
@@ -92,7 +93,8 @@ TEST_F(Chronos, ListGraphExportClear)
 TEST_F(Chronos, Readerctl)
 {
     startReader(QStringLiteral("127.0.118.51"));
-    testsupport::CtlResult r = ctl({"chronos", "--command", "Bip", "--count", "5", "--export", path("c.csv"), "--json"});
+    testsupport::CtlResult r =
+        ctl({"chronos", "--command", "Bip", "--count", "5", "--export", path("c.csv"), "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
     ASSERT_EQ(o["records"].toArray().size(), 5) << r.out.toStdString() << r.err.toStdString();

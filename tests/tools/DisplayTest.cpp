@@ -65,7 +65,8 @@ TEST(DisplayFrames, ChunkPlans)
         {0, 200, true, {}, false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.size << "/" << c.chunk << (c.protectedFrames ? " protected" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << c.size << "/" << c.chunk << (c.protectedFrames ? " protected" : ""));
         const QByteArray file = Content(c.size);
         const FileTransferPlan plan = PlanFileTransfer(file, c.chunk, c.protectedFrames);
         EXPECT_EQ(Sizes(plan.chunks), c.sizes);
@@ -107,8 +108,10 @@ TEST_F(DisplayTab, SendsTexts)
     tools::ToolsPanel &t = form->tools;
     EXPECT_EQ(t.lLen.caption(), "13");
     t.bSendMsgClick();
-    EXPECT_EQ(mainLines("Envoi de texte"), QStringList{"Envoi de texte à afficher sur l'ecran : \"Hello world !\""});
-    EXPECT_EQ(commands(), QStringList({"C1 C1 56 13 :03:48:65:6C:6C:6F:20:77:6F:72:6C:64:20:21", "37 00 01 0"}));
+    EXPECT_EQ(mainLines("Envoi de texte"),
+              QStringList{"Envoi de texte à afficher sur l'ecran : \"Hello world !\""});
+    EXPECT_EQ(commands(),
+              QStringList({"C1 C1 56 13 :03:48:65:6C:6C:6F:20:77:6F:72:6C:64:20:21", "37 00 01 0"}));
     ASSERT_TRUE(unit().display().lastMessage().has_value());
     EXPECT_EQ(unit().display().lastMessage()->text, "Hello world !");
     EXPECT_TRUE(t.bSendMsg.enabled());
@@ -184,7 +187,8 @@ TEST_F(DisplayTab, ShowsAndDeletesPictures)
     unit().display().putFile("custom\\pub1.jpg", Content(20));
     t.pictureSeconds.setValue(5);
     EXPECT_TRUE(t.bShowPictClick());
-    EXPECT_EQ(mainLines("Affichage du fichier"), QStringList{"Affichage du fichier \"custom\\pub1.jpg\" pendant 5s"});
+    EXPECT_EQ(mainLines("Affichage du fichier"),
+              QStringList{"Affichage du fichier \"custom\\pub1.jpg\" pendant 5s"});
     EXPECT_EQ(commands().last(), "C1 C3 05 15 :63:75:73:74:6F:6D:5C:70:75:62:31:2E:6A:70:67");
     EXPECT_EQ(*unit().display().shownPicture(), "custom\\pub1.jpg");
 
@@ -223,7 +227,8 @@ TEST_F(DisplayTab, Readerctl)
 {
     startReader(QStringLiteral("127.0.118.25"));
     const QString file = writeFile("image.png", Content(99));
-    testsupport::CtlResult r = ctl({"display", "send-file", file, "--chunk", "7", "--remote", "custom\\x.png"});
+    testsupport::CtlResult r =
+        ctl({"display", "send-file", file, "--chunk", "7", "--remote", "custom\\x.png"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(unit().display().files().at("custom\\x.png"), Content(99));
 

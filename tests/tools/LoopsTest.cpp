@@ -1,8 +1,8 @@
 // The test loops against a virtual reader: the card read/write test, the echo test, the
 // command loop and "Fast", their stop rules; readerctl test.
 #include <QJsonDocument>
-#include <QTimer>
 #include <QJsonObject>
+#include <QTimer>
 
 #include "ToolsFixture.h"
 #include "sim/core/ReaderUnit.h"
@@ -19,7 +19,10 @@ QByteArray Blank()
 
 class Loops : public ToolsFixture {
 protected:
-    void presentCard() { control("card 1 present 0x94 silent memory=" + QString::fromLatin1(Blank().toHex())); }
+    void presentCard()
+    {
+        control("card 1 present 0x94 silent memory=" + QString::fromLatin1(Blank().toHex()));
+    }
     bool waitRwEnd()
     {
         return testsupport::waitUntil([this] { return !form->tools.rwTestRunning(); }, 20000);
@@ -195,7 +198,8 @@ TEST_F(Loops, EndSoundAfterMoreThanTwentyFive)
 TEST_F(Loops, Readerctl)
 {
     startReader(QStringLiteral("127.0.118.35"));
-    testsupport::CtlResult r = ctl({"test", "echo", "--count", "4", "--length", "10", "--delay", "0", "--json"});
+    testsupport::CtlResult r =
+        ctl({"test", "echo", "--count", "4", "--length", "10", "--delay", "0", "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).object()["ok"].toInt(), 4);
 

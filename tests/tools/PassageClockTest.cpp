@@ -37,9 +37,8 @@ TEST(PassageBlock, RecordsEmptySlotsAndDates)
     const PassageBlock b = DecodePassageBlock(block);
     EXPECT_FALSE(b.truncated);
     ASSERT_EQ(b.records.size(), 3);
-    EXPECT_EQ(PassageLines(1, b.records[0]),
-              QStringList({"--#1", "IdCarte: 04A1117000005E", "type: 144", "date: 15/01/2026 10:30:05",
-                           "state: 1 =valide"}));
+    EXPECT_EQ(PassageLines(1, b.records[0]), QStringList({"--#1", "IdCarte: 04A1117000005E", "type: 144",
+                                                          "date: 15/01/2026 10:30:05", "state: 1 =valide"}));
     // 30 February is no date; the passage is still listed.
     EXPECT_EQ(PassageLines(2, b.records[1]),
               QStringList({"--#2", "IdCarte: 04A1117000005F", "type: 5", "date: #", "state: 0 =refusé"}));
@@ -76,19 +75,25 @@ TEST(ReaderClock, SettingBytes)
         const char *bytes;
     } cases[] = {
         {QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0)), "1A0C0D070A000000"}, // a Sunday: 7
-        {QDateTime(QDate(2031, 3, 3), QTime(23, 59, 58)), "1F030301173B3A00"},  // a Monday in 2031: 0x1F
-        {QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0)), "0001010600000000"},     // a Saturday
+        {QDateTime(QDate(2031, 3, 3), QTime(23, 59, 58)), "1F030301173B3A00"}, // a Monday in 2031: 0x1F
+        {QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0)), "0001010600000000"},    // a Saturday
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bytes);
-        EXPECT_EQ(ClockSettingBytes(c.time).toHex().toUpper(), QByteArray(c.bytes).replace(' ', "").toUpper());
+        EXPECT_EQ(ClockSettingBytes(c.time).toHex().toUpper(),
+                  QByteArray(c.bytes).replace(' ', "").toUpper());
     }
 }
 
 TEST(ReaderClock, AnswersWithoutSevenBytesOrAPossibleDateAreRefused)
 {
-    const char *refused[] = {"", "1A0C0D070A00", "1A0D0D070A0000", "1A021E070A0000", "1A0C0D07180000",
-                             "1A0C0D070A3C00", "1A000D070A0000"};
+    const char *refused[] = {"",
+                             "1A0C0D070A00",
+                             "1A0D0D070A0000",
+                             "1A021E070A0000",
+                             "1A0C0D07180000",
+                             "1A0C0D070A3C00",
+                             "1A000D070A0000"};
     for (const char *hex : refused)
         EXPECT_FALSE(DecodeClock(QByteArray::fromHex(hex)).has_value()) << hex;
     const auto r = DecodeClock(QByteArray::fromHex("1F0C0D070A1B2C"));
@@ -178,7 +183,8 @@ TEST_F(PassageTab, ReadsAndSetsTheClock)
     fleet->reader(1)->core().injectFault({sim::Fault::Kind::NoAnswer});
     EXPECT_FALSE(form->tools.btnPassReadRTCClick().has_value());
     EXPECT_EQ(form->tools.edtPassDate.dateTime(), r->time);
-    EXPECT_EQ(form->tools.mmoDegrade.lines().last(), "!! pas de réponse du lecteur, date et heure inchangées");
+    EXPECT_EQ(form->tools.mmoDegrade.lines().last(),
+              "!! pas de réponse du lecteur, date et heure inchangées");
 
     // The PC time on a Sunday: day of the week 7.
     Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0)));

@@ -31,8 +31,7 @@ TEST(PlaylistFile, LinesThereAndBack)
     }
     // An unbalanced quote keeps the rest of the line in one field.
     EXPECT_EQ(SplitPlaylistLine("1;\"a;b;c"), QStringList({"1", "a;b;c"}));
-    EXPECT_EQ(ReadPlaylist("a;b\r\nc\nd\re\r\n"),
-              QList<QStringList>({{"a", "b"}, {"c"}, {"d"}, {"e"}}));
+    EXPECT_EQ(ReadPlaylist("a;b\r\nc\nd\re\r\n"), QList<QStringList>({{"a", "b"}, {"c"}, {"d"}, {"e"}}));
 }
 
 TEST(PlaylistFile, GridShapes)
@@ -52,7 +51,8 @@ TEST(PlaylistFile, GridShapes)
     EXPECT_EQ(first50[0], PlaylistHeader());
     EXPECT_EQ(first50[49][0], "49");
 
-    const QList<QStringList> three = ShapePlaylist(ReadPlaylist("Wait;Ins;P1;P2;P3;Data\r\n;37;00;01;0;\r\n;a;b\r\n"));
+    const QList<QStringList> three =
+        ShapePlaylist(ReadPlaylist("Wait;Ins;P1;P2;P3;Data\r\n;37;00;01;0;\r\n;a;b\r\n"));
     ASSERT_EQ(three.size(), 50);
     EXPECT_EQ(three[2], QStringList({"", "a", "b", "", "", ""}));
     for (int r = 3; r < 50; ++r)
@@ -79,7 +79,9 @@ TEST_F(Playlist, RunsTheGrid)
     form->cards.cbCardId.setChecked(true);
     form->config.cbBip.setChecked(true);
     form->tools.cbStopFail.setChecked(false);
-    setRows({{"500", "37", "00", "02", "0", ""}, {"", "A9", "03", "00", "2", ":01:02"}, {"", " "},
+    setRows({{"500", "37", "00", "02", "0", ""},
+             {"", "A9", "03", "00", "2", ":01:02"},
+             {"", " "},
              {"0", "37", "00", "01", "0", ""}});
     const QList<PlaylistRow> rows = form->tools.btnCmdPlayListClick();
     ASSERT_EQ(rows.size(), 3);
@@ -104,7 +106,8 @@ TEST_F(Playlist, AlertStopAndExpect)
     EXPECT_TRUE(commands().isEmpty());
 
     // A refused row stops the run ("Arret si erreur"); the "Expect" column is reported.
-    setRows({{"", "64", "00", "00", "0", "", "71"}, {"", "64", "00", "00", "0"}, {"", "37", "00", "01", "0"}});
+    setRows(
+        {{"", "64", "00", "00", "0", "", "71"}, {"", "64", "00", "00", "0"}, {"", "37", "00", "01", "0"}});
     QList<PlaylistRow> rows = form->tools.btnCmdPlayListClick();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows[0].matched);
