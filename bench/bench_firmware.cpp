@@ -118,6 +118,9 @@ void BM_PackageOverTcp(benchmark::State &state)
             return;
         }
         s.w.links.send.linkKind = LINK_IP;
+        // "log in/out": every frame in the debug log (the default), or not.
+        const bool logged = state.range(0) != 0;
+        s.w.links.cbLogDbg.setChecked(logged);
         if (!s.w.links.Synchronise(1).ok) {
             state.SkipWithError("no synchronisation");
             return;
@@ -173,13 +176,14 @@ void BM_PackageOverTcp(benchmark::State &state)
         state.counters["floor_median_ms"] = f;
         state.counters["ratio"] = f > 0 ? t / f : 0;
         state.counters["bare_client_ratio"] = readerRatio;
-        summary["tcp, 1 MiB package, tool median (ms)"] = t;
-        summary["tcp, 1 MiB package, floor median (ms)"] = f;
-        summary["tcp, ratio (goal <= 1.3)"] = f > 0 ? t / f : 0;
-        summary["tcp, bare client->reader ratio"] = readerRatio;
+        const std::string name = logged ? "tcp, log in/out" : "tcp, no frame log";
+        summary[name + ", tool median (ms)"] = t;
+        summary[name + ", floor median (ms)"] = f;
+        summary[name + ", ratio (goal <= 1.3)"] = f > 0 ? t / f : 0;
+        summary[name + ", bare client->reader ratio"] = readerRatio;
     }
 }
-BENCHMARK(BM_PackageOverTcp)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackageOverTcp)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PackageOverSerial(benchmark::State &state)
 {
