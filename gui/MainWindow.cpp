@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "Binders.h"
+#include "FirmwareButtons.h"
 #include "BoundWidgets.h"
 #include "LedWidget.h"
 #include "LinkBox.h"
@@ -133,6 +134,7 @@ QWidget *MainWindow::createTopBar()
     row->addWidget(bound::Button(form_.netsetup.bWTelnet, bar), 0, Qt::AlignVCenter);
     row->addWidget(bound::Button(form_.netsetup.bProgXport, bar), 0, Qt::AlignVCenter);
     row->addWidget(bound::Button(form_.cards.bCartePres, bar), 0, Qt::AlignVCenter);
+    row->addWidget(createFirmwareButtons(form_.firmware, form_.config, bar), 0, Qt::AlignVCenter);
 
     auto *led = new LedWidget(form_.shell.otherProgramsLed, bar);
     led->setObjectName(QStringLiteral("JvLED6"));

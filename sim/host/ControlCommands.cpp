@@ -30,6 +30,8 @@ QString ControlHelp()
         "  fault <r> <kind> [ms]             fault on the next exchange: noanswer, delay <ms>,\n"
         "                                    badchecksum, split, double, stray, status53, cut\n"
         "  fault <r> refuse-record <k> [status]  the bootloader refuses firmware record k (0x75)\n"
+        "  fault <r> vanish                  the reader's next restart never ends (it does not\n"
+        "                                    come back)\n"
         "  fault <r> clear                   forget pending faults\n"
         "  usb <r> plug|unplug               plug or unplug the reader's USB device\n"
         "  server <r> connect <addr>:<port>  the reader opens its own connection to a server (the\n"
@@ -216,6 +218,10 @@ QString Fleet::execute(const QString &line)
         const QString kind = args.value(0).toLower();
         if (kind == "clear") {
             core.clearFaults();
+            return QStringLiteral("ok");
+        }
+        if (kind == "vanish") {
+            t.host->vanishOnNextRestart();
             return QStringLiteral("ok");
         }
         if (kind == "refuse-record") {

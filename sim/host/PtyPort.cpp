@@ -1,6 +1,7 @@
 #include "sim/host/PtyPort.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdlib>
@@ -33,7 +34,35 @@ bool configureRaw(int fd)
 
 } // namespace
 
-PtyPort::PtyPort(ReaderHost *host) : QObject(host), host_(host) {}
+PtyPort::PtyPort(ReaderHost *host, int bitsPerSecond) : QObject(host), host_(host), bitsPerSecond_(bitsPerSecond)
+{
+    clock_.start();
+}
+
+void PtyPort::pace(std::deque<Paced> &line, qint64 &freeAt, const QByteArray &bytes)
+{
+    const qint64 now = clock_.nsecsElapsed();
+    freeAt = qMax(freeAt, now) + qint64(bytes.size()) * 10 * 1000000000LL / bitsPerSecond_;
+    line.push_back({freeAt, bytes});
+    QTimer::singleShot(int((freeAt - now + 500000) / 1000000), Qt::PreciseTimer, this, [this] { deliverDue(); });
+}
+
+void PtyPort::deliverDue()
+{
+    // In order, whatever timer fires first: what is due within half a millisecond goes.
+    const qint64 due = clock_.nsecsElapsed() + 500000;
+    while (!incoming_.empty() && incoming_.front().at <= due) {
+        const QByteArray bytes = incoming_.front().bytes;
+        incoming_.pop_front();
+        if (link_ >= 0)
+            host_->received(link_, bytes);
+    }
+    while (!outgoing_.empty() && outgoing_.front().at <= due) {
+        const QByteArray bytes = outgoing_.front().bytes;
+        outgoing_.pop_front();
+        write(bytes);
+    }
+}
 
 PtyPort::~PtyPort()
 {
@@ -67,7 +96,15 @@ bool PtyPort::open(QString *error)
     writeNotifier_->setEnabled(false);
     connect(writeNotifier_, &QSocketNotifier::activated, this, &PtyPort::onWritable);
     // A serial line cannot be closed by the reader: a cut only stops the frame.
-    queue_ = new OutputQueue([this](const QByteArray &b) { write(b); }, [] {}, this);
+    queue_ = new OutputQueue(
+        [this](const QByteArray &b) {
+            if (bitsPerSecond_ <= 0) {
+                write(b);
+                return;
+            }
+            pace(outgoing_, outFreeNs_, b);
+        },
+        [] {}, this);
     link_ = host_->attachLink(LinkKind::Serial, queue_);
     return true;
 }
@@ -106,8 +143,14 @@ void PtyPort::onReadable()
             continue;
         break; // EAGAIN, EIO (no slave), end
     }
-    if (!got.isEmpty() && link_ >= 0)
+    if (got.isEmpty() || link_ < 0)
+        return;
+    bytesIn_ += got.size();
+    if (bitsPerSecond_ <= 0) {
         host_->received(link_, got);
+        return;
+    }
+    pace(incoming_, inFreeNs_, got);
 }
 
 void PtyPort::write(const QByteArray &bytes)
@@ -117,6 +160,7 @@ void PtyPort::write(const QByteArray &bytes)
     if (pending_.size() + bytes.size() > kMaxPending)
         pending_.clear(); // nobody reads the port: old output is lost, as on a real line
     pending_.append(bytes);
+    bytesOut_ += bytes.size();
     onWritable();
 }
 

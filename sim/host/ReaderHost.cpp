@@ -58,7 +58,7 @@ bool ReaderHost::start(QString *error)
     if (opts_.ip && !startIp(error))
         return false;
     if (opts_.pty) {
-        pty_ = new PtyPort(this);
+        pty_ = new PtyPort(this, opts_.ptyBitsPerSecond);
         if (!pty_->open(error))
             return false;
     }
@@ -206,6 +206,11 @@ void ReaderHost::restartUnit(int unit)
         holdIp();
         if (replug)
             setUsbPlugged(false);
+    }
+    if (whole && vanishNext_) {
+        vanishNext_ = false;
+        traceLine(QStringLiteral("[%1] never comes back").arg(unit));
+        return;
     }
     QTimer::singleShot(opts_.restartMs, this, [this, unit, whole, replug] {
         core_.finishRestart(unit);

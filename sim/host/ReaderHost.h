@@ -33,6 +33,8 @@ struct HostOptions {
     bool pty = false;
     bool usb = false;
     bool usbPluggedAtStart = true;
+    // The pseudo-terminal carries bytes at this rate, 10 bits a byte (0: at once).
+    int ptyBitsPerSecond = 0;
     int restartMs = 1500;      // reader restart (reboot, bootloader, new firmware)
     int moduleRebootMs = 3000; // module restart after its Telnet setup
     bool trace = true;         // describe every frame in and out (signal traced)
@@ -64,8 +66,13 @@ public:
     const HostOptions &options() const { return opts_; }
     QHostAddress address() const { return core_.module().address(); }
     QString ptyPath() const;
+    // The pseudo-terminal's traffic (nullptr without one).
+    const PtyPort *pty() const { return pty_; }
     bool ipOnline() const { return ipOnline_; }
     bool restarting(int unit) const;
+    // The next restart of the reader never ends: it stays silent, its IP ports closed and its
+    // USB device gone (a reader that does not come back).
+    void vanishOnNextRestart() { vanishNext_ = true; }
     bool moduleRestarting() const { return moduleRestarting_; }
     quint16 tcpPort() const;
     quint16 udpPort() const;
@@ -138,6 +145,7 @@ private:
     bool ipOnline_ = false;
     int ipHolds_ = 0;
     bool moduleRestarting_ = false;
+    bool vanishNext_ = false;
     std::map<int, bool> restarting_;
     std::vector<std::function<void()>> afterDrain_;
 

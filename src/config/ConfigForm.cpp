@@ -58,6 +58,15 @@ void ConfigPanel::CreateConfigForm()
     for (ui::Button *write : {&bWriteCfg, &bWriteCfg2})
         connect(write, &ui::Control::clicked, this, [this] { bWriteCfgClick(); });
     connect(&bGache, &ui::Control::clicked, this, [this] { bGacheClick(); });
+    connect(&bNum, &ui::Control::clicked, this, [this] { bNumClick(); });
+    connect(&Label39, &ui::Control::clicked, this, [this] { Label39Click(); });
+    connect(&btnSetLevelBLEAA, &ui::Control::clicked, this, [this] { btnSetLevelBLEAAClick(); });
+    connect(&btn7, &ui::Control::clicked, this, &ConfigPanel::btn7Click);
+    btn7.setHint(QStringLiteral("Dépannage : envoi config simple avec ble activé à l'antenne active (gros V5-81 mini)"));
+    btn7.setShowHint(true);
+    connect(&bleHigh, &ui::SpinEdit::valueChanged, this, &ConfigPanel::jvSpinBLE_HChange);
+    connect(&bleLow, &ui::SpinEdit::valueChanged, this, &ConfigPanel::jvSpinBLE_LChange);
+    connect(&JvTrackBar1, &ui::SpinEdit::valueChanged, this, &ConfigPanel::JvTrackBar1Change);
     connect(&bootloaderButton, &ui::Control::clicked, this, [this] { bootloader1Click(); });
 
     // The second configuration tab shows its banner when it is shown.
@@ -140,6 +149,11 @@ void ConfigPanel::ConnectEvents()
 {
     engine::Events &e = events();
     connect(&e, &engine::Events::readerDisplayReset, this, &ConfigPanel::ClearConfigDisplay);
+    connect(&e, &engine::Events::updateControlsLocked, this, [this](bool locked) {
+        bNum.setEnabled(!locked);
+        btnLEDs.setEnabled(!locked);
+    });
+    connect(&e, &engine::Events::freshConfigurationProposed, this, &ConfigPanel::ProposeFreshConfiguration);
     connect(&e, &engine::Events::readoutStarted, this, [this] {
         ClearConfigDisplay();
         // Nothing of the previous reader stays: what its pages gave goes too.

@@ -77,9 +77,22 @@ public:
     // --- "Bluetooth" tab: its log and the power levels of page 8.
     ui::TabSheet tsBluetooth{this, "tsBluetooth", "Bluetooth"};
     ui::Memo mmoBle{this, "mmoBle"};
-    ui::SpinEdit bleHigh{this, "jvSpinBLE_H"};
-    ui::SpinEdit bleLow{this, "jvSpinBLE_L"};
-    ui::Button btnGetLevelBLE{this, "btnGetLevelBLE", "Lire"};
+    ui::SpinEdit bleHigh{this, "jvSpinBLE_H", 0, 0, 255};
+    ui::SpinEdit bleLow{this, "jvSpinBLE_L", 0, 0, 255};
+    // The levels as "$" + two hex digits.
+    ui::Label Label43{this, "Label43", "$00"};
+    ui::Label Label44{this, "Label44", "$00"};
+    // "Range" 1 to 10: the high level is (11 - position)² + 74.
+    ui::SpinEdit JvTrackBar1{this, "JvTrackBar1", 6, 1, 10};
+    ui::Button btnGetLevelBLE{this, "btnGetLevelBLE", "lire"};
+    ui::Button btnSetLevelBLEAA{this, "btnSetLevelBLEAA", "définir levels"};
+    ui::Button btn7{this, "btn7", "AA activer ble"};
+
+    // --- Numbering and Wi-Fi.
+    ui::Button bNum{this, "bNum", "Numéroter"};
+    ui::Edit edtSSID{this, "edtSSID", "SSID"};
+    ui::Edit edtPassword{this, "edtPassword", "Mot de passe"};
+    ui::Label Label39{this, "Label39", "Définir SSID (v6)"};
 
     // Adds the configuration's items to the reader actions menu and the manual command menu.
     void AddMenuItems(ui::PopupMenu &readerActions, ui::PopupMenu &commands);
@@ -114,8 +127,27 @@ public:
     void bWriteCfg3Click();
     void bRazCentresClick();
     void RazCentres1Click();
-    // Radio settings: the Bluetooth power readout (page 8).
+    // Radio settings (Radio.cpp): the Bluetooth power levels (page 8), directly or through
+    // the reader's relay to its active antenna; the emergency activation of an antenna's
+    // Bluetooth; the Wi-Fi credentials (page 9).
     void btnGetLevelBLEClick();
+    void jvSpinBLE_HChange();
+    void jvSpinBLE_LChange();
+    void JvTrackBar1Change();
+    // Whether the reader accepted the levels.
+    bool btnSetLevelBLEAAClick();
+    void btn7Click();
+    // Whether the reader accepted the credentials (false: nothing sent or refused).
+    bool Label39Click();
+
+    // --- Numbering (Numbering.cpp)
+    // The numbers a reader can be given: 1 to 128 for a reader, 129 to 252 for the active
+    // antenna of reader n - 128.
+    static bool NumberAccepted(int number);
+    // Numbers the reader a card is presented to; whether the reader took the new number.
+    bool bNumClick();
+    // After an update: the configuration proposed for the new firmware, not written.
+    void ProposeFreshConfiguration(int build);
 
     // --- Reader actions (ReaderActions.cpp)
     // Makes the reader beep `count` times when "Bip" is checked; whether it accepted.

@@ -19,6 +19,8 @@ struct Command {
     // Set when the command cannot be sent as given (an empty field of a typed command):
     // the port logs it and sends nothing.
     QString invalid;
+    // The data are a secret (a password): the logs show them as '*'.
+    bool secret = false;
 
     quint8 P3() const { return quint8(p3 >= 0 ? p3 : data.size()); }
 };

@@ -72,6 +72,15 @@ signals:
     void autoSynchronisationRequested(bool on);
 
     // --- Firmware update, centres, numbering and radio settings
+    // An update was confirmed: the window's Timer1 starts the script.
+    void firmwareScriptArmed();
+    // During an update "Listage", "Lecteur", "Antenne", "Numéroter" and "LEDs" are disabled;
+    // the first three come back once the package is sent, all of them when the script ends.
+    void updateControlsLocked(bool locked);
+    void readerButtonsReleased();
+    // After a successful update: the configuration proposed for the new firmware (not
+    // written), for a reader of that firmware build.
+    void freshConfigurationProposed(int build);
 
     // --- Network setup and server mode
     // The MAC address the UDP configuration goes to was changed (typed, found, read).

@@ -42,6 +42,7 @@ public:
     virtual void ReaderAddressChanged(const QString &oldAddress, const QString &newAddress) = 0;
     // "Version auto": the readout after each synchronisation.
     virtual void setVersionAuto(bool on) = 0;
+    virtual bool versionAuto() const = 0;
     // "Listage" (bDetect).
     virtual void Listage() = 0;
 };

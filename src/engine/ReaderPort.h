@@ -14,6 +14,13 @@
 namespace engine {
 
 // The link boxes checked: the links the Listage goes over.
+// The pauses of the send path ("delay" 1 to 3), in milliseconds.
+struct SendDelays {
+    int wait1 = 0;
+    int wait2 = 0;
+    int wait3 = 0;
+};
+
 struct LinkChoice {
     bool usb = false;
     bool com = false;
@@ -35,6 +42,9 @@ public:
     virtual bool busy() const = 0;
     // The answer to the last command sent with Send (received false before any).
     virtual const Answer &lastAnswer() const = 0;
+    // Forgets the last answer (its success flag is clear until the next one).
+    virtual void clearAnswer() = 0;
+    virtual SendDelays sendDelays() const = 0;
     // A synchronisation (INS E0) of reader `number`; nothing is sent while a command waits.
     virtual Answer Synchronise(int number) = 0;
     // A synchronisation in 200 ms (a lost protection session, a listage answer).
@@ -69,6 +79,12 @@ public:
     // The reader number commands go to (eNumLect); it follows the reader that answers.
     virtual int currentReader() const = 0;
     virtual void setCurrentReader(int number) = 0;
+    // While set, the reader number no longer follows the reader that answers (a firmware
+    // update under way).
+    virtual void setHoldReaderNumber(bool hold) = 0;
+    // After a restart: waits up to 5 s for the selected reader's link, then lists it with a
+    // resynchronisation.
+    virtual void WaitForReaderLink() = 0;
 
     // --- The link
     virtual LinkChoice linksChecked() const = 0;

@@ -20,6 +20,8 @@ public:
     // The link and IP address of the selected entry (LINK_NONE, empty when none).
     virtual int SelectedReaderLink() const = 0;
     virtual QString SelectedReaderAddress() const = 0;
+    // The selected entry is a mini reader ("Mini" checked).
+    virtual bool SelectedReaderMini() const = 0;
     // An entry for the reader now answering in `currentReader()` on `link`.
     virtual void AddLinkReaderEntry(int link, const QString &name, const QString &address) = 0;
     // The USB reader left: its entries go.

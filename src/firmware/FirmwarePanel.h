@@ -1,14 +1,90 @@
 #pragma once
-// Firmware update: the transfer records' answers. The update script comes with the
-// firmware update itself; the script status it drives is the engine's (engine/Script.h).
+// Firmware update: the choice and confirmation of a package, its preparation in the 1 MiB
+// firmware buffer, and the update script that takes the reader through its bootloader: the
+// reader is switched into it, found again, synchronised, sent the package record by record,
+// and found again after its restart. The script status it drives is the engine's
+// (engine/Script.h); the dispatcher, the rescan and the USB scan acknowledge its steps.
+#include <QElapsedTimer>
+#include <QString>
+
 #include "engine/Subsystem.h"
+#include "firmware/Package.h"
+#include "ui/Controls.h"
 
 namespace firmware {
+
+struct State {
+    // The package chosen; empty when no update is under way.
+    QString firmwarePath;
+    // Update attempts since the confirmation (shown plus one).
+    int attempt = 0;
+    // The whole package was sent.
+    bool updated = false;
+    // Step time-out (ms) and the start of the current step.
+    int timeout = 30000;
+    QElapsedTimer stepStart;
+    // The package dialog's settings (they stay when the reader's kind is unknown).
+    PackageDialogChoice dialog = InitialPackageDialog();
+    // An update was confirmed and waits for Timer1.
+    bool armed = false;
+    // Records are going out (the watchdog rests meanwhile).
+    bool sending = false;
+    // Package bytes walked and records sent by the last sending.
+    qint64 bytesSent = 0;
+    int recordsSent = 0;
+    // Why the script failed on its own (empty otherwise).
+    QString failure;
+};
 
 class FirmwarePanel : public engine::Subsystem {
     Q_OBJECT
 public:
     explicit FirmwarePanel(engine::Services &services, QObject *parent = nullptr);
+
+    // --- Controls
+    ui::Button bFirmware{this, "bFirmware", "Firmware"};
+    ui::PopupMenu pmFirmware{this, "pmFirmware"};
+    ui::MenuItem &Firmwarelecteur1;
+    ui::MenuItem &Firmwareantenneactive1;
+    ui::Button btn5{this, "btn5", "Firmware lecteur"};
+    ui::Button btn6{this, "btn6", "Firmware antenne"};
+    // The script's watchdog: 5000 ms after a step starts, then every 1000 ms.
+    ui::Timer TimerCmd{this, "TimerCmd", 5000, false};
+
+    State state;
+    FirmwareBuffer buffer;
+
+    // --- Package (Package.cpp holds the format)
+    // Asks "Mettre à jour le firmware ?"; false when the user cancels.
+    bool ConfirmFirmwareUpdate(const QString &version, const QString &fileName);
+    // Reads the package into the buffer; false (with the reason in both logs) when it cannot
+    // be read, is larger than the buffer, or holds a record a protected frame cannot carry.
+    bool PrepareFOVL();
+    // A package's reason for refusal before anything is sent (empty: none).
+    QString PackageRefusal(const QByteArray &package) const;
+
+    // --- Script
+    void bFirmwareClick();
+    void Firmwarelecteur1Click();
+    void Firmwareantenneactive1Click();
+    // The window's Timer1, once the start-up is done: starts the script.
+    void Timer1Timer();
+    void GoScript();
+    void TimerCmdTimer();
+    void SendFOVL();
+
+signals:
+    // A step of the script starts (its name) and the records go out (package bytes walked,
+    // records, package length).
+    void stepStarted(const QString &stepName);
+    void recordsProgress(qint64 bytes, int records, int total);
+    // The script ended; `success` only on the success branch.
+    void scriptEnded(bool success);
+
+private:
+    void SetFirmwarePath(const QString &path);
+    // Ends the current step as a failure: the next tick closes the script.
+    void FailStep();
 };
 
 } // namespace firmware

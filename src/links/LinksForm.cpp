@@ -94,6 +94,14 @@ void LinksPanel::CreateLinksForm()
         connectReader.setEnabled(false);
         connectAntenna.setEnabled(false);
     });
+    connect(&events(), &engine::Events::updateControlsLocked, this, [this](bool locked) {
+        connectReader.setEnabled(!locked);
+        connectAntenna.setEnabled(!locked);
+    });
+    connect(&events(), &engine::Events::readerButtonsReleased, this, [this] {
+        connectReader.setEnabled(true);
+        connectAntenna.setEnabled(true);
+    });
     connect(&events(), &engine::Events::listageEnded, this, [this](int found) {
         connectReader.setEnabled(found > 0);
         connectAntenna.setEnabled(found > 0);

@@ -119,6 +119,8 @@ public:
     bool SendNoWait(const engine::Command &command) override;
     bool busy() const override { return send.busy; }
     const engine::Answer &lastAnswer() const override { return lastAnswer_; }
+    void clearAnswer() override { lastAnswer_ = {}; }
+    engine::SendDelays sendDelays() const override { return {eWait1.value(), eWait2.value(), eWait3.value()}; }
     engine::Answer Synchronise(int number) override;
     void StartResynchronisation() override;
     bool protectionOn() const override { return cbSynchro.checked(); }
@@ -141,6 +143,7 @@ public:
     void setChronoMax(qint64 ms) override { send.chronoMax = ms; }
     int currentReader() const override { return ReaderNumber(); }
     void setCurrentReader(int number) override;
+    void setHoldReaderNumber(bool hold) override { links.holdReaderNumber = hold; }
     int linkKind() const override { return send.linkKind; }
     void setLinkKind(int kind) override { send.linkKind = kind; }
     bool udpMode() const override { return send.udpMode; }
@@ -169,7 +172,7 @@ public:
     void EnableLinkBoxes(bool enabled);
 
     // --- Supervision (Supervision.cpp)
-    void WaitForReaderLink();
+    void WaitForReaderLink() override;
     void TimerTimeOutTimer();
     void TimerReSynchTimer();
     void cbSynchroClick();
@@ -224,6 +227,9 @@ public:
     struct OutgoingFrame {
         QByteArray plain; // before protection
         QByteArray frame; // as it goes out
+        // What the logs show of them (a secret's data as '*').
+        QByteArray shownPlain;
+        QByteArray shown;
     };
     OutgoingFrame BuildOutgoingFrame(const engine::Command &command, quint16 &session);
     WriteContext LinkWriteContext(bool withPauses);

@@ -104,8 +104,13 @@ LinksPanel::OutgoingFrame LinksPanel::BuildOutgoingFrame(const engine::Command &
     body.append(command.data);
     OutgoingFrame out;
     out.plain = EncodeFrame(address + body);
+    // What the logs show of the plain frame: a secret's bytes as '*'.
+    out.shownPlain = command.secret
+                         ? EncodeFrame(address + body.left(4) + QByteArray(command.data.size(), '*'))
+                         : out.plain;
+    out.shown = out.shownPlain;
     if (cbLogDbg.checked())
-        LogDebug(QStringLiteral(">> ") + BytesToColonHex(out.plain));
+        LogDebug(QStringLiteral(">> ") + BytesToColonHex(out.shownPlain));
 
     const bool protect = cbSynchro.checked() && (command.P3() != 0 || command.ins == 0xE0);
     if (protect) {
@@ -114,9 +119,11 @@ LinksPanel::OutgoingFrame LinksPanel::BuildOutgoingFrame(const engine::Command &
             return out;
     }
     out.frame = EncodeFrame(address + body);
+    if (protect)
+        out.shown = out.frame;
     if (cbLogDev.checked())
         LogDebug(QStringLiteral("->") + QString::number(session) + QStringLiteral("> ") +
-                 BytesToColonHex(out.frame));
+                 BytesToColonHex(out.shown));
     else if (cbLogDbg.checked() && protect)
         LogDebug(QStringLiteral(">#> ") + BytesToColonHex(out.frame));
     return out;
@@ -149,7 +156,7 @@ engine::Answer LinksPanel::Send(const engine::Command &command)
     dm.TimerTimeOut.setEnabled(true);
     if (out.frame.isEmpty())
         // Too much data for a protected frame: nothing can be sent.
-        LogDebug(QStringLiteral("erreur envoi (") + BytesToColonHex(out.plain) + u')');
+        LogDebug(QStringLiteral("erreur envoi (") + BytesToColonHex(out.shownPlain) + u')');
     else if (Link *link = dm.linkFor(send.linkKind))
         link->write(out.frame, LinkWriteContext(true));
 
@@ -201,7 +208,7 @@ bool LinksPanel::SendNoWait(const engine::Command &command)
     WriteResult written;
     if (out.frame.isEmpty()) {
         // Too much data for a protected frame: nothing can be sent.
-        LogDebug(QStringLiteral("erreur envoi (") + BytesToColonHex(out.plain) + u')');
+        LogDebug(QStringLiteral("erreur envoi (") + BytesToColonHex(out.shownPlain) + u')');
     } else if (Link *link = dm.linkFor(send.linkKind)) {
         WriteContext context = LinkWriteContext(false);
         context.reportSendErrorToCaller = true;

@@ -109,7 +109,7 @@ engine::Answer LinksPanel::SendToClient(int connection, const engine::Command &c
     const OutgoingFrame out = BuildOutgoingFrame(command, session);
     dm.receivePath.setRx(session);
     if (out.frame.isEmpty()) {
-        LogDebug(QStringLiteral("erreur envoi (") + BytesToColonHex(out.plain) + u')');
+        LogDebug(QStringLiteral("erreur envoi (") + BytesToColonHex(out.shownPlain) + u')');
         return {};
     }
     if (cbLogDev2.checked())

@@ -129,8 +129,11 @@ void LinksPanel::TimerHidChangeTimer()
     emit events().readerDisplayReset();
     usbDevices.clearItems();
     dm.usbPresent = false;
-    if (!selection().listageRunning())
+    if (!selection().listageRunning() && !links.holdReaderNumber)
         eNumLect.setText(QStringLiteral("0"));
+    // A change during an update script: whatever answered before is void.
+    if (script().running())
+        lastAnswer_ = {};
 
     const std::vector<HidDeviceInfo> devices = usb.enumerate();
     if (cbLogDev.checked()) {
@@ -175,7 +178,8 @@ void LinksPanel::TimerHidChangeTimer()
     }
     links.scanRunning = false;
     LogDebug(QStringLiteral("<<<HidChange  tick:") + Tick());
-    if (selection().listageRunning() || (cbUSB.checked() && reader))
+    // The update script lists the reader again after each change (it restarts twice).
+    if (selection().listageRunning() || (cbUSB.checked() && reader) || script().running())
         rescan.setEnabled(true);
 }
 

@@ -41,6 +41,18 @@ bool CloseOtherProgram(const QString &windowTitle, const QString &semaphoreName)
     return false;
 }
 
+QString MakerLauncher()
+{
+    return {};
+}
+
+bool StartMakerProgram(const QString &program, const QStringList &arguments)
+{
+    Q_UNUSED(program);
+    Q_UNUSED(arguments);
+    return false;
+}
+
 HeldSemaphore::HeldSemaphore(const QString &name) : name_(posixName(name))
 {
     sem_t *sem = sem_open(name_.constData(), O_CREAT | O_EXCL, 0600, 0);

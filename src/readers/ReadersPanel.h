@@ -92,6 +92,7 @@ public:
     // --- The reader selection
     int SelectedReaderLink() const override;
     QString SelectedReaderAddress() const override;
+    bool SelectedReaderMini() const override { return cbMini.checked(); }
     void AddLinkReaderEntry(int link, const QString &name, const QString &address) override;
     void RemoveUsbEntries() override;
     bool SendListage(bool fmi) override;
@@ -115,6 +116,7 @@ public:
     quint16 modulePort() const override { return state.searchPort; }
     void ReaderAddressChanged(const QString &oldAddress, const QString &newAddress) override;
     void setVersionAuto(bool on) override { cbVersionAuto.setChecked(on); }
+    bool versionAuto() const override { return cbVersionAuto.checked(); }
     void Listage() override { bDetect.click(); }
     // A MAC address chosen in the list becomes the target.
     void lbMacsClick();

@@ -20,12 +20,13 @@ void TfPrincipale::FormCreate()
 
 void TfPrincipale::Timer1Timer()
 {
+    shell.formTimer.setEnabled(false);
     if (!shell.state.initDone) {
-        shell.formTimer.setEnabled(false);
         DeferredInitialisation();
         return;
     }
-    // Later ticks drive the firmware update script (src/firmware/).
+    // Later ticks start the firmware update script.
+    firmware.Timer1Timer();
 }
 
 void TfPrincipale::DeferredInitialisation()

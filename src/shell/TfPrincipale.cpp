@@ -56,6 +56,7 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
     connect(&router, &engine::AnswerRouter::framesLeft, &shell, &shell::Shell::ScheduleIdle);
     connect(&links, &links::LinksPanel::listageRequested, &readers, &readers::ReadersPanel::RequestListage);
     connect(&shell.formTimer, &ui::Timer::timer, this, &TfPrincipale::Timer1Timer);
+    connect(&events, &engine::Events::firmwareScriptArmed, this, [this] { shell.formTimer.setEnabled(true); });
 
     FormCreate();
 }

@@ -1,0 +1,118 @@
+// readerctl firmware: the update of a reader's (or its active antenna's) firmware from a
+// package file, through the same update script as the window's "Firmware" button, with its
+// progress on the terminal.
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "Args.h"
+#include "Cli.h"
+#include "ReaderSession.h"
+#include "platform/Delay.h"
+#include "shell/TfPrincipale.h"
+
+namespace cli {
+
+namespace {
+
+const char kFirmwareUsage[] =
+    R"(Usage : readerctl firmware (--ip ADRESSE | --com PORT | --usb) [--reader N] FICHIER [--antenna] [--yes] [--json]
+
+Met à jour le firmware du lecteur (ou, avec --antenna, de son antenne active, numéro N + 128)
+avec le paquet FICHIER (.fovl, .fMovl, .fGovl, .fAovl), comme le bouton « Firmware » :
+passage en bootloader, listage, synchronisation, envoi des enregistrements, redémarrage.
+La progression (barre, octets et enregistrements envoyés, étape du script) s'affiche sur la
+sortie d'erreur ; un lecteur déjà en bootloader reçoit directement le firmware.
+  --antenna   firmware de l'antenne active (« Firmware antenne active »)
+  --yes       ne pas demander la confirmation
+  --json      résultat en JSON
+Code de sortie : 0 firmware mis à jour, 1 échec ou interruption, 2 erreur de saisie.
+)";
+
+QString Bar(qint64 done, qint64 total)
+{
+    constexpr int kWidth = 30;
+    const int filled = total > 0 ? int(qMin<qint64>(kWidth, done * kWidth / total)) : 0;
+    return u'[' + QString(filled, u'#') + QString(kWidth - filled, u'.') + u']';
+}
+
+int RunFirmware(Context &ctx)
+{
+    QString error;
+    const auto a = ParseOptions(ctx.args, {{"--antenna", false}, {"--yes", false}}, error);
+    if (!a)
+        return ctx.usageError(QStringLiteral("firmware : ") + error);
+    if (a->positionals.size() != 1)
+        return ctx.usageError(QStringLiteral("firmware : un fichier de firmware, et un seul"));
+    const QString path = QFileInfo(a->positionals.first()).absoluteFilePath();
+    if (!QFileInfo(path).isFile())
+        return ctx.usageError(QStringLiteral("firmware : fichier introuvable : %1").arg(a->positionals.first()));
+
+    ReaderSession session(ctx, a->has("--yes"));
+    if (const int opened = session.open(ReaderSession::Need::Readout); opened != kExitOk)
+        return opened;
+    TfPrincipale &f = session.form();
+    firmware::FirmwarePanel &fw = f.firmware;
+
+    bool ended = false;
+    bool success = false;
+    QString step;
+    qint64 bytes = 0;
+    int records = 0;
+    int lastPercent = -1;
+    QObject::connect(&fw, &firmware::FirmwarePanel::scriptEnded, &fw, [&](bool ok) {
+        ended = true;
+        success = ok;
+    });
+    QObject::connect(&fw, &firmware::FirmwarePanel::stepStarted, &fw, [&](const QString &name) {
+        step = name;
+        ctx.err << "étape : " << name << Qt::endl;
+    });
+    QObject::connect(&fw, &firmware::FirmwarePanel::recordsProgress, &fw, [&](qint64 b, int r, int total) {
+        bytes = b;
+        records = r;
+        const int percent = total > 0 ? int(qMin<qint64>(100, b * 100 / total)) : 0;
+        if (percent == lastPercent)
+            return;
+        lastPercent = percent;
+        ctx.err << Bar(b, total) << ' ' << percent << "% " << b << '/' << total << " octets, " << r
+                << " enregistrements, étape " << step << Qt::endl;
+    });
+
+    session.dialogs().push(ui::ScriptedAnswer::withText(path));
+    if (a->has("--antenna"))
+        fw.Firmwareantenneactive1Click();
+    else
+        fw.Firmwarelecteur1Click();
+    // Refused, cancelled, or armed: the script runs on the window's timers.
+    if (!ended && !f.shell.formTimer.enabled())
+        return ctx.failure(QStringLiteral("firmware : mise à jour annulée"));
+    WaitFor([&] { return ended; }, 60 * 60 * 1000);
+    if (!ended)
+        return ctx.failure(QuitRequested() ? QStringLiteral("firmware : mise à jour interrompue")
+                                           : QStringLiteral("firmware : le script ne s'est pas terminé"));
+
+    if (ctx.global.json) {
+        QJsonObject o;
+        o[QStringLiteral("success")] = success;
+        o[QStringLiteral("file")] = path;
+        o[QStringLiteral("reader")] = f.links.ReaderNumber();
+        o[QStringLiteral("bytes")] = double(bytes);
+        o[QStringLiteral("records")] = records;
+        o[QStringLiteral("packageSize")] = fw.buffer.packageSize();
+        ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << Qt::endl;
+    } else {
+        ctx.out << (success ? "firmware mis à jour" : "échec de la mise à jour") << '\t' << bytes << " octets\t"
+                << records << " enregistrements" << Qt::endl;
+    }
+    if (!success)
+        return ctx.failure(QStringLiteral("firmware : la mise à jour n'a pas abouti"));
+    return kExitOk;
+}
+
+const SubcommandRegistration firmwareCommand({"firmware", "mettre à jour le firmware d'un lecteur ou d'une antenne",
+                                              kFirmwareUsage, RunFirmware});
+
+} // namespace
+
+} // namespace cli
