@@ -1,6 +1,9 @@
 #include "fleet/Profile.h"
 
 #include <QFile>
+
+#include <cmath>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -30,8 +33,9 @@ bool Refuse(QString *error, const QString &field, const QString &why)
 
 bool IsInteger(const QJsonValue &v, int min, int max)
 {
-    return v.isDouble() && v.toDouble() == double(qint64(v.toDouble())) && v.toDouble() >= min &&
-           v.toDouble() <= max;
+    // The range first: a number beyond it (1e300) has no integer to compare with.
+    const double d = v.toDouble();
+    return v.isDouble() && d >= min && d <= max && d == std::floor(d);
 }
 
 bool CheckIdentityField(const QString &key, const QJsonValue &v, QString *error)
