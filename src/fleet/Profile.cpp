@@ -137,6 +137,17 @@ bool CheckProfile(const QJsonObject &p, QString *error)
         if (!it.value().isBool() || it.key().trimmed().isEmpty())
             return Refuse(error, QStringLiteral("options.") + it.key(), QStringLiteral("true ou false attendu"));
 
+    // Bit 12 of the card types word is both a card type and the "Location" box (captioned
+    // "Encodage mifare" on the readers that use it so): the two must agree, or the write
+    // would keep only one of them.
+    const QString bit12 = config::CardTypeName(12);
+    for (const char *caption : {"Location", "Encodage mifare"})
+        if (options.contains(QLatin1String(caption)) &&
+            options[QLatin1String(caption)].toBool() != cards.contains(12))
+            return Refuse(error, QStringLiteral("options.") + QString::fromUtf8(caption),
+                          QStringLiteral("doit valoir %1 comme le type de carte %2 (bit 12)")
+                              .arg(cards.contains(12) ? QStringLiteral("true") : QStringLiteral("false"), bit12));
+
     if (p.contains("strikeTimes")) {
         const QJsonArray s = p["strikeTimes"].toArray();
         if (!p["strikeTimes"].isArray() || s.size() != 2 || !IsInteger(s[0], 0, config::kMaxStrikeSeconds) ||

@@ -208,6 +208,11 @@ TEST_F(ProfileRefusals, RefuseBadFilesAndOtherKindsWithTheFieldNamed)
         {"strike", [](QJsonObject &p) { p["strikeTimes"] = QJsonArray{1, 70000}; }, "strikeTimes :"},
         {"centre", [](QJsonObject &p) { p["centres"] = QJsonArray{"12G4"}; }, "centres[0] :"},
         {"kind", [](QJsonObject &p) { p["kind"] = "géant"; }, "kind :"},
+        {"bit 12", [](QJsonObject &p) {
+             QJsonObject o = p["options"].toObject();
+             o["Encodage mifare"] = !o["Encodage mifare"].toBool();
+             p["options"] = o;
+         }, "options.Encodage mifare :"},
         {"huge", [](QJsonObject &p) { p["strikeTimes"] = QJsonArray{1e300, 3}; }, "strikeTimes :"},
         {"identity", [](QJsonObject &p) { p["number"] = -1e300; }, "number :"},
     };
