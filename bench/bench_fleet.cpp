@@ -30,7 +30,7 @@ struct Readers {
     bool start()
     {
         process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/readersim"),
-                      {QStringLiteral("--address"), QStringLiteral("127.0.170.2"), QStringLiteral("--count"),
+                      {QStringLiteral("--address"), QStringLiteral("127.0.206.2"), QStringLiteral("--count"),
                        QString::number(kReaders), QStringLiteral("--no-broadcast")});
         QByteArray out;
         QElapsedTimer clock;
@@ -66,7 +66,7 @@ QList<fleet::Target> Targets(int count)
     QList<fleet::Target> targets;
     for (int i = 0; i < count; ++i) {
         fleet::Target t;
-        t.address = QStringLiteral("127.0.170.%1").arg(2 + i);
+        t.address = QStringLiteral("127.0.206.%1").arg(2 + i);
         t.number = 1 + i;
         targets << t;
     }

@@ -25,7 +25,7 @@ std::optional<fleet::Target> LinkTarget(Context &ctx, int &exit);
 // A runner whose progress lines go to stderr: "IP 127.0.0.2 - lecteur 1 : ...". The page
 // lines only with --log debug or both.
 std::vector<fleet::Outcome> RunOnReaders(Context &ctx, const QList<fleet::Target> &targets, const fleet::Job &job,
-                                         int parallel = 8);
+                                         int parallel = fleet::kDefaultParallel);
 
 void PrintJson(Context &ctx, const QJsonObject &o);
 

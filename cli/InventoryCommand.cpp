@@ -16,7 +16,7 @@ const char kUsage[] =
 
 Inventaire du site : Listage sur les liaisons données (sans liaison : les trois), puis
 lecture de la version et de la configuration de chaque lecteur trouvé. Les lecteurs IP
-sont lus en parallèle (N à la fois, 8 par défaut), chacun sur sa propre connexion ; les
+sont lus en parallèle (N à la fois, 32 par défaut), chacun sur sa propre connexion ; les
 lecteurs USB et série l'un après l'autre. Une ligne par lecteur sur la sortie d'erreur.
 Un enregistrement par lecteur : liaison, adresse, MAC, numéro, type, version, build, FMI,
 options par libellé, types de cartes, temps de gache, LEDs, centres, réseau, antenne.
@@ -50,7 +50,7 @@ int RunInventory(Context &ctx)
             return ctx.usageError(QStringLiteral("port UDP invalide : %1").arg(args->value("--udp-port")));
         choice.udpPort = quint16(port);
     }
-    const int parallel = ParallelOption(ctx, *args, 8, exit);
+    const int parallel = ParallelOption(ctx, *args, fleet::kDefaultParallel, exit);
     if (!parallel)
         return exit;
     const QString out = args->value("--out");

@@ -29,7 +29,7 @@ apply    écrit le profil dans chaque lecteur qui en diffère (les autres sont �
          ne reçoivent rien), après avoir sauvegardé sa configuration dans DOSSIER
          (« sauvegardes » par défaut) sous un nom tiré de sa MAC et de l'heure. Sans --yes,
          demande confirmation. Avec --inventory, tous les lecteurs de l'inventaire (IP en
-         parallèle, N à la fois avec --parallel N, 8 par défaut).
+         parallèle, N à la fois avec --parallel N, 32 par défaut).
 restore  réécrit une sauvegarde dans son lecteur (le lien, ou l'adresse de la sauvegarde) ;
          refusée quand la MAC du lecteur n'est pas celle de la sauvegarde, sauf --force.
 Un profil d'un autre type de lecteur, un champ manquant, inconnu ou mal typé est refusé
@@ -124,7 +124,7 @@ int Write(Context &ctx, const QString &action, const QStringList &rest)
         return exit;
     if (args->has("--force") && !restore)
         return ctx.usageError(QStringLiteral("%1 : --force ne vaut que pour restore").arg(command));
-    const int parallel = ParallelOption(ctx, *args, 8, exit);
+    const int parallel = ParallelOption(ctx, *args, fleet::kDefaultParallel, exit);
     if (!parallel)
         return exit;
     QString error;

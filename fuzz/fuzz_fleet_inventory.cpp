@@ -29,8 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QList<fleet::Target> again;
     FUZZ_CHECK(fleet::ParseInventory(fleet::InventoryJson(records), QStringLiteral("x"), again, &error));
     FUZZ_CHECK(again.size() == targets.size());
-    for (int i = 0; i < again.size(); ++i)
-        FUZZ_CHECK(again[i].label() == targets[i].label());
+    // The same readers (a serial port's COM number depends on whether it is present at the
+    // time, which other programs change: the path names it).
+    for (int i = 0; i < again.size(); ++i) {
+        FUZZ_CHECK(again[i].isIp() == targets[i].isIp());
+        FUZZ_CHECK(again[i].address == targets[i].address);
+        FUZZ_CHECK(again[i].port == targets[i].port);
+        FUZZ_CHECK(again[i].number == targets[i].number);
+        FUZZ_CHECK(again[i].mac == targets[i].mac);
+    }
 
     // The records of the file as they stand, in CSV.
     const QJsonArray readers = QJsonDocument::fromJson(file).object()["readers"].toArray();

@@ -68,11 +68,14 @@ void grid(ui::Grid &model, QTableWidget *widget, const std::function<QColor(int,
     QObject::connect(&model, &ui::Grid::reset, widget, rebuild);
     QObject::connect(&model, &ui::Grid::sizeChanged, widget, rebuild);
     QObject::connect(&model, &ui::Grid::fixedChanged, widget, rebuild);
+    // A changed cell takes the colour its new text calls for.
     QObject::connect(&model, &ui::Grid::cellChanged, widget,
-                     [widget](int row, int column, const QString &text) {
+                     [widget, paint](int row, int column, const QString &text) {
                          const QSignalBlocker block(widget);
-                         if (QTableWidgetItem *item = widget->item(row, column))
+                         if (QTableWidgetItem *item = widget->item(row, column)) {
                              item->setText(text);
+                             paint(row, column);
+                         }
                      });
     QObject::connect(widget, &QTableWidget::itemChanged, &model, [&model](QTableWidgetItem *item) {
         model.setCell(item->row(), item->column(), item->text());

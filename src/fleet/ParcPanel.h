@@ -34,7 +34,7 @@ public:
     ui::CheckBox cbParcUsb{this, "cbParcUsb", "USB"};
     ui::CheckBox cbParcCom{this, "cbParcCom", "COM"};
     ui::CheckBox cbParcIp{this, "cbParcIp", "IP", true};
-    ui::SpinEdit seParcParallel{this, "seParcParallel", 8, 1, 64};
+    ui::SpinEdit seParcParallel{this, "seParcParallel", kDefaultParallel, 1, 64};
     ui::Button bParcInventaire{this, "bParcInventaire", "Inventaire"};
     ui::Button bParcSauverInventaire{this, "bParcSauverInventaire", "Sauver l'inventaire"};
     // The table, a header row then one row per reader.

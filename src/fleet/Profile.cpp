@@ -1,6 +1,9 @@
 #include "fleet/Profile.h"
 
 #include <QFile>
+
+#include <cmath>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -30,8 +33,9 @@ bool Refuse(QString *error, const QString &field, const QString &why)
 
 bool IsInteger(const QJsonValue &v, int min, int max)
 {
-    return v.isDouble() && v.toDouble() == double(qint64(v.toDouble())) && v.toDouble() >= min &&
-           v.toDouble() <= max;
+    // The range first: a number beyond it (1e300) has no integer to compare with.
+    const double d = v.toDouble();
+    return v.isDouble() && d >= min && d <= max && d == std::floor(d);
 }
 
 bool CheckIdentityField(const QString &key, const QJsonValue &v, QString *error)
@@ -132,6 +136,17 @@ bool CheckProfile(const QJsonObject &p, QString *error)
     for (auto it = options.begin(); it != options.end(); ++it)
         if (!it.value().isBool() || it.key().trimmed().isEmpty())
             return Refuse(error, QStringLiteral("options.") + it.key(), QStringLiteral("true ou false attendu"));
+
+    // Bit 12 of the card types word is both a card type and the "Location" box (captioned
+    // "Encodage mifare" on the readers that use it so): the two must agree, or the write
+    // would keep only one of them.
+    const QString bit12 = config::CardTypeName(12);
+    for (const char *caption : {"Location", "Encodage mifare"})
+        if (options.contains(QLatin1String(caption)) &&
+            options[QLatin1String(caption)].toBool() != cards.contains(12))
+            return Refuse(error, QStringLiteral("options.") + QString::fromUtf8(caption),
+                          QStringLiteral("doit valoir %1 comme le type de carte %2 (bit 12)")
+                              .arg(cards.contains(12) ? QStringLiteral("true") : QStringLiteral("false"), bit12));
 
     if (p.contains("strikeTimes")) {
         const QJsonArray s = p["strikeTimes"].toArray();

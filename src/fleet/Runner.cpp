@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QPointer>
 #include <QThread>
 
 #include "platform/Delay.h"
@@ -48,12 +47,13 @@ std::vector<Outcome> Runner::run(const QList<Target> &targets, const Job &job)
     // Read once here, before any thread may want them.
     ToolSettings::current();
     std::vector<Outcome> outcomes(size_t(targets.size()));
-    QPointer<Runner> self(this);
+    // Lines from the readers' threads reach this thread through its event queue (the runner
+    // outlives the threads; a line still queued when it is gone is dropped with it).
+    Runner *self = this;
     const auto sayFor = [self](int index) {
         return [self, index](const QString &line) {
-            QMetaObject::invokeMethod(
-                self.data(), [self, index, line] { if (self) emit self->progress(index, line); },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(self, [self, index, line] { emit self->progress(index, line); },
+                                      Qt::QueuedConnection);
         };
     };
 

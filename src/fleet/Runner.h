@@ -15,6 +15,10 @@
 
 namespace fleet {
 
+// IP readers at a time unless told: a site's IP readers all at once, up to this many (each
+// thread mostly waits for its reader).
+constexpr int kDefaultParallel = 32;
+
 // What a job did on one reader.
 struct Outcome {
     bool ok = false;
@@ -33,7 +37,7 @@ public:
     explicit Runner(QObject *parent = nullptr);
 
     ToolChoice choice;
-    int parallel = 8; // IP readers at a time
+    int parallel = kDefaultParallel; // IP readers at a time
     // Each reader's main-log lines as progress lines too.
     bool forwardLog = false;
 

@@ -47,7 +47,7 @@ TEST_F(Inventory, OfAMixedFleetReadsEveryReaderOnItsLink)
     ASSERT_TRUE(hosts.start(h, &error)) << error.toStdString();
 
     const QString bridge = QStringLiteral("fleet-inventory-usb-%1").arg(QCoreApplication::applicationPid());
-    startReaders("127.0.151.2", [&](sim::FleetOptions &o) {
+    startReaders("127.0.202.2", [&](sim::FleetOptions &o) {
         o.usbName = bridge;
         o.host.ip = false;
         o.scenarioPath = WriteFile(dir, "local.json", R"({ "readers": [
@@ -129,13 +129,13 @@ TEST_F(Inventory, OfAMixedFleetReadsEveryReaderOnItsLink)
 
 TEST_F(Inventory, AReaderThatDoesNotAnswerIsRecordedWithItsReasonAndTheOthersAreRead)
 {
-    startReaders("127.0.152.2", [](sim::FleetOptions &o) { o.count = 2; });
+    startReaders("127.0.203.2", [](sim::FleetOptions &o) { o.count = 2; });
     ToolSettings::setCurrent(settings);
     fleet::Target a, b, gone;
-    a.address = "127.0.152.2";
-    b.address = "127.0.152.3";
+    a.address = "127.0.203.2";
+    b.address = "127.0.203.3";
     b.number = 2;
-    gone.address = "127.0.152.9";
+    gone.address = "127.0.203.9";
     const QList<fleet::Target> targets{a, gone, b};
     fleet::Runner runner;
     const std::vector<fleet::Outcome> outcomes = runner.run(targets, fleet::ReadoutJob());
@@ -143,8 +143,8 @@ TEST_F(Inventory, AReaderThatDoesNotAnswerIsRecordedWithItsReasonAndTheOthersAre
     EXPECT_TRUE(outcomes[0].ok);
     EXPECT_FALSE(outcomes[1].ok);
     EXPECT_TRUE(outcomes[2].ok);
-    EXPECT_EQ(records[1]["error"].toString(), "le lecteur ne répond pas (IP 127.0.152.9)");
-    EXPECT_EQ(records[1]["address"].toString(), "127.0.152.9");
+    EXPECT_EQ(records[1]["error"].toString(), "le lecteur ne répond pas (IP 127.0.203.9)");
+    EXPECT_EQ(records[1]["address"].toString(), "127.0.203.9");
     EXPECT_EQ(records[2]["mac"].toString(), ":02:52:53:00:00:02");
 }
 

@@ -24,12 +24,12 @@ TEST_F(Parc, ComparesWithAProfileAndAppliesItToTheCheckedReaders)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(R"({ "readers": [ {}, { "pages": { "3": {"text": "RRR"} } }, { "pages": { "3": {"text": "BBB"} } } ] })");
     }
-    startReaders("127.0.153.2", [&](sim::FleetOptions &o) { o.scenarioPath = scenario; });
+    startReaders("127.0.204.2", [&](sim::FleetOptions &o) { o.scenarioPath = scenario; });
     ToolSettings::setCurrent(settings);
     QList<fleet::Target> targets;
     for (int i = 0; i < 3; ++i) {
         fleet::Target t;
-        t.address = QStringLiteral("127.0.153.%1").arg(i + 2);
+        t.address = QStringLiteral("127.0.204.%1").arg(i + 2);
         t.number = i + 1;
         targets << t;
     }
@@ -42,7 +42,7 @@ TEST_F(Parc, ComparesWithAProfileAndAppliesItToTheCheckedReaders)
     ASSERT_EQ(parc.gParc.rowCount(), 4);
     EXPECT_EQ(parc.gParc.row(0), (QStringList{"Lecteur", "Liaison", "Type", "Version", "Configuration", "Progression"}));
     EXPECT_EQ(parc.gParc.row(2).mid(0, 4),
-              (QStringList{"lecteur 2", "IP 127.0.153.3", "gros", "Reader V5.74 Mifare"}));
+              (QStringList{"lecteur 2", "IP 127.0.204.3", "gros", "Reader V5.74 Mifare"}));
     EXPECT_EQ(parc.cbxgParc.count(), 3);
     EXPECT_TRUE(parc.bParcSauverProfil.enabled());
 
@@ -73,7 +73,7 @@ TEST_F(Parc, ComparesWithAProfileAndAppliesItToTheCheckedReaders)
     const QStringList backups = QDir(dir.filePath("sauvegardes")).entryList({"*.json"}, QDir::Files);
     ASSERT_EQ(backups.size(), 1);
     EXPECT_TRUE(backups.first().startsWith("02-52-53-00-00-02_"));
-    EXPECT_FALSE(parc.mParc.lines().filter("IP 127.0.153.3 - lecteur 2 : sauvegarde ").isEmpty());
+    EXPECT_FALSE(parc.mParc.lines().filter("IP 127.0.204.3 - lecteur 2 : sauvegarde ").isEmpty());
 
     // An inventory file written through its dialog.
     dialogs.answer(dir.filePath("inventaire.csv"));

@@ -64,8 +64,8 @@ protected:
                                .toJson());
     }
 
-    static QString address(int i) { return QStringLiteral("127.0.150.%1").arg(i + 2); }
-    static QJsonObject entry(int i)
+    QString address(int i) const { return QStringLiteral("127.0.%1.%2").arg(subnet_).arg(i + 2); }
+    QJsonObject entry(int i) const
     {
         return QJsonObject{{"link", "ip"}, {"address", address(i)}, {"number", 1}};
     }
@@ -83,6 +83,7 @@ protected:
             r->clear();
     }
 
+    int subnet_ = 200; // the readers' addresses: 127.0.<subnet>.2 and on
     QTemporaryDir dir;
     QTemporaryDir logs;
     testsupport::Readerctl ctl{logs.path()};
@@ -90,7 +91,14 @@ protected:
     std::vector<std::unique_ptr<ReceivedCommands>> received;
 };
 
-TEST_F(ProfileCli, SaveDiffApplyTwiceAndRestore)
+// Each test its own addresses: ctest runs them side by side.
+class ProfileCycle : public ProfileCli {};
+class ProfileRefusals : public ProfileCli {
+protected:
+    ProfileRefusals() { subnet_ = 201; }
+};
+
+TEST_F(ProfileCycle, SaveDiffApplyTwiceAndRestore)
 {
     // save: the configuration without what names the reader.
     CtlResult r = run({"config", "save", "--ip", address(0), "--out", path("profil.json")});
@@ -176,7 +184,7 @@ TEST_F(ProfileCli, SaveDiffApplyTwiceAndRestore)
     EXPECT_EQ(Json(r.out)["readers"].toArray()[0].toObject()["fields"].toArray(), QJsonArray{"options.Douche"});
 }
 
-TEST_F(ProfileCli, RefusesBadFilesAndOtherKindsWithTheFieldNamed)
+TEST_F(ProfileRefusals, RefuseBadFilesAndOtherKindsWithTheFieldNamed)
 {
     CtlResult r = run({"config", "save", "--ip", address(0), "--out", path("profil.json")});
     ASSERT_EQ(r.exitCode, 0) << Show(r).toStdString();
@@ -200,6 +208,13 @@ TEST_F(ProfileCli, RefusesBadFilesAndOtherKindsWithTheFieldNamed)
         {"strike", [](QJsonObject &p) { p["strikeTimes"] = QJsonArray{1, 70000}; }, "strikeTimes :"},
         {"centre", [](QJsonObject &p) { p["centres"] = QJsonArray{"12G4"}; }, "centres[0] :"},
         {"kind", [](QJsonObject &p) { p["kind"] = "géant"; }, "kind :"},
+        {"bit 12", [](QJsonObject &p) {
+             QJsonObject o = p["options"].toObject();
+             o["Encodage mifare"] = !o["Encodage mifare"].toBool();
+             p["options"] = o;
+         }, "options.Encodage mifare :"},
+        {"huge", [](QJsonObject &p) { p["strikeTimes"] = QJsonArray{1e300, 3}; }, "strikeTimes :"},
+        {"identity", [](QJsonObject &p) { p["number"] = -1e300; }, "number :"},
     };
     for (const Case &c : cases) {
         QJsonObject p = good;

@@ -10,15 +10,21 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
 
 #include "LedWidget.h"
 #include "MainWindow.h"
+#include "fleet/ParcPanel.h"
+#include "fleet/Profile.h"
 #include "shell/Tool.h"
 #include "support/Printers.h"
 #include "support/Wait.h"
@@ -242,3 +248,51 @@ TEST_F(Window, ChronosChartAndReadWriteGridFollowTheirModels)
     ASSERT_NE(grid->item(3, 0), nullptr);
     EXPECT_EQ(grid->item(3, 0)->background().color(), QColor(Qt::darkGreen));
 }
+
+namespace {
+
+TEST_F(Window, ParcTabShowsTheReadersAndTheirConfigurationAgainstTheProfile)
+{
+    form->shell.formTimer.fire();
+    form->shell.lblAdvancedClick();
+    auto *parc = form->findChild<fleet::ParcPanel *>();
+    ASSERT_NE(parc, nullptr);
+    auto *pages = widget<QTabWidget>("JvPageControl1");
+    EXPECT_EQ(pages->tabText(pages->count() - 1), "Parc");
+
+    QList<fleet::Target> targets;
+    QList<QJsonObject> records;
+    for (int i = 0; i < 2; ++i) {
+        fleet::Target t;
+        t.address = QStringLiteral("127.0.207.%1").arg(i + 2);
+        t.number = i + 1;
+        targets << t;
+        records << QJsonObject{{"link", "ip"},        {"address", t.address},
+                               {"number", t.number},  {"kind", "gros"},
+                               {"version", "Reader V5.74 Mifare"},
+                               {"cardTypes", QJsonArray{"PICOTAG"}},
+                               {"options", QJsonObject{{"Douche", i == 1}}},
+                               {"leds", "VBR"}};
+    }
+    parc->SetReaders(targets, records);
+    QTemporaryDir dir;
+    const QString profile = dir.filePath("profil.json");
+    {
+        QFile f(profile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(fleet::ProfileOf(records[0], false)).toJson());
+    }
+    ASSERT_TRUE(parc->LoadProfileFile(profile));
+
+    auto *table = widget<QTableWidget>("gParc");
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->item(1, fleet::ParcPanel::ColLink)->text(), "IP 127.0.207.2");
+    EXPECT_EQ(table->item(1, fleet::ParcPanel::ColConfig)->text(), "conforme");
+    EXPECT_EQ(table->item(2, fleet::ParcPanel::ColConfig)->text(), "différent : options.Douche");
+    EXPECT_NE(table->item(1, fleet::ParcPanel::ColConfig)->background().color(),
+              table->item(2, fleet::ParcPanel::ColConfig)->background().color());
+    EXPECT_EQ(widget<QCheckBox>("cbxgParc_1")->text(), "IP 127.0.207.3 - lecteur 2");
+    EXPECT_TRUE(widget<QPushButton>("bParcAppliquer")->isEnabled());
+}
+
+} // namespace

@@ -98,7 +98,7 @@ TEST(Scenario, GivesEachReaderItsOwnLinks)
       { "version": "Mini N 5.24", "links": ["serial"] },
       { "version": "Reader A 5.85", "links": ["ip", "serial"] } ] })");
     f.close();
-    sim::FleetOptions o = fleetOptions("127.0.56.2");
+    sim::FleetOptions o = fleetOptions("127.0.205.2");
     o.scenarioPath = path;
     sim::Fleet fleet;
     QString error;
