@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cmath>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -344,14 +345,23 @@ TEST_F(WithReader, AutoAdjustFollowsAnswersOfAHundredMilliseconds)
         w.links.SendCommand("1", "FD", "37", "0", "2", "0");
         ASSERT_TRUE(w.links.lastAnswer().ok);
     }
-    // About 100 ms each (a little more on a busy machine): 100 x 25 / 900 and 100 x 20 / 900 + 25.
-    ASSERT_GE(w.links.send.chronoMax, 100);
-    ASSERT_LT(w.links.send.chronoMax, 112) << "the machine is too slow for this check";
-    EXPECT_EQ(w.links.eWait2.value(), 3);
-    EXPECT_EQ(w.links.eWait3.value(), 27);
-    const QString line = QStringLiteral("Chrono:%1;max:%2;wait2:3;wait3:27")
+    // At least 100 ms each, a little more on a busy machine: the waits follow the longest
+    // answer (max x 25 / 900 and max x 20 / 900 + 25, rounded half to even; 3 and 27 at 100 ms).
+    const int max = w.links.send.chronoMax;
+    ASSERT_GE(max, 100);
+    const int wait2 = int(std::nearbyint(max * 25.0 / 900.0));
+    const int wait3 = int(std::nearbyint(max * 20.0 / 900.0)) + 25;
+    if (max < 112) {
+        EXPECT_EQ(wait2, 3);
+        EXPECT_EQ(wait3, 27);
+    }
+    EXPECT_EQ(w.links.eWait2.value(), wait2);
+    EXPECT_EQ(w.links.eWait3.value(), wait3);
+    const QString line = QStringLiteral("Chrono:%1;max:%2;wait2:%3;wait3:%4")
                              .arg(w.links.send.chrono)
-                             .arg(w.links.send.chronoMax);
+                             .arg(max)
+                             .arg(wait2)
+                             .arg(wait3);
     EXPECT_EQ(debugFrom(0).filter(QRegularExpression("^Chrono:")).last(), line)
         << "straight into the memo, without time stamp";
 }
