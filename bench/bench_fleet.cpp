@@ -4,18 +4,23 @@
 //  - one reader: a tool, the selection, the synchronisation, pages 0 to 6, the closing;
 //  - 20 readers read in parallel (goal: at most 3 times one reader);
 //  - 20 readers one after another (about 20 times one reader), for comparison.
+// And of the firmware campaign: a small package sent to one reader, then to 8 readers 4 at a
+// time (goal: at most 2.5 times one reader's update).
 // Every figure is printed again in a summary at the end.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <map>
 #include <memory>
 #include <string>
 
 #include "BenchTool.h"
+#include "fleet/Campaign.h"
 #include "fleet/Inventory.h"
 #include "platform/Delay.h"
 
@@ -31,7 +36,8 @@ struct Readers {
     {
         process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/readersim"),
                       {QStringLiteral("--address"), QStringLiteral("127.0.206.2"), QStringLiteral("--count"),
-                       QString::number(kReaders), QStringLiteral("--no-broadcast")});
+                       QString::number(kReaders), QStringLiteral("--no-broadcast"), QStringLiteral("--restart-ms"),
+                       QStringLiteral("50")});
         QByteArray out;
         QElapsedTimer clock;
         clock.start();
@@ -125,10 +131,78 @@ void BM_Inventory(benchmark::State &state)
 }
 BENCHMARK(BM_Inventory)->Arg(kReaders)->Arg(8)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
 
+// A small package: four load records, the new version, the restart.
+QString PackageFile(const QTemporaryDir &dir)
+{
+    QByteArray p;
+    for (int i = 0; i < 4; ++i)
+        p.append('L').append(char(100)).append(QByteArray(100, char(i)));
+    const QByteArray version("Reader V5.91 Mifare");
+    p.append('A').append(char(version.size())).append(version).append("R\0", 2);
+    const QString path = dir.filePath(QStringLiteral("bench.fGovl"));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(p);
+    return path;
+}
+
+double oneUpdateMs = 0;
+
+// The firmware job over `count` readers, `parallel` at a time; its time in ms.
+double Campaign(benchmark::State &state, int count, int parallel)
+{
+    if (!ReadersRunning()) {
+        state.SkipWithError("readersim did not start");
+        return 0;
+    }
+    QTemporaryDir dir;
+    const QString package = PackageFile(dir);
+    fleet::Runner runner;
+    runner.parallel = parallel;
+    QElapsedTimer clock;
+    clock.start();
+    const std::vector<fleet::Outcome> outcomes = runner.run(Targets(count), fleet::FirmwareJob(package));
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    for (const fleet::Outcome &o : outcomes)
+        if (!o.ok)
+            state.SkipWithError(("a reader was not updated: " + o.error.toStdString()).c_str());
+    return ms;
+}
+
+void BM_OneUpdate(benchmark::State &state)
+{
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        total += Campaign(state, 1, 1);
+        ++n;
+    }
+    oneUpdateMs = total / n;
+    state.counters["time_ms"] = oneUpdateMs;
+    summary["one reader's firmware update (ms)"] = oneUpdateMs;
+}
+BENCHMARK(BM_OneUpdate)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_Campaign(benchmark::State &state)
+{
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        total += Campaign(state, 8, 4);
+        ++n;
+    }
+    const double ms = total / n;
+    state.counters["time_ms"] = ms;
+    state.counters["ratio"] = oneUpdateMs > 0 ? ms / oneUpdateMs : 0;
+    summary["firmware campaign, 8 IP readers 4 at a time (ms)"] = ms;
+    summary["firmware campaign, 8 IP readers 4 at a time / one reader"] = oneUpdateMs > 0 ? ms / oneUpdateMs : 0;
+}
+BENCHMARK(BM_Campaign)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     return RunBenchmarks(
-        argc, argv, [](ToolSettings &) {}, "Fleet inventory (time, and ratio to one reader's readout)", summary);
+        argc, argv, [](ToolSettings &) {}, "Fleet inventory and firmware campaign (time, and ratio to one reader's job)", summary);
 }

@@ -56,7 +56,7 @@ std::optional<fleet::Target> LinkTarget(Context &ctx, int &exit)
 }
 
 std::vector<fleet::Outcome> RunOnReaders(Context &ctx, const QList<fleet::Target> &targets, const fleet::Job &job,
-                                         int parallel)
+                                         int parallel, const std::function<void(int, const fleet::Outcome &)> &onDone)
 {
     fleet::Runner runner;
     runner.choice.protection = !ctx.global.noSync;
@@ -70,6 +70,8 @@ std::vector<fleet::Outcome> RunOnReaders(Context &ctx, const QList<fleet::Target
         ctx.err << targets[i].label() << " : "
                 << (o.ok ? QStringLiteral("terminé") : QStringLiteral("échec : ") + o.error)
                 << QStringLiteral(" (%1 s)").arg(double(o.elapsedMs) / 1000.0, 0, 'f', 2) << Qt::endl;
+        if (onDone)
+            onDone(i, o);
     });
     return runner.run(targets, job);
 }

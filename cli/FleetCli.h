@@ -23,9 +23,11 @@ std::optional<ParsedArgs> FleetOptions(Context &ctx, const char *command, std::i
 std::optional<fleet::Target> LinkTarget(Context &ctx, int &exit);
 
 // A runner whose progress lines go to stderr: "IP 127.0.0.2 - lecteur 1 : ...". The page
-// lines only with --log debug or both.
+// lines only with --log debug or both. `onDone` (when given) hears each reader's outcome as
+// soon as it is known.
 std::vector<fleet::Outcome> RunOnReaders(Context &ctx, const QList<fleet::Target> &targets, const fleet::Job &job,
-                                         int parallel = fleet::kDefaultParallel);
+                                         int parallel = fleet::kDefaultParallel,
+                                         const std::function<void(int, const fleet::Outcome &)> &onDone = {});
 
 void PrintJson(Context &ctx, const QJsonObject &o);
 

@@ -74,6 +74,7 @@ QWidget *createParcTab(fleet::ParcPanel &parc, QWidget *parent)
     profiles->addWidget(new QLabel(QStringLiteral("Sauvegardes"), page));
     profiles->addWidget(Edit(parc.eParcSauvegardes, page), 1);
     profiles->addWidget(Button(parc.bParcAppliquer, page));
+    profiles->addWidget(Button(parc.bParcFirmware, page));
     column->addLayout(profiles);
 
     auto *log = new QPlainTextEdit(page);

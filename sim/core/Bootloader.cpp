@@ -22,6 +22,7 @@ void Bootloader::enter()
     refusedCount_ = 0;
     bytes_ = 0;
     lastActivate_ = false;
+    resentAfterRefusal_ = false;
     versionText_.clear();
 }
 
@@ -32,10 +33,13 @@ quint8 Bootloader::record(bool activate, const QByteArray &data)
         refuseAt_ = 0;
         ++refusedCount_;
         lastActivate_ = false;
+        resentAfterRefusal_ = false;
         return refuseStatus_;
     }
     bytes_ += data.size();
     lastActivate_ = activate;
+    if (!activate)
+        resentAfterRefusal_ = true;
     if (activate) {
         QByteArray text = data;
         while (text.endsWith('\0'))
@@ -49,7 +53,8 @@ Bootloader::Exit Bootloader::exitTarget() const
 {
     if (received_ == 0)
         return Exit::OldFirmware;
-    if (refusedCount_ == 0 && lastActivate_)
+    // A package sent again after a refusal (loads then its activate) is the new firmware.
+    if (lastActivate_ && (refusedCount_ == 0 || resentAfterRefusal_))
         return Exit::NewFirmware;
     return Exit::Bootloader;
 }

@@ -38,6 +38,7 @@ private:
     int refusedCount_ = 0;
     qint64 bytes_ = 0;
     bool lastActivate_ = false;
+    bool resentAfterRefusal_ = false; // a load was accepted since the last refusal
     QByteArray versionText_;
     int refuseAt_ = 0;
     quint8 refuseStatus_ = 0x75;

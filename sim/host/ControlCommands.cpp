@@ -32,7 +32,8 @@ QString ControlHelp()
         "  fault <r> refuse-record <k> [status]  the bootloader refuses firmware record k (0x75)\n"
         "  fault <r> vanish                  the reader's next restart never ends (it does not\n"
         "                                    come back)\n"
-        "  fault <r> clear                   forget pending faults\n"
+        "  fault <r> clear                   forget pending faults and a refused record; a reader\n"
+        "                                    that vanished comes back\n"
         "  usb <r> plug|unplug               plug or unplug the reader's USB device\n"
         "  server <r> connect <addr>:<port>  the reader opens its own connection to a server (the\n"
         "                                    tool's server mode) and serves its frames there\n"
@@ -218,6 +219,8 @@ QString Fleet::execute(const QString &line)
         const QString kind = args.value(0).toLower();
         if (kind == "clear") {
             core.clearFaults();
+            core.unit(t.unit).bootloader().refuseRecord(0, 0x75);
+            t.host->comeBack();
             return QStringLiteral("ok");
         }
         if (kind == "vanish") {

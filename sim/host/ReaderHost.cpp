@@ -209,19 +209,35 @@ void ReaderHost::restartUnit(int unit)
     }
     if (whole && vanishNext_) {
         vanishNext_ = false;
+        vanished_ = true;
+        vanishedReplug_ = replug;
         traceLine(QStringLiteral("[%1] never comes back").arg(unit));
         return;
     }
-    QTimer::singleShot(opts_.restartMs, this, [this, unit, whole, replug] {
-        core_.finishRestart(unit);
-        restarting_[unit] = false;
-        if (whole) {
-            releaseIp();
-            if (replug)
-                setUsbPlugged(true);
-        }
-        emit restartFinished(unit);
-    });
+    QTimer::singleShot(opts_.restartMs, this, [this, unit, replug] { endRestart(unit, replug); });
+}
+
+void ReaderHost::endRestart(int unit, bool replug)
+{
+    core_.finishRestart(unit);
+    restarting_[unit] = false;
+    if (unit == ReaderCore::kReader) {
+        releaseIp();
+        if (replug)
+            setUsbPlugged(true);
+    }
+    emit restartFinished(unit);
+}
+
+bool ReaderHost::comeBack()
+{
+    vanishNext_ = false;
+    if (!vanished_)
+        return false;
+    vanished_ = false;
+    traceLine(QStringLiteral("[%1] comes back").arg(ReaderCore::kReader));
+    endRestart(ReaderCore::kReader, vanishedReplug_);
+    return true;
 }
 
 void ReaderHost::moduleSaved(const ModuleConfig &config)

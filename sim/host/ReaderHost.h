@@ -73,6 +73,8 @@ public:
     // The next restart of the reader never ends: it stays silent, its IP ports closed and its
     // USB device gone (a reader that does not come back).
     void vanishOnNextRestart() { vanishNext_ = true; }
+    // A reader that vanished comes back (its restart ends now); false when none had.
+    bool comeBack();
     bool moduleRestarting() const { return moduleRestarting_; }
     quint16 tcpPort() const;
     quint16 udpPort() const;
@@ -128,6 +130,7 @@ private:
     void holdIp();
     void releaseIp();
     void restartUnit(int unit);
+    void endRestart(int unit, bool replug);
     void whenDrained(std::function<void()> action);
     void checkDrained();
     void usbWrite(const QByteArray &bytes);
@@ -146,6 +149,8 @@ private:
     int ipHolds_ = 0;
     bool moduleRestarting_ = false;
     bool vanishNext_ = false;
+    bool vanished_ = false;
+    bool vanishedReplug_ = false;
     std::map<int, bool> restarting_;
     std::vector<std::function<void()>> afterDrain_;
 

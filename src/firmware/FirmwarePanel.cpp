@@ -76,11 +76,11 @@ bool FirmwarePanel::ConfirmFirmwareUpdate(const QString &version, const QString 
     return dialogs().message(r) != ui::DialogButton::Cancel;
 }
 
-QString FirmwarePanel::PackageRefusal(const QByteArray &package) const
+QString PackageRefusal(const QByteArray &package, bool protectedFrames)
 {
     if (package.size() > kFirmwareBufferSize)
         return TooLarge(package.size());
-    if (!port().protectionOn())
+    if (!protectedFrames)
         return {};
     // A protected frame carries at most kMaxProtectedCommandData bytes: a longer record could
     // not go out, and the reader would be left half programmed.
@@ -97,6 +97,11 @@ QString FirmwarePanel::PackageRefusal(const QByteArray &package) const
                 .arg(r.data.size())
                 .arg(kMaxProtectedCommandData);
     }
+}
+
+QString FirmwarePanel::PackageRefusal(const QByteArray &package) const
+{
+    return firmware::PackageRefusal(package, port().protectionOn());
 }
 
 bool FirmwarePanel::PrepareFOVL()

@@ -36,6 +36,10 @@ struct State {
     QString failure;
 };
 
+// A package's reason for refusal before anything is sent (empty: none): larger than the
+// buffer, or, with `protectedFrames`, a record longer than a protected frame carries.
+QString PackageRefusal(const QByteArray &package, bool protectedFrames);
+
 class FirmwarePanel : public engine::Subsystem {
     Q_OBJECT
 public:

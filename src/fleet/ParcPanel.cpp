@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 
 #include "fleet/Apply.h"
+#include "fleet/Campaign.h"
 #include "fleet/Profile.h"
 #include "ui/Dialogs.h"
 
@@ -24,7 +25,8 @@ ParcPanel::ParcPanel(ui::Dialogs &dialogs, QObject *parent) : QObject(parent), d
         {&bParcSauverInventaire, &ParcPanel::bParcSauverInventaireClick},
         {&bParcSauverProfil, &ParcPanel::bParcSauverProfilClick},
         {&bParcChoisirProfil, &ParcPanel::bParcChoisirProfilClick},
-        {&bParcAppliquer, &ParcPanel::bParcAppliquerClick}};
+        {&bParcAppliquer, &ParcPanel::bParcAppliquerClick},
+        {&bParcFirmware, &ParcPanel::bParcFirmwareClick}};
     for (const auto &[button, handler] : handlers)
         connect(button, &ui::Control::clicked, this, [this, handler = handler] { (this->*handler)(); });
     EnableButtons(true);
@@ -43,6 +45,16 @@ void ParcPanel::EnableButtons(bool on)
     bParcSauverProfil.setEnabled(on && any);
     bParcChoisirProfil.setEnabled(on);
     bParcAppliquer.setEnabled(on && any && !profile_.isEmpty());
+    bParcFirmware.setEnabled(on && any);
+}
+
+QList<int> ParcPanel::CheckedRows() const
+{
+    QList<int> rows;
+    for (int i = 0; i < targets_.size(); ++i)
+        if (cbxgParc.isChecked(i))
+            rows << i;
+    return rows;
 }
 
 std::vector<Outcome> ParcPanel::Run(const QList<int> &rows, const Job &job)
@@ -226,10 +238,7 @@ bool ParcPanel::bParcChoisirProfilClick()
 
 bool ParcPanel::ApplyToChecked()
 {
-    QList<int> rows;
-    for (int i = 0; i < targets_.size(); ++i)
-        if (cbxgParc.isChecked(i))
-            rows << i;
+    const QList<int> rows = CheckedRows();
     if (rows.isEmpty() || profile_.isEmpty())
         return false;
     ApplyOptions options;
@@ -268,6 +277,61 @@ bool ParcPanel::bParcAppliquerClick()
     running_ = true;
     EnableButtons(false);
     const bool ok = ApplyToChecked();
+    running_ = false;
+    EnableButtons(true);
+    return ok;
+}
+
+bool ParcPanel::CampaignOnChecked(const QString &packagePath)
+{
+    const QList<int> rows = CheckedRows();
+    if (rows.isEmpty())
+        return false;
+    if (const QString refusal = CheckPackage(packagePath, true); !refusal.isEmpty()) {
+        Log(QStringLiteral("Campagne refusée : %1").arg(refusal));
+        return false;
+    }
+    Log(QStringLiteral("Campagne firmware : %1, %2 lecteur(s)").arg(packagePath).arg(rows.size()));
+    const std::vector<Outcome> outcomes = Run(rows, FirmwareJob(packagePath));
+    int failed = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        const Outcome &o = outcomes[size_t(i)];
+        const int row = rows[i];
+        gParc.setCell(row + 1, ColProgress, o.ok ? QStringLiteral("mis à jour") : QStringLiteral("échec"));
+        const QString newVersion = o.record["newVersion"].toString();
+        if (o.ok && !newVersion.isEmpty()) {
+            records_[row]["version"] = newVersion;
+            gParc.setCell(row + 1, ColVersion, newVersion);
+        }
+        Log(QStringLiteral("%1 : %2 -> %3, %4 (%5 s)")
+                .arg(targets_[row].label(), o.record["oldVersion"].toString(), o.ok ? newVersion : QStringLiteral("-"),
+                     o.ok ? QStringLiteral("mis à jour") : QStringLiteral("échec : ") + o.error)
+                .arg(double(o.elapsedMs) / 1000.0, 0, 'f', 1));
+        failed += o.ok ? 0 : 1;
+    }
+    Log(QStringLiteral("Campagne terminée : %1 mis à jour, %2 en échec").arg(int(rows.size()) - failed).arg(failed));
+    return failed == 0;
+}
+
+bool ParcPanel::bParcFirmwareClick()
+{
+    if (running_ || !bParcFirmware.enabled() || CheckedRows().isEmpty())
+        return false;
+    const std::optional<QString> path =
+        dialogs_.openFile({QStringLiteral("Recherche du Firmware Orvel"), QString(),
+                           QStringLiteral("Firmware (*.fovl *.fMovl *.fGovl *.fAovl)"), {}, {}});
+    if (!path)
+        return false;
+    ui::MessageRequest question;
+    question.kind = ui::MessageKind::Confirmation;
+    question.title = QStringLiteral("Parc");
+    question.text = QStringLiteral("Mettre à jour le firmware de %1 lecteur(s) ?").arg(CheckedRows().size());
+    question.buttons = ui::DialogButton::Yes | ui::DialogButton::No;
+    if (dialogs_.message(question) != ui::DialogButton::Yes)
+        return false;
+    running_ = true;
+    EnableButtons(false);
+    const bool ok = CampaignOnChecked(*path);
     running_ = false;
     EnableButtons(true);
     return ok;

@@ -2,8 +2,8 @@
 // The "Parc" tab: the site's readers in a table (reader, link, kind, version, configuration
 // compared with a chosen profile, progress), and the fleet jobs on them: the inventory
 // (Listage then readout of each reader), saving the inventory, saving a profile from the
-// selected reader, applying a profile to the checked readers. The same engine as readerctl
-// inventory and readerctl config.
+// selected reader, applying a profile to the checked readers, a firmware campaign on them.
+// The same engine as readerctl inventory, readerctl config and readerctl fleet firmware.
 //
 // It drives tools of its own (one per reader), so it is built by the front end beside the
 // main window's engine, as a child of the window class (its controls are the window's).
@@ -48,6 +48,8 @@ public:
     ui::Button bParcChoisirProfil{this, "bParcChoisirProfil", "Profil..."};
     ui::Button bParcAppliquer{this, "bParcAppliquer", "Appliquer le profil"};
     ui::Edit eParcSauvegardes{this, "eParcSauvegardes", "sauvegardes"};
+    // A firmware campaign on the checked readers (the package asked for).
+    ui::Button bParcFirmware{this, "bParcFirmware", "Campagne firmware"};
     ui::Memo mParc{this, "mParc"};
 
     // --- Handlers of the buttons (the dialogs ask for the files); what they did.
@@ -56,6 +58,7 @@ public:
     bool bParcSauverProfilClick();
     bool bParcChoisirProfilClick();
     bool bParcAppliquerClick();
+    bool bParcFirmwareClick();
 
     // --- The jobs with their inputs given.
     // The Listage on the links checked, then the readout of every reader found.
@@ -67,6 +70,9 @@ public:
     bool LoadProfileFile(const QString &path);
     // Applies the profile to the checked readers; false when one failed or refused.
     bool ApplyToChecked();
+    // Updates the firmware of the checked readers with the package, checked once before any
+    // reader is touched; false when it is refused or a reader failed.
+    bool CampaignOnChecked(const QString &packagePath);
 
     const QList<Target> &targets() const { return targets_; }
     const QList<QJsonObject> &records() const { return records_; }
@@ -77,6 +83,7 @@ private:
     void CompareRows();
     void EnableButtons(bool on);
     std::vector<Outcome> Run(const QList<int> &rows, const Job &job);
+    QList<int> CheckedRows() const;
 
     ui::Dialogs &dialogs_;
     QList<Target> targets_;

@@ -10,37 +10,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "HostCtl.h"
 #include "support/HostFleet.h"
 #include "support/Wait.h"
 
 namespace {
 
-struct Result {
-    int exit = -1;
-    QString out, err;
-};
-
-// readerctl with the environment of the suite (network guard, search interfaces, key).
-Result Ctl(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(READERDESK_BIN_DIR "/readerctl"), args);
-    Result r;
-    if (!testsupport::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 90000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exit = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QString Show(const Result &r)
-{
-    return QStringLiteral("exit %1\n--- out\n%2\n--- err\n%3").arg(r.exit).arg(r.out, r.err);
-}
+using fleettest::Ctl;
+using fleettest::Result;
+using fleettest::Show;
 
 TEST(InventoryCli, ReadsTheReadersFoundAndItsFileDrivesTheProfiles)
 {

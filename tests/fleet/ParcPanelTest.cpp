@@ -82,3 +82,71 @@ TEST_F(Parc, ComparesWithAProfileAndAppliesItToTheCheckedReaders)
 }
 
 } // namespace
+
+namespace {
+
+class FleetParcCampaign : public WindowTest {};
+
+TEST_F(FleetParcCampaign, UpdatesTheCheckedReadersOnlyAfterCheckingThePackage)
+{
+    QTemporaryDir dir;
+    startReaders("127.0.209.2", [&](sim::FleetOptions &o) {
+        o.count = 2;
+        o.host.restartMs = 60;
+    });
+    ToolSettings::setCurrent(settings);
+    QList<fleet::Target> targets;
+    QList<QJsonObject> records;
+    for (int i = 0; i < 2; ++i) {
+        fleet::Target t;
+        t.address = QStringLiteral("127.0.209.%1").arg(i + 2);
+        t.number = i + 1;
+        targets << t;
+        records << t.linkJson();
+    }
+    fleet::ParcPanel parc(dialogs, nullptr);
+    EXPECT_FALSE(parc.bParcFirmware.enabled());
+    parc.SetReaders(targets, records);
+    EXPECT_TRUE(parc.bParcFirmware.enabled());
+    parc.cbxgParc.setChecked(0, true);
+    parc.cbxgParc.setChecked(1, false);
+
+    // A package with a malformed record: refused, the reader is not touched.
+    const QString broken = dir.filePath("broken.fGovl");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("L\x03") + "abc" + "Z");
+    }
+    dialogs.answer(broken);
+    dialogs.answer(ui::DialogButton::Yes);
+    EXPECT_FALSE(parc.bParcFirmwareClick());
+    EXPECT_FALSE(parc.mParc.lines().filter("Campagne refusée : broken.fGovl : enregistrement invalide").isEmpty())
+        << parc.mParc.text().toStdString();
+    EXPECT_EQ(fleet->reader(1)->core().unit(0).bootloader().recordsReceived(), 0);
+
+    QByteArray package;
+    for (int i = 0; i < 3; ++i)
+        package.append('L').append(char(50)).append(QByteArray(50, char(i)));
+    const QByteArray version("Reader V5.91 Mifare");
+    package.append('A').append(char(version.size())).append(version).append("R\0", 2);
+    const QString path = dir.filePath("new.fGovl");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(package);
+    }
+    dialogs.answer(path);
+    dialogs.answer(ui::DialogButton::Yes);
+    EXPECT_TRUE(parc.bParcFirmwareClick()) << parc.mParc.text().toStdString();
+    EXPECT_EQ(parc.gParc.cell(1, fleet::ParcPanel::ColProgress), "mis à jour");
+    EXPECT_EQ(parc.gParc.cell(1, fleet::ParcPanel::ColVersion), "Reader V5.91 Mifare");
+    EXPECT_EQ(parc.gParc.cell(2, fleet::ParcPanel::ColProgress), "");
+    EXPECT_EQ(fleet->reader(1)->core().unit(0).versionText(), QStringLiteral("Reader V5.91 Mifare"));
+    EXPECT_EQ(fleet->reader(2)->core().unit(0).versionText(), QStringLiteral("Reader V5.74 Mifare"));
+    EXPECT_FALSE(parc.mParc.lines().filter("Campagne terminée : 1 mis à jour, 0 en échec").isEmpty())
+        << parc.mParc.text().toStdString();
+    EXPECT_TRUE(parc.bParcFirmware.enabled());
+}
+
+} // namespace
