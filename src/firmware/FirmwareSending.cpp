@@ -1,0 +1,145 @@
+// The sending of the records and the watchdog of the update script's steps.
+#include "firmware/FirmwarePanel.h"
+
+#include <QDateTime>
+
+#include "engine/LinkKind.h"
+#include "protocol/Codec.h"
+#include "protocol/Tables.h"
+
+namespace firmware {
+
+void FirmwarePanel::FailStep()
+{
+    script().step = -1;
+    script().state = SCR_ACK;
+}
+
+void FirmwarePanel::TimerCmdTimer()
+{
+    engine::ScriptStatus &s = script();
+    TimerCmd.setEnabled(false);
+    TimerCmd.setInterval(1000);
+    LogDebug(QStringLiteral(">TimerCmd ") + s.text());
+    if (s.state == SCR_OFF) {
+        // A Listage by the technician stopped the script: the controls come back.
+        SetFirmwarePath({});
+        emit events().updateControlsLocked(false);
+        bFirmware.setEnabled(true);
+        LogDebug(QStringLiteral("<TimerCmd ") + s.text());
+        emit scriptEnded(false);
+        return;
+    }
+    if (state.sending) {
+        // Records are still going out (a slow link): each has its own answer time-out.
+        TimerCmd.setEnabled(true);
+        LogDebug(QStringLiteral("<TimerCmd ") + s.text());
+        return;
+    }
+    const bool ok = port().lastAnswer().ok;
+    const qint64 elapsed = state.stepStart.isValid() ? state.stepStart.elapsed() : 0;
+    if (s.state == SCR_WAITING && (state.timeout < 0 || state.timeout < elapsed)) {
+        selection().TimerScan().setEnabled(false);
+        if (ok) {
+            // The reader answered but never acknowledged the step: the script ends instead of
+            // waiting without a watchdog.
+            LogDebug(QStringLiteral("-Etape non acquittée en script (%1)").arg(state.timeout));
+            LogMain(QStringLiteral("* étape non confirmée par le lecteur *"));
+            state.failure = QStringLiteral("étape non confirmée par le lecteur");
+        } else {
+            LogDebug(QStringLiteral("-Pas de réponse en script (%1)").arg(state.timeout));
+            LogMain(QStringLiteral("* plus de réponse du lecteur *"));
+            state.failure = QStringLiteral("plus de réponse du lecteur");
+        }
+        FailStep();
+        readProgress().setPosition(0);
+        writeProgress().setPosition(0);
+    }
+    if (!port().lastAnswer().ok && s.step != SCRP_BTL && s.step != SCRP_LISTAGE && s.step != SCRP_REBOOT &&
+        s.step != SCRP_ARRET) {
+        LogDebug(QStringLiteral("-Erreur pendant le script"));
+        if (state.failure.isEmpty())
+            state.failure = QStringLiteral("erreur pendant le script");
+        FailStep();
+        selection().TimerScan().setEnabled(true);
+    }
+    if (s.state == SCR_ACK) {
+        s.step = s.step + 1;
+        if (s.step >= SCRP_END)
+            s.step = SCRP_ARRET;
+        LogDebug(QStringLiteral("-script:etape suivante (") + s.text().section(u'/', 1) + u')');
+        GoScript();
+    } else if (s.step > 0 && s.state > 0) {
+        TimerCmd.setEnabled(true);
+    }
+    LogDebug(QStringLiteral("<TimerCmd ") + s.text());
+}
+
+void FirmwarePanel::SendFOVL()
+{
+    writeProgress().setPosition(0);
+    LogMain(QStringLiteral("Envoi du firmware en cours, ne pas débrancher le lecteur..."));
+    LogDebug(QStringLiteral(" timercmd ") + QString::number(TimerCmd.interval()));
+    state.sending = true;
+    state.bytesSent = 0;
+    state.recordsSent = 0;
+    RecordWalk walk(buffer.bytes());
+    bool groupStart = true;
+    for (;;) {
+        const PackageRecord r = walk.next();
+        if (groupStart && r.kind == PackageRecord::Kind::Load) {
+            // The watchdog counts from this group.
+            TimerCmd.setEnabled(false);
+            TimerCmd.setEnabled(true);
+        }
+        groupStart = r.endsGroup;
+        bool stop = false;
+        switch (r.kind) {
+        case PackageRecord::Kind::Load:
+        case PackageRecord::Kind::Activate: {
+            const bool load = r.kind == PackageRecord::Kind::Load;
+            if (!load)
+                LogMain(QStringLiteral("Activation du nouveau firmware"));
+            const engine::Answer a = SendToReader(r.ins(), 0, 0, r.data);
+            if (!a.ok) {
+                LogMain(QStringLiteral("Erreur lors de la programmation"));
+                LogDebug((load ? QStringLiteral("-send fovl error (L): ") : QStringLiteral("-send fovl error (A): ")) +
+                         (a.received ? StatusMessage(a.status) : QStringLiteral("pas de réponse")));
+                stop = true;
+            }
+            break;
+        }
+        case PackageRecord::Kind::Reboot:
+            LogDebug(QStringLiteral("-send reboot (%1)").arg(QDateTime::currentMSecsSinceEpoch() % 0x100000000LL));
+            LogMain(QStringLiteral("Redémarrage du lecteur..."));
+            SendToReader(0x01, 0, 0);
+            break;
+        case PackageRecord::Kind::End:
+            LogDebug(QStringLiteral("Fin émission firmware"));
+            LogMain(QStringLiteral("Fin émission firmware"));
+            readProgress().setPosition(0);
+            writeProgress().setPosition(0);
+            state.updated = true;
+            state.bytesSent = buffer.packageSize();
+            emit recordsProgress(state.bytesSent, state.recordsSent, buffer.packageSize());
+            stop = true;
+            break;
+        case PackageRecord::Kind::Invalid:
+            LogDebug(QStringLiteral("Erreur format fichier"));
+            LogMain(QStringLiteral("Erreur format fichier"));
+            stop = true;
+            break;
+        }
+        if (stop)
+            break;
+        ++state.recordsSent;
+        state.bytesSent = qMin<qint64>(walk.position(), buffer.packageSize());
+        if (r.endsGroup)
+            writeProgress().stepBy(r.kind == PackageRecord::Kind::Reboot ? 2 : int(r.data.size()));
+        emit recordsProgress(state.bytesSent, state.recordsSent, buffer.packageSize());
+    }
+    writeProgress().setPosition(0);
+    state.sending = false;
+}
+
+} // namespace firmware
