@@ -1,6 +1,8 @@
 #include "BoundWidgets.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +50,22 @@ QLabel *Label(ui::Label &model, QWidget *parent)
     auto *w = new QLabel(parent);
     w->setObjectName(model.name());
     bind::label(model, w);
+    return w;
+}
+
+QComboBox *Combo(ui::ComboBox &model, QWidget *parent)
+{
+    auto *w = new QComboBox(parent);
+    w->setObjectName(model.name());
+    bind::comboBox(model, w);
+    return w;
+}
+
+QGroupBox *Group(ui::Control &model, QWidget *parent)
+{
+    auto *w = new QGroupBox(parent);
+    w->setObjectName(model.name());
+    bind::groupBox(model, w);
     return w;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Widgets created bound to their model and named after it.
 class QCheckBox;
+class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -10,6 +12,8 @@ class QWidget;
 namespace ui {
 class Button;
 class CheckBox;
+class ComboBox;
+class Control;
 class Edit;
 class Label;
 class SpinEdit;
@@ -22,5 +26,7 @@ QPushButton *Button(ui::Button &model, QWidget *parent);
 QLineEdit *Edit(ui::Edit &model, QWidget *parent);
 QSpinBox *SpinEdit(ui::SpinEdit &model, QWidget *parent);
 QLabel *Label(ui::Label &model, QWidget *parent);
+QComboBox *Combo(ui::ComboBox &model, QWidget *parent);
+QGroupBox *Group(ui::Control &model, QWidget *parent);
 
 } // namespace bound

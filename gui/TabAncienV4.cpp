@@ -16,18 +16,6 @@
 
 using namespace bound;
 
-namespace {
-
-QComboBox *Combo(ui::ComboBox &model, QWidget *parent)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(model.name());
-    bind::comboBox(model, c);
-    return c;
-}
-
-} // namespace
-
 TabAncienV4::TabAncienV4(netsetup::NetSetupPanel &n, QWidget *parent) : QWidget(parent)
 {
     setObjectName(n.tsAncienV4.name());

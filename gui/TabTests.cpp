@@ -23,22 +23,6 @@ using namespace bound;
 
 namespace {
 
-QGroupBox *Group(ui::Control &model, QWidget *parent)
-{
-    auto *g = new QGroupBox(parent);
-    g->setObjectName(model.name());
-    bind::groupBox(model, g);
-    return g;
-}
-
-QComboBox *Combo(ui::ComboBox &model, QWidget *parent)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(model.name());
-    bind::comboBox(model, c);
-    return c;
-}
-
 // The load button of the playlist: a right-button press chooses the file.
 class LoadButton : public QPushButton {
 public:
