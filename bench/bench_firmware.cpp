@@ -33,7 +33,7 @@ constexpr int kRecords = 1048576 / (kRecord + 2);
 // A protected load frame on the wire: FD NUM, then INS P1 P2 P3, the 6-byte nonce and the
 // data, CHK; a few of its bytes need stuffing. Its answer (6 bytes) is smaller.
 constexpr int kFrameBytes = 1 + 1 + 4 + 6 + kRecord + 1 + 6;
-constexpr int kPackages = 3;
+constexpr int kPackages = 7;
 
 std::map<std::string, double> summary;
 

@@ -53,39 +53,46 @@ CommandScan ScanReaderCommand(const QByteArray &raw)
         return scan;
     }
 
-    // Unstuff byte by byte until the announced length is reached.
-    QByteArray frame;
-    frame.append(char(kFrameStart));
+    // Unstuff until the announced length is reached; the frame is never longer than the
+    // raw bytes, and is written through a pointer.
+    QByteArray frame(raw.size(), Qt::Uninitialized);
+    char *out = frame.data();
+    const char *in = raw.constData();
+    const qsizetype size = raw.size();
+    out[0] = char(kFrameStart);
+    qsizetype n = 1;
     int expected = -1; // unstuffed length once P3 is known
     qsizetype i = 1;
-    while (i < raw.size()) {
-        const quint8 b = quint8(raw[i]);
+    while (i < size) {
+        const quint8 b = quint8(in[i]);
         if (b == kFrameStart) {
             // A new frame starts before this one ended.
             scan.state = CommandScan::State::Frame;
             scan.consumed = int(i);
             scan.command.raw = raw.left(i);
+            frame.truncate(n);
             scan.command.frame = frame;
             scan.command.truncated = true;
             return scan;
         }
         if (b == kStuffEscape) {
-            if (i + 1 >= raw.size())
+            if (i + 1 >= size)
                 return scan; // the pair is split across pieces
-            frame.append(char(quint8(b + quint8(raw[i + 1]))));
+            out[n++] = char(quint8(b + quint8(in[i + 1])));
             i += 2;
         } else {
-            frame.append(char(b));
+            out[n++] = char(b);
             i += 1;
         }
-        if (expected < 0 && frame.size() >= 6)
-            expected = 7 + CommandDataLength(quint8(frame[2]), quint8(frame[3]), quint8(frame[5]));
-        if (expected > 0 && frame.size() >= expected) {
+        if (expected < 0 && n >= 6)
+            expected = 7 + CommandDataLength(quint8(out[2]), quint8(out[3]), quint8(out[5]));
+        if (expected > 0 && n >= expected) {
             scan.state = CommandScan::State::Frame;
             scan.consumed = int(i);
             scan.command.raw = raw.left(i);
+            frame.truncate(n);
             scan.command.frame = frame;
-            scan.command.valid = IsValidFrame(scan.command.raw);
+            scan.command.valid = IsEncodedFrame(frame, scan.command.raw);
             return scan;
         }
     }

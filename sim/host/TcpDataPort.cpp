@@ -132,7 +132,8 @@ void TcpDataPort::onReadyRead()
 {
     if (!client_)
         return;
-    const QByteArray bytes = client_->readAll();
+    // What the socket holds, in one piece of its exact size.
+    const QByteArray bytes = client_->read(client_->bytesAvailable());
     if (!bytes.isEmpty() && link_ >= 0)
         host_->received(link_, bytes);
 }

@@ -73,7 +73,8 @@ TcpLink::TcpLink(QObject *parent) : Link(parent), socket_(new QTcpSocket(this))
     connect(socket_, &QAbstractSocket::stateChanged, this, &TcpLink::onStateChanged);
     connect(socket_, &QAbstractSocket::errorOccurred, this, &TcpLink::onError);
     connect(socket_, &QIODevice::readyRead, this, [this] {
-        const QByteArray bytes = socket_->readAll();
+        // What the socket holds, in one piece of its exact size.
+        const QByteArray bytes = socket_->read(socket_->bytesAvailable());
         if (!bytes.isEmpty())
             emit received(bytes);
     });

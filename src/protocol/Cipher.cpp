@@ -19,7 +19,18 @@ inline quint32 mix(quint32 x)
 
 quint8 SystemRandom::next()
 {
-    return quint8(QRandomGenerator::system()->bounded(253u));
+    // The system source is drawn a block at a time (one draw per byte costs more than the
+    // rest of a frame); bytes 253..255 are dropped so that every value 0..252 is equally likely.
+    for (;;) {
+        if (used_ == kBlock) {
+            QRandomGenerator::system()->fillRange(block_.data(), block_.size());
+            used_ = 0;
+        }
+        const quint8 b = quint8(block_[used_ / 4] >> (8 * (used_ % 4)));
+        ++used_;
+        if (b < 253)
+            return b;
+    }
 }
 
 SeededRandom::SeededRandom(quint32 seed) : state_(seed) {}

@@ -24,6 +24,11 @@ public:
 class SystemRandom final : public RandomSource {
 public:
     quint8 next() override;
+
+private:
+    static constexpr int kBlock = 256; // bytes drawn at once
+    std::array<quint32, kBlock / 4> block_{};
+    int used_ = kBlock;
 };
 
 // Repeatable source for tests and benchmarks.

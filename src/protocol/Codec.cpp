@@ -7,18 +7,56 @@ inline quint8 at(const QByteArray &bytes, qsizetype i)
     return static_cast<quint8>(bytes[i]);
 }
 
-// Frame length (unstuffed, FD through CHK) announced by the bytes unstuffed so far, or -1
-// while the length byte has not arrived. Answers: LEN at offset 3, LEN + 6 bytes.
-// Commands: P3 at offset 5, P3 + 7 bytes.
-enum class Kind { Answer, Command };
-
-int announcedLength(Kind kind, const QByteArray &unstuffed)
+quint8 Checksum(const char *body, qsizetype size)
 {
-    const int lengthOffset = kind == Kind::Answer ? 3 : 5;
-    if (unstuffed.size() <= lengthOffset)
-        return -1;
-    return at(unstuffed, lengthOffset) + (kind == Kind::Answer ? 6 : 7);
+    const qsizetype counted = size % 256;
+    quint8 sum = 0;
+    for (qsizetype i = 0; i < counted; ++i)
+        sum = quint8(sum + quint8(body[i]));
+    return quint8(2 - sum);
 }
+
+// Writes `size` bytes stuffed at `out` (room for twice as many); returns the end.
+char *Stuff(const char *bytes, qsizetype size, char *out)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        const quint8 b = quint8(bytes[i]);
+        if (b >= kStuffEscape) {
+            *out++ = char(kStuffEscape);
+            *out++ = char(b - kStuffEscape);
+        } else {
+            *out++ = char(b);
+        }
+    }
+    return out;
+}
+
+// Whether `raw` is exactly EncodeFrame(body): start byte, canonical stuffing, checksum,
+// nothing more. Compares on the fly, without building the expected frame.
+bool EncodesTo(const char *body, qsizetype size, const char *raw, qsizetype rawSize)
+{
+    if (rawSize < 1 || quint8(raw[0]) != kFrameStart)
+        return false;
+    qsizetype pos = 1;
+    const auto matches = [&](quint8 v) {
+        if (v >= kStuffEscape) {
+            if (pos + 2 > rawSize || quint8(raw[pos]) != kStuffEscape || quint8(raw[pos + 1]) != v - kStuffEscape)
+                return false;
+            pos += 2;
+            return true;
+        }
+        if (pos >= rawSize || quint8(raw[pos]) != v)
+            return false;
+        ++pos;
+        return true;
+    };
+    for (qsizetype i = 0; i < size; ++i)
+        if (!matches(quint8(body[i])))
+            return false;
+    return matches(Checksum(body, size)) && pos == rawSize;
+}
+
+enum class Kind { Answer, Command };
 
 AnswerScan scanFrame(Kind kind, const QByteArray &raw)
 {
@@ -32,45 +70,49 @@ AnswerScan scanFrame(Kind kind, const QByteArray &raw)
         return scan;
     }
 
-    QByteArray unstuffed(1, char(kFrameStart));
-    unstuffed.reserve(64);
+    // The unstuffed frame is never longer than the raw bytes; written through a pointer.
+    QByteArray unstuffed(raw.size(), Qt::Uninitialized);
+    char *out = unstuffed.data();
+    out[0] = char(kFrameStart);
+    qsizetype n = 1;
+    const auto cutAt = [&](qsizetype rawLength) {
+        scan.state = AnswerScan::State::Invalid;
+        scan.truncated = true;
+        scan.rawLength = int(rawLength);
+        unstuffed.truncate(n);
+        scan.frame = unstuffed;
+        return scan;
+    };
+    const int lengthOffset = kind == Kind::Answer ? 3 : 5;
+    const int lengthExtra = kind == Kind::Answer ? 6 : 7;
+    const char *in = raw.constData();
+    const qsizetype size = raw.size();
     qsizetype i = 1;
     int needed = -1;
-    while (i < raw.size()) {
-        const quint8 b = at(raw, i);
-        if (b == kFrameStart) {
+    while (i < size) {
+        const quint8 b = quint8(in[i]);
+        if (b == kFrameStart)
             // A start byte inside a frame: this frame was cut short, the next one starts here.
-            scan.state = AnswerScan::State::Invalid;
-            scan.truncated = true;
-            scan.rawLength = int(i);
-            scan.frame = unstuffed;
-            return scan;
-        }
+            return cutAt(i);
         if (b == kStuffEscape) {
-            if (i + 1 >= raw.size())
+            if (i + 1 >= size)
                 return scan; // the stuffed pair is split: wait for the next piece
-            const quint8 low = at(raw, i + 1);
-            if (low == kFrameStart) {
-                scan.state = AnswerScan::State::Invalid;
-                scan.truncated = true;
-                scan.rawLength = int(i + 1);
-                scan.frame = unstuffed;
-                return scan;
-            }
-            unstuffed.append(char(quint8(b + low)));
+            const quint8 low = quint8(in[i + 1]);
+            if (low == kFrameStart)
+                return cutAt(i + 1);
+            out[n++] = char(quint8(b + low));
             i += 2;
         } else {
-            unstuffed.append(char(b));
+            out[n++] = char(b);
             i += 1;
         }
-        if (needed < 0)
-            needed = announcedLength(kind, unstuffed);
-        if (needed >= 0 && unstuffed.size() >= needed) {
+        if (needed < 0 && n > lengthOffset)
+            needed = quint8(out[lengthOffset]) + lengthExtra;
+        if (needed >= 0 && n >= needed) {
             scan.rawLength = int(i);
+            unstuffed.truncate(n);
             scan.frame = unstuffed;
-            const QByteArray expected = EncodeFrame(unstuffed.mid(1, unstuffed.size() - 2));
-            const bool same =
-                expected.size() == i && std::equal(expected.cbegin(), expected.cend(), raw.cbegin());
+            const bool same = EncodesTo(unstuffed.constData() + 1, n - 2, raw.constData(), i);
             scan.state = same ? AnswerScan::State::Valid : AnswerScan::State::Invalid;
             return scan;
         }
@@ -82,51 +124,41 @@ AnswerScan scanFrame(Kind kind, const QByteArray &raw)
 
 quint8 FrameChecksum(const QByteArray &body)
 {
-    const qsizetype counted = body.size() % 256;
-    quint8 sum = 0;
-    for (qsizetype i = 0; i < counted; ++i)
-        sum = quint8(sum + at(body, i));
-    return quint8(2 - sum);
+    return Checksum(body.constData(), body.size());
 }
 
 QByteArray StuffBytes(const QByteArray &bytes)
 {
-    QByteArray out;
-    out.reserve(bytes.size() + bytes.size() / 8 + 2);
-    for (char c : bytes) {
-        const quint8 b = static_cast<quint8>(c);
-        if (b >= kStuffEscape) {
-            out.append(char(kStuffEscape));
-            out.append(char(b - kStuffEscape));
-        } else {
-            out.append(c);
-        }
-    }
+    QByteArray out(2 * bytes.size(), Qt::Uninitialized);
+    out.truncate(Stuff(bytes.constData(), bytes.size(), out.data()) - out.constData());
     return out;
 }
 
 QByteArray UnstuffBytes(const QByteArray &bytes)
 {
-    QByteArray out;
-    out.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
+    QByteArray out(bytes.size(), Qt::Uninitialized);
+    char *o = out.data();
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i) {
         const quint8 b = at(bytes, i);
-        if (b == kStuffEscape && i + 1 < bytes.size()) {
-            out.append(char(quint8(b + at(bytes, i + 1))));
-            ++i;
-        } else {
-            out.append(char(b));
-        }
+        if (b == kStuffEscape && i + 1 < size)
+            *o++ = char(quint8(b + at(bytes, ++i)));
+        else
+            *o++ = char(b);
     }
+    out.truncate(o - out.constData());
     return out;
 }
 
 QByteArray EncodeFrame(const QByteArray &body)
 {
-    QByteArray withChecksum = body;
-    withChecksum.append(char(FrameChecksum(body)));
-    QByteArray out(1, char(kFrameStart));
-    out.append(StuffBytes(withChecksum));
+    QByteArray out(1 + 2 * (body.size() + 1), Qt::Uninitialized);
+    char *o = out.data();
+    *o++ = char(kFrameStart);
+    o = Stuff(body.constData(), body.size(), o);
+    const char checksum = char(Checksum(body.constData(), body.size()));
+    o = Stuff(&checksum, 1, o);
+    out.truncate(o - out.constData());
     return out;
 }
 
@@ -167,13 +199,19 @@ AnswerScan ScanCommand(const QByteArray &raw)
     return scanFrame(Kind::Command, raw);
 }
 
+bool IsEncodedFrame(const QByteArray &unstuffed, const QByteArray &raw)
+{
+    return unstuffed.size() >= 2 &&
+           EncodesTo(unstuffed.constData() + 1, unstuffed.size() - 2, raw.constData(), raw.size());
+}
+
 bool IsValidFrame(const QByteArray &raw)
 {
     // FD, at least one body byte, CHK.
     if (raw.size() < 3 || at(raw, 0) != kFrameStart)
         return false;
-    const QByteArray unstuffed = UnstuffBytes(raw.mid(1));
+    const QByteArray unstuffed = UnstuffBytes(raw.sliced(1));
     if (unstuffed.size() < 2)
         return false;
-    return EncodeFrame(unstuffed.left(unstuffed.size() - 1)) == raw;
+    return EncodesTo(unstuffed.constData(), unstuffed.size() - 1, raw.constData(), raw.size());
 }

@@ -38,6 +38,10 @@ QByteArray UnstuffBytes(const QByteArray &bytes);
 // returns 0xFD + stuffed(body + CHK).
 QByteArray EncodeFrame(const QByteArray &body);
 
+// Whether `raw` is exactly EncodeFrame of the body of `unstuffed` (FD BODY CHK, as a scan
+// unstuffs it): right check byte, canonical stuffing, nothing more. Never reads past either.
+bool IsEncodedFrame(const QByteArray &unstuffed, const QByteArray &raw);
+
 // Builds a command frame, protecting INS..DATA first when `protect` is set
 // (only commands with INS >= 0x80 change). `session` is updated by the E0 rule.
 // Returns an empty array when protection applies and the data is longer than

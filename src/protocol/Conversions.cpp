@@ -40,14 +40,15 @@ inline bool isUpperHex(char16_t c)
 
 QString hexWithPrefix(const QByteArray &bytes, QChar prefix, bool withPrefix)
 {
-    QString out;
-    out.reserve(bytes.size() * (withPrefix ? 3 : 2));
+    // Written through a pointer: the frame logs turn every frame into text.
+    QString out(bytes.size() * (withPrefix ? 3 : 2), Qt::Uninitialized);
+    QChar *o = out.data();
     for (char c : bytes) {
         const quint8 b = static_cast<quint8>(c);
         if (withPrefix)
-            out.append(prefix);
-        out.append(QChar(kHexDigits[b >> 4]));
-        out.append(QChar(kHexDigits[b & 0x0F]));
+            *o++ = prefix;
+        *o++ = QChar(kHexDigits[b >> 4]);
+        *o++ = QChar(kHexDigits[b & 0x0F]);
     }
     return out;
 }

@@ -19,16 +19,18 @@ inline quint8 at(const QByteArray &bytes, qsizetype i)
 std::array<quint8, 2> parity(const QByteArray &bytes)
 {
     std::array<quint8, 2> x = {0, 0};
+    const char *b = bytes.constData();
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        x[i & 1] ^= at(bytes, i);
+        x[i & 1] ^= quint8(b[i]);
     return x;
 }
 
 // XORs `bytes` from `from` on with the keystream, starting at keystream byte `first`.
 void applyKeystream(QByteArray &bytes, qsizetype from, const std::array<quint8, 8> &ks, int first)
 {
+    char *b = bytes.data();
     for (qsizetype i = from; i < bytes.size(); ++i)
-        bytes[i] = char(at(bytes, i) ^ ks[(first + (i - from)) % 8]);
+        b[i] = char(quint8(b[i]) ^ ks[(first + (i - from)) % 8]);
 }
 
 std::array<quint8, 8> keystreamOf(const QByteArray &nonce, quint16 session, const CipherKey &key)

@@ -129,6 +129,12 @@ void Shell::ScheduleIdle()
 {
     if (idleScheduled_)
         return;
+    // In the middle of a wait (a command waiting for its answer): nothing to post now, the
+    // idle work runs once every wait has ended.
+    if (NestedWaits::depth() > 0) {
+        idleDeferred_ = true;
+        return;
+    }
     idleScheduled_ = true;
     QTimer::singleShot(0, this, [this] {
         idleScheduled_ = false;

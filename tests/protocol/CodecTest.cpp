@@ -162,6 +162,48 @@ TEST(IsValidFrame, RejectsBrokenBuffers)
     EXPECT_TRUE(IsValidFrame(hex("FD01A903002035")));
 }
 
+// The recognisers check a frame on the fly; they must judge every byte string exactly as
+// "re-encoding its unstuffed body gives the same bytes" does, stuffing corners included.
+TEST(IsValidFrame, AgreesWithReencodingOnRandomBuffers)
+{
+    SeededRandom random(42);
+    const auto reference = [](const QByteArray &raw) {
+        if (raw.size() < 3 || quint8(raw[0]) != kFrameStart)
+            return false;
+        const QByteArray unstuffed = UnstuffBytes(raw.mid(1));
+        return unstuffed.size() >= 2 && EncodeFrame(unstuffed.left(unstuffed.size() - 1)) == raw;
+    };
+    int valid = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray body;
+        const int size = 1 + random.next() % 12;
+        for (int i = 0; i < size; ++i)
+            // Mostly bytes near the escape, where stuffing goes wrong.
+            body.append(char(random.next() % 3 == 0 ? random.next() : 0xF8 + random.next() % 8));
+        QByteArray raw = EncodeFrame(body);
+        if (round % 2) {
+            // One byte changed, dropped or added.
+            const int at = random.next() % raw.size();
+            switch (random.next() % 3) {
+            case 0:
+                raw[at] = char(0xF8 + random.next() % 8);
+                break;
+            case 1:
+                raw.remove(at, 1);
+                break;
+            default:
+                raw.insert(at, char(0xF8 + random.next() % 8));
+            }
+        }
+        const bool expected = reference(raw);
+        valid += expected;
+        ASSERT_EQ(IsValidFrame(raw), expected) << raw.toHex().constData();
+        if (raw.size() >= 3)
+            ASSERT_EQ(IsEncodedFrame(UnstuffBytes(raw), raw), expected) << raw.toHex().constData();
+    }
+    EXPECT_GT(valid, 10000); // the untouched half, at least
+}
+
 TEST(BuildCommandFrame, PlainAndProtected)
 {
     const CipherKey key = testKey();
