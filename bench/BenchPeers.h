@@ -36,12 +36,12 @@ inline double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Runs the event loop until `done` or 2 s.
-inline void pumpUntil(const std::function<bool()> &done)
+// Runs the event loop until `done` or `ms` milliseconds.
+inline void pumpUntil(const std::function<bool()> &done, int ms = 2000)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 2000) {
+    while (!done() && clock.elapsed() < ms) {
         QEventLoop loop;
         QTimer guard;
         guard.setSingleShot(true);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/Settings.h"
@@ -22,12 +23,23 @@ struct BenchTool {
     TfPrincipale &window = tool.form;
 };
 
+// The tool's server mode listening on `port`; false when it does not start.
+inline bool StartServer(TfPrincipale &w, quint16 port)
+{
+    w.links.server.port = port;
+    w.links.cbTCPSrv.setChecked(true);
+    return w.links.cbTCPSrvClick();
+}
+
 // Runs the benchmarks with the tool's logs in a temporary folder, no HID bridge and the
 // settings `adjust` makes, then prints `summary` under `title`.
 inline int RunBenchmarks(int argc, char **argv, const std::function<void(ToolSettings &)> &adjust,
                          const char *title, const std::map<std::string, double> &summary)
 {
-    QCoreApplication app(argc, argv);
+    // A program that shows the window made its QApplication already.
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QCoreApplication>(argc, argv);
     QTemporaryDir logs;
     qputenv("READERDESK_LOG_DIR", logs.path().toUtf8());
     ToolSettings settings = ToolSettings::current();

@@ -11,7 +11,6 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTimer>
@@ -22,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
+#include "BenchProbes.h"
 #include "BenchTool.h"
 #include "links/Tdm01.h"
 #include "sim/host/Fleet.h"
@@ -36,49 +35,6 @@ constexpr int kRounds = 10; // 20 readers x 10 rounds = 200 connections
 constexpr int kGarbageClients = 20;
 
 std::map<std::string, double> summary;
-
-// Resident memory in KiB.
-double residentKiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / 1024.0 : 0;
-}
-
-// The worst lateness of a 10 ms timer while it runs.
-class LatenessProbe {
-public:
-    LatenessProbe()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.elapsed();
-            worst_ = std::max(worst_, now - last_ - 10);
-            last_ = now;
-        });
-    }
-    void start()
-    {
-        worst_ = 0;
-        clock_.start();
-        last_ = 0;
-        timer_.start();
-    }
-    qint64 stop()
-    {
-        timer_.stop();
-        return worst_;
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 worst_ = 0;
-};
 
 bool pumpUntil(const std::function<bool()> &done, int ms = 5000)
 {
@@ -101,9 +57,7 @@ void BM_ServerSoak(benchmark::State &state)
         // The misbehaving clients never answer their greeting: each costs one answer time-out.
         w.links.setAnswerTimeout(200);
         w.links.listageTimeout.setValue(200);
-        w.links.server.port = kPort;
-        w.links.cbTCPSrv.setChecked(true);
-        if (!w.links.cbTCPSrvClick()) {
+        if (!StartServer(w, kPort)) {
             state.SkipWithError("the server does not start");
             return;
         }
@@ -133,7 +87,7 @@ void BM_ServerSoak(benchmark::State &state)
         LatenessProbe probe;
         probe.start();
         pumpUntil([] { return false; }, 1000);
-        const qint64 idleWorst = probe.stop();
+        const qint64 idleWorst = LatenessProbe::worst(probe.stop());
 
         // The clients that misbehave stay connected during the soak.
         QTcpSocket silent; // never reads
@@ -188,7 +142,7 @@ void BM_ServerSoak(benchmark::State &state)
         for (auto &s : garbage)
             s->abort();
         pumpUntil([&] { return w.dm.IdTCPServer1.clientCount() == 1; });
-        const qint64 soakWorst = probe.stop();
+        const qint64 soakWorst = LatenessProbe::worst(probe.stop());
         const double atEnd = residentKiB();
         silent.abort();
         pumpUntil([&] { return w.dm.IdTCPServer1.clientCount() == 0; });

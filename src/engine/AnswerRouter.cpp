@@ -29,6 +29,11 @@ void AnswerRouter::DispatchAnswers()
 {
     if (firmwareTransfer_ || !queue_)
         return;
+    // Every handler that sends a command runs the dispatcher again at the command's end; a
+    // flow of card events each answered with a strike would nest runs without end (and
+    // overflow the stack). Past this depth the frames are left to the runs in progress.
+    if (depth_ >= kMaxNestedRuns)
+        return;
     ++depth_;
     while (queue_->hasFrames()) {
         if (!handleFrame(queue_->takeFrame()))

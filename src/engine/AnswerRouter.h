@@ -63,6 +63,8 @@ public:
 
     // How many runs are in progress.
     int depth() const { return depth_; }
+    // Runs nested deeper than this leave the frames to the runs in progress.
+    static constexpr int kMaxNestedRuns = 8;
 
 signals:
     // A run stopped with frames still queued: they wait for the next run.

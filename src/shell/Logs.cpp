@@ -152,6 +152,13 @@ void Shell::ApplicationIdle()
     services_.router->DispatchAnswers();
     TrimMemo(MemoDebug, kDebugLogLimit, DebugLogPath());
     TrimMemo(MainMemo, kMainLogLimit, QString());
+    // The copies of the debug log (the server's log, the memos of the lower pages) keep no
+    // more than the debug log itself: readers that keep sending must not fill the memory.
+    if (serverLog_ && serverLog_->lineCount() > kDebugLogLimit)
+        serverLog_->keepLast(kDebugLogLimit);
+    for (const auto &[page, memo] : std::as_const(extraMemos_))
+        if (memo->lineCount() > kDebugLogLimit)
+            memo->keepLast(kDebugLogLimit);
 }
 
 } // namespace shell

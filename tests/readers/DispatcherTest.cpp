@@ -114,6 +114,29 @@ TEST(Dispatcher, NestedRunTakesEachFrameOnce)
     EXPECT_EQ(t.debugCount("carte encodée ($91)"), 1);
 }
 
+TEST(Dispatcher, EventsThatKeepComingNestRunsOnlySoDeep)
+{
+    // Every frame handled sends a command whose end runs the dispatcher again, while the
+    // readers keep sending: the runs nest only so deep, and every frame is handled once.
+    Window t;
+    int deepest = 0;
+    int queued = 0;
+    QObject::connect(&t.w.shell.MemoDebug, &ui::Memo::lineAppended, [&](const QString &line) {
+        if (!line.contains("INS = $99"))
+            return;
+        deepest = std::max(deepest, t.w.router.depth());
+        if (queued < 200) {
+            ++queued;
+            t.w.dm.receivePath.queueFrame(Answer(1, 0x99, {}, 0x90));
+        }
+        t.w.router.DispatchAnswers();
+    });
+    t.dispatch({Answer(1, 0x99, {}, 0x90)});
+    EXPECT_TRUE(t.w.dm.receivePath.queue().isEmpty());
+    EXPECT_EQ(t.debugCount("INS = $99"), 201);
+    EXPECT_EQ(deepest, engine::AnswerRouter::kMaxNestedRuns);
+}
+
 TEST(Dispatcher, FirmwareTransferKeepsTheDispatcherIdle)
 {
     Window t;

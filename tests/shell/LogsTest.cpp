@@ -114,6 +114,21 @@ TEST_F(Logs, ATrimInBasicModeSavesNothing)
     EXPECT_TRUE(QDir(logDir.path()).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(Logs, TheServerLogIsTrimmedWithTheDebugLog)
+{
+    // Readers connected to the server keep sending: its copy of the debug log keeps no more
+    // lines than the debug log.
+    TfPrincipale &w = started();
+    w.shell.setServerLog(w.links.mLogTCP, [] { return true; });
+    w.shell.lblAdvancedClick();
+    for (int i = 0; i < 2600; ++i)
+        w.shell.LogDebug(QStringLiteral("trame %1").arg(i));
+    ASSERT_GE(w.links.mLogTCP.lineCount(), 2600);
+    w.shell.ApplicationIdle();
+    EXPECT_EQ(w.links.mLogTCP.lineCount(), 2500);
+    EXPECT_TRUE(w.links.mLogTCP.line(2499).endsWith("trame 2599"));
+}
+
 TEST_F(Logs, TheLogsAreTrimmedWhenTheApplicationIsIdleButNotDuringAWait)
 {
     TfPrincipale &w = started();
