@@ -45,7 +45,7 @@ int Output(Context &ctx, const QByteArray &image, cards::DumpFormat format, cons
 std::optional<QByteArray> Input(Context &ctx, const QString &path, cards::DumpFormat format, int &exit)
 {
     QString error;
-    const std::optional<QByteArray> bytes = cards::ReadDumpFile(path, cards::kMaxDumpFileSize, error);
+    const std::optional<QByteArray> bytes = cards::ReadDumpFile(path, cards::MaxDumpFileSize(format), error);
     if (!bytes) {
         exit = ctx.usageError(error);
         return std::nullopt;

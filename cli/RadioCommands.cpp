@@ -18,6 +18,10 @@ namespace cli {
 
 namespace {
 
+// The password is one line; a Wi-Fi password has at most 63 characters, nothing beyond this
+// is read.
+constexpr qint64 kMaxPasswordLine = 1024;
+
 const char kNumberUsage[] = R"(Usage : readerctl number (--ip ADRESSE | --com PORT | --usb) [--reader N] NOUVEAU
 
 Donne le numéro NOUVEAU au lecteur auquel on présente une carte (bouton « Numéroter ») :
@@ -119,7 +123,7 @@ std::optional<QString> ReadSecret(Context &ctx, const QString &prompt)
     QFile in;
     std::optional<QString> line;
     if (in.open(stdin, QIODevice::ReadOnly)) {
-        const QByteArray bytes = in.readLine();
+        const QByteArray bytes = in.readLine(kMaxPasswordLine);
         if (!bytes.isEmpty())
             line = QString::fromUtf8(bytes).remove(u'\n').remove(u'\r');
     }
@@ -145,7 +149,7 @@ int RunWifi(Context &ctx)
         QFile file(a->value("--password-file"));
         if (!file.open(QIODevice::ReadOnly))
             return ctx.usageError(QStringLiteral("wifi : fichier illisible : %1").arg(a->value("--password-file")));
-        password = QString::fromUtf8(file.readLine()).remove(u'\n').remove(u'\r');
+        password = QString::fromUtf8(file.readLine(kMaxPasswordLine)).remove(u'\n').remove(u'\r');
     } else {
         const auto typed = ReadSecret(ctx, QStringLiteral("Mot de passe Wi-Fi : "));
         if (!typed)

@@ -204,8 +204,8 @@ int RunPlaylist(Context &ctx)
         return ctx.usageError(QStringLiteral("playlist : fichier introuvable : %1").arg(path));
     return OnReader(ctx, [&](TfPrincipale &form) -> int {
         tools::ToolsPanel &t = form.tools;
-        if (!t.LoadPlaylist(path))
-            return ctx.usageError(QStringLiteral("playlist : fichier illisible : %1").arg(path));
+        if (QString error; !t.LoadPlaylist(path, &error))
+            return ctx.usageError(QStringLiteral("playlist : ") + error);
         t.cbStopFail.setChecked(!a->has("--continue"));
         const QList<tools::PlaylistRow> rows = t.btnCmdPlayListClick();
         if (rows.isEmpty())

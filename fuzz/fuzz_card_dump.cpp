@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(grid.columns >= 2);
     for (const QStringList &row : grid.rows)
         FUZZ_CHECK(row.size() == grid.columns);
-    if (file.size() <= kMaxDumpFileSize) {
-        const GridText back = TextToGrid(GridToText(grid.rows));
+    if (const QByteArray text = GridToText(grid.rows); text.size() <= MaxDumpFileSize(DumpFormat::Text)) {
+        const GridText back = TextToGrid(text);
         FUZZ_CHECK(back.rows == grid.rows);
     }
     QString problem;

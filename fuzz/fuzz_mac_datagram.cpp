@@ -1,6 +1,7 @@
 // Fuzz target: a datagram received on the socket of the exchange by MAC address (any
 // module of the network, or anything else, may send one), and the texts typed around it
 // (the MAC address, the connection information of an answer's data).
+// The same datagram as an answer to the broadcast search of the modules.
 // Byte 0 chooses which of the six bytes after it are the target MAC of the exchange.
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "FuzzCheck.h"
 #include "netsetup/MacDatagram.h"
+#include "readers/ModuleSearch.h"
 
 using namespace netsetup::MacDatagram;
 
@@ -49,5 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         IpConfigData(datagram.size() % 2 == 0, typed, typed.left(12), typed.mid(3, 12), typed.right(12));
     FUZZ_CHECK(config.startsWith(QStringLiteral(":00")) || config.startsWith(QStringLiteral(":01")));
     FUZZ_CHECK(!config.contains(QStringLiteral("::")));
+
+    // As a search answer: its MAC is always six pairs, a missing byte read as 00.
+    if (ModuleSearch::IsAnswer(datagram))
+        FUZZ_CHECK(quint8(datagram[3]) == 0xF7);
+    FUZZ_CHECK(ModuleSearch::MacText(datagram).size() == 17);
     return 0;
 }

@@ -1,10 +1,10 @@
 #include "sim/host/Scenario.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "platform/UserFiles.h"
 #include "protocol/Text.h"
 #include "sim/core/ModuleConfig.h"
 #include "sim/host/JsonLocator.h"
@@ -247,13 +247,14 @@ private:
 
 std::optional<Scenario> Scenario::load(const QString &path, QString *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    // A scenario of the most readers is some tens of kilobytes.
+    const LimitedRead read = ReadLimitedFile(path, {4 << 20, "d'un scénario"});
+    if (!read.bytes) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(path, f.errorString());
+            *error = read.error;
         return std::nullopt;
     }
-    return parse(f.read(4 << 20), path, error);
+    return parse(*read.bytes, path, error);
 }
 
 std::optional<Scenario> Scenario::parse(const QByteArray &text, const QString &fileName, QString *error)

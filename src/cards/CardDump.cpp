@@ -55,11 +55,11 @@ QString CellProblem(int line, int column, const QString &cell)
         .arg(Quoted(cell));
 }
 
-QString TooBig(qsizetype size)
+QString TooBig(qsizetype size, qsizetype limit)
 {
     return QStringLiteral("fichier de %1 octets, trop grand pour une carte (%2 au plus)")
         .arg(size)
-        .arg(kMaxDumpFileSize);
+        .arg(limit);
 }
 
 DumpLoad Failure(const QString &error)
@@ -209,6 +209,21 @@ std::optional<DumpFormat> DumpFormatNamed(const QString &name)
     return std::nullopt;
 }
 
+qsizetype MaxDumpFileSize(DumpFormat format)
+{
+    switch (format) {
+    case DumpFormat::Bin:
+        return 4 * 1024;
+    case DumpFormat::Json:
+        return kMaxDumpFileSize;
+    case DumpFormat::Text:
+    case DumpFormat::Csv:
+    case DumpFormat::Eml:
+        break;
+    }
+    return 16 * 1024;
+}
+
 DumpFormat DumpFormatOfPath(const QString &path)
 {
     return DumpFormatNamed(QFileInfo(path).suffix()).value_or(DumpFormat::Text);
@@ -304,8 +319,8 @@ QStringList SplitDumpLine(const QString &line, QString *problem)
 GridText TextToGrid(const QByteArray &file)
 {
     GridText grid;
-    if (file.size() > kMaxDumpFileSize) {
-        grid.problems << TooBig(file.size());
+    if (file.size() > MaxDumpFileSize(DumpFormat::Text)) {
+        grid.problems << TooBig(file.size(), MaxDumpFileSize(DumpFormat::Text));
         return grid;
     }
     QStringList listed;
@@ -390,8 +405,8 @@ QByteArray ImageToDump(const QByteArray &image, DumpFormat format)
 
 DumpLoad DumpToImage(const QByteArray &file, DumpFormat format)
 {
-    if (file.size() > kMaxDumpFileSize)
-        return Failure(TooBig(file.size()));
+    if (file.size() > MaxDumpFileSize(format))
+        return Failure(TooBig(file.size(), MaxDumpFileSize(format)));
     switch (format) {
     case DumpFormat::Text:
         return FromText(file);

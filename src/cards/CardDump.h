@@ -24,8 +24,12 @@ std::optional<DumpFormat> DumpFormatNamed(const QString &name);
 // From a file name's suffix; the text form for any other.
 DumpFormat DumpFormatOfPath(const QString &path);
 
-// Dump files larger than this are refused (a card dump is a few kilobytes).
-inline constexpr qsizetype kMaxDumpFileSize = 256 * 1024;
+// The largest dump file of a format, refused beyond (a card is 256 bytes; the limits leave
+// room for the dump of a bigger card, whose first 256 bytes are taken, and for spaces):
+//   bin 4 KiB (a 4K card), eml and txt and csv 16 KiB, json 64 KiB.
+qsizetype MaxDumpFileSize(DumpFormat format);
+// The largest of them.
+inline constexpr qsizetype kMaxDumpFileSize = 64 * 1024;
 
 // The grid of an image: 17 x 17 cells, row 0 and column 0 the headers ("$00" to "$0F"),
 // data cells two upper-case hex digits.

@@ -63,7 +63,7 @@ QString CardsPanel::SaveGridTo(const QString &path)
 QString CardsPanel::LoadGridFrom(const QString &path)
 {
     QString error;
-    const std::optional<QByteArray> bytes = ReadDumpFile(path, kMaxDumpFileSize, error);
+    const std::optional<QByteArray> bytes = ReadDumpFile(path, MaxDumpFileSize(DumpFormat::Text), error);
     if (!bytes)
         return error;
     const GridText text = TextToGrid(*bytes);

@@ -11,7 +11,7 @@ namespace cards {
 // Writes `bytes` to `path`; the French error, empty on success.
 QString WriteDumpFile(const QString &path, const QByteArray &bytes);
 // The bytes of `path`, or nothing with the French error in `error` (missing, unreadable,
-// larger than `maxSize`).
+// larger than `maxSize`: refused before it is read whole).
 std::optional<QByteArray> ReadDumpFile(const QString &path, qsizetype maxSize, QString &error);
 
 } // namespace cards

@@ -213,7 +213,7 @@ void FirmwarePanel::bFirmwareClick()
         if (QFileInfo(state.firmwarePath).size() > kFirmwareBufferSize)
             refusal = TooLarge(QFileInfo(state.firmwarePath).size());
         else if (file.open(QIODevice::ReadOnly))
-            refusal = PackageRefusal(file.readAll());
+            refusal = PackageRefusal(file.read(qint64(kFirmwareBufferSize) + 1));
         if (!refusal.isEmpty()) {
             LogMain(refusal);
             LogDebug(refusal);

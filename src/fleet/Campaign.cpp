@@ -39,13 +39,14 @@ QString CheckPackage(const QString &path, bool protectedFrames, QByteArray *cont
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return QStringLiteral("%1 : fichier de firmware illisible").arg(path);
-    if (file.size() > firmware::kFirmwareBufferSize)
+    // One byte more than the buffer tells a package that is too large (or grew meanwhile).
+    const QByteArray package = file.read(qint64(firmware::kFirmwareBufferSize) + 1);
+    if (file.size() > firmware::kFirmwareBufferSize || package.size() > firmware::kFirmwareBufferSize)
         return QStringLiteral("%1 : le firmware fait %2 octets, plus que les %3 octets de la mémoire de "
                               "programmation ; rien n'est envoyé")
             .arg(name)
-            .arg(file.size())
+            .arg(qMax(file.size(), qint64(package.size())))
             .arg(firmware::kFirmwareBufferSize);
-    const QByteArray package = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return QStringLiteral("%1 : %2").arg(path, file.errorString());
     if (const QString refusal = firmware::PackageRefusal(package, protectedFrames); !refusal.isEmpty())
@@ -176,18 +177,27 @@ QString CampaignStatePath(const QString &inventoryPath)
 bool LoadCampaignState(const QString &path, CampaignState &state, QString *error)
 {
     state = CampaignState();
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return true;
+    const LimitedRead read = ReadLimitedFile(path, kCampaignStateLimit);
+    if (!read.bytes) {
+        if (error)
+            *error = read.error;
+        return false;
+    }
+    return ParseCampaignState(*read.bytes, path, state, error);
+}
+
+bool ParseCampaignState(const QByteArray &text, const QString &path, CampaignState &state, QString *error)
+{
+    state = CampaignState();
     const auto fail = [&](const QString &why) {
         if (error)
             *error = QStringLiteral("%1 : %2").arg(path, why);
         return false;
     };
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
     QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.read(4 * 1024 * 1024), &parse);
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &parse);
     if (parse.error != QJsonParseError::NoError || !doc.isObject())
         return fail(QStringLiteral("état de campagne illisible (JSON invalide)"));
     const QJsonObject o = doc.object();

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "fleet/Runner.h"
+#include "platform/UserFiles.h"
 
 namespace fleet {
 
@@ -30,12 +31,17 @@ struct CampaignState {
     bool done(const QString &label) const { return readers.value(label)["result"].toString() == QLatin1String("done"); }
 };
 
+// A state holds one entry of a few hundred bytes per reader of the inventory.
+inline constexpr FileLimit kCampaignStateLimit{8 * 1024 * 1024, "d'un état de campagne"};
+
 // "site-inventaire.json" -> "site-inventaire.firmware-etat.json", in the inventory's folder.
 QString CampaignStatePath(const QString &inventoryPath);
 // Reads a state file this tool wrote. A missing file is an empty state; a file that is not
 // a state (bad JSON, wrong types) is refused with `error`; entries of unexpected shape are
 // left out (their readers are simply not done).
 bool LoadCampaignState(const QString &path, CampaignState &state, QString *error);
+// The same from the file's text; `path` names it in the error.
+bool ParseCampaignState(const QByteArray &text, const QString &path, CampaignState &state, QString *error);
 // Writes it through a temporary file renamed at the end.
 bool SaveCampaignState(const QString &path, const CampaignState &state, QString *error);
 

@@ -1,13 +1,10 @@
 #include "fleet/Profile.h"
 
-#include <QFile>
-
 #include <cmath>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include "config/ConfigData.h"
@@ -15,8 +12,6 @@
 namespace fleet {
 
 namespace {
-
-constexpr qint64 kMaxFileBytes = 4 << 20;
 
 const QStringList &KindNames()
 {
@@ -76,20 +71,12 @@ std::optional<QJsonObject> ParseObject(const QByteArray &text, const QString &fi
     return doc.object();
 }
 
-std::optional<QByteArray> ReadSmallFile(const QString &path, QString *error)
+std::optional<QByteArray> ReadSmallFile(const QString &path, const FileLimit &limit, QString *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("%1 : %2").arg(path, f.errorString());
-        return std::nullopt;
-    }
-    if (f.size() > kMaxFileBytes) {
-        if (error)
-            *error = QStringLiteral("%1 : fichier trop grand").arg(path);
-        return std::nullopt;
-    }
-    return f.readAll();
+    LimitedRead read = ReadLimitedFile(path, limit);
+    if (!read.bytes && error)
+        *error = read.error;
+    return std::move(read.bytes);
 }
 
 } // namespace
@@ -191,7 +178,7 @@ std::optional<QJsonObject> ParseProfile(const QByteArray &text, const QString &f
 
 std::optional<QJsonObject> LoadProfile(const QString &path, QString *error)
 {
-    const std::optional<QByteArray> text = ReadSmallFile(path, error);
+    const std::optional<QByteArray> text = ReadSmallFile(path, kProfileLimit, error);
     return text ? ParseProfile(*text, path, error) : std::nullopt;
 }
 
@@ -325,19 +312,16 @@ bool ParseInventory(const QByteArray &text, const QString &file, QList<Target> &
 
 bool LoadInventory(const QString &path, QList<Target> &targets, QString *error)
 {
-    const std::optional<QByteArray> text = ReadSmallFile(path, error);
+    const std::optional<QByteArray> text = ReadSmallFile(path, kInventoryLimit, error);
     return text && ParseInventory(*text, path, targets, error);
 }
 
 bool WriteFileAtomically(const QString &path, const QByteArray &text, QString *error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("%1 : %2").arg(path, f.errorString());
-        return false;
-    }
-    return true;
+    const QString failure = SaveFileAtomically(path, text);
+    if (!failure.isEmpty() && error)
+        *error = failure;
+    return failure.isEmpty();
 }
 
 QByteArray InventoryJson(const QList<QJsonObject> &records)

@@ -18,8 +18,14 @@
 #include <optional>
 
 #include "fleet/Target.h"
+#include "platform/UserFiles.h"
 
 namespace fleet {
+
+// A profile is a few hundred bytes, a backup with its identity a little more.
+inline constexpr FileLimit kProfileLimit{256 * 1024, "d'un profil"};
+// An inventory holds one record of a few hundred bytes per reader: thousands of readers.
+inline constexpr FileLimit kInventoryLimit{4 * 1024 * 1024, "d'un inventaire"};
 
 // Checks a profile; false with `error` naming the field ("options.Douche : true ou false
 // attendu").

@@ -1,5 +1,6 @@
 #include "links/BridgeHidBackend.h"
 
+#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -26,6 +27,7 @@ HidDeviceInfo infoFromJson(const QByteArray &payload)
 
 BridgeHidBackend::BridgeHidBackend(const QString &name, QObject *parent) : HidBackend(parent)
 {
+    socket_.setReadBufferSize(128 * 1024);
     connect(&socket_, &QLocalSocket::readyRead, this, &BridgeHidBackend::onReadyRead);
     connect(&socket_, &QLocalSocket::disconnected, this, &BridgeHidBackend::onDisconnected);
     socket_.connectToServer(name);
@@ -103,6 +105,12 @@ void BridgeHidBackend::onReadyRead()
             if (info.path.isEmpty())
                 break;
             std::erase_if(devices_, [&](const HidDeviceInfo &d) { return d.path == info.path; });
+            if (devices_.size() >= kMaxDevices) {
+                qWarning().noquote() << QStringLiteral("pont HID : périphérique %1 ignoré (%2 au plus)")
+                                            .arg(info.path)
+                                            .arg(kMaxDevices);
+                break;
+            }
             devices_.push_back(info);
             emit deviceArrived(info);
             break;

@@ -25,11 +25,16 @@ public:
     bool send(char type, const QByteArray &payload);
     void forget(BridgeHidDevice *device);
 
+    // Devices the bridge may announce: the announcements beyond are ignored.
+    static constexpr size_t kMaxDevices = 64;
+
 private:
     void onReadyRead();
     void onDisconnected();
 
     QLocalSocket socket_;
+    // At most one message (HidBridge::takeMessage refuses one over 64 KiB) and one read of
+    // the socket, whose buffer is bounded.
     QByteArray buffer_;
     std::vector<HidDeviceInfo> devices_;
     QHash<QString, QPointer<BridgeHidDevice>> open_;

@@ -23,7 +23,8 @@ int reportLengthOf(const QString &path)
     QFile file(QStringLiteral("/sys/class/hidraw/") + node + QStringLiteral("/device/report_descriptor"));
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    return HidapiBackend::outputReportLength(file.readAll());
+    // The kernel keeps at most 4096 bytes of a report descriptor; nothing beyond is read.
+    return HidapiBackend::outputReportLength(file.read(4096));
 }
 
 class HidapiDevice final : public HidDevice {

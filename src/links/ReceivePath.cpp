@@ -24,6 +24,14 @@ QByteArray ReceivePath::takeFrame()
 
 void ReceivePath::queueFrame(const QByteArray &frame)
 {
+    enqueue(frame);
+}
+
+void ReceivePath::enqueue(const QByteArray &frame)
+{
+    if (queue_.size() >= kMaxQueuedFrames)
+        emit debugLine(QStringLiteral("-file de réception pleine, trame ignorée : ") +
+                       BytesToColonHex(queue_.takeFirst()));
     queue_.append(frame);
     emit frameQueued(frame);
 }
@@ -170,6 +178,5 @@ void ReceivePath::completeFrame(const QByteArray &raw, const QByteArray &frame, 
 
     if (current_.logInOut)
         emit debugLine(QStringLiteral("<< ") + BytesToColonHex(u));
-    queue_.append(u);
-    emit frameQueued(u);
+    enqueue(u);
 }

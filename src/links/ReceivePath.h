@@ -4,10 +4,10 @@
 // response dispatcher. It owns the receive buffer, the received-frame queue, the protection
 // session values RX and TX and the last status; it knows nothing about the window.
 //
-// Every well-formed frame the reader sent reaches the queue, in order: when one piece holds
-// several frames they are all taken, and bytes that cannot start a frame are skipped up to
-// the next start byte (logged as a reception error). The buffer holds at most one partial
-// frame, so it never grows without bound.
+// Every well-formed frame the reader sent reaches the queue (kMaxQueuedFrames at most), in
+// order: when one piece holds several frames they are all taken, and bytes that cannot
+// start a frame are skipped up to the next start byte (logged as a reception error). The
+// buffer holds at most one partial frame, so it never grows without bound.
 //
 // Bytes come from sources: the links (source 0) and the connections of the server, each
 // with its own partial frame, so that the bytes of one connection never complete or cut
@@ -83,6 +83,11 @@ public:
     // Longest raw frame: LEN 255 gives 261 bytes unstuffed, every byte after the start byte
     // possibly stuffed into two.
     static constexpr int kLongestRawFrame = 1 + 2 * 260;
+    // Most frames the queue holds. The dispatcher takes them at every answer and when the
+    // program is idle, so it holds a handful; a peer that floods frames faster than they
+    // are taken finds it full: the oldest frame is then dropped (and logged), the newest,
+    // which may answer the command that waits, is kept.
+    static constexpr qsizetype kMaxQueuedFrames = 1024;
 
 signals:
     void debugLine(const QString &line);
@@ -102,6 +107,8 @@ private:
     // Takes what it can from the head of the buffer; false when it must wait for bytes.
     bool takeOne();
     void completeFrame(const QByteArray &raw, const QByteArray &frame, bool wellFormed);
+    // Appends to the queue within kMaxQueuedFrames.
+    void enqueue(const QByteArray &frame);
     void dropBytes(qsizetype count);
 
     CipherKey key_;

@@ -72,6 +72,9 @@ TcpLink::TcpLink(QObject *parent) : Link(parent), socket_(new QTcpSocket(this))
 {
     connect(socket_, &QAbstractSocket::stateChanged, this, &TcpLink::onStateChanged);
     connect(socket_, &QAbstractSocket::errorOccurred, this, &TcpLink::onError);
+    // What one read hands the receive path is bounded (the receive path keeps at most one
+    // partial frame of it).
+    socket_->setReadBufferSize(kReadBufferBytes);
     connect(socket_, &QIODevice::readyRead, this, [this] {
         // What the socket holds, in one piece of its exact size.
         const QByteArray bytes = socket_->read(socket_->bytesAvailable());

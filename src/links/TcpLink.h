@@ -20,6 +20,8 @@ public:
     static constexpr int kCloseTimeoutMs = 2000;
     static constexpr int kKeepAliveIdleMs = 5000;
     static constexpr int kKeepAliveIntervalMs = 1000;
+    // The socket's read buffer: a reader that floods the link waits in TCP beyond it.
+    static constexpr qint64 kReadBufferBytes = 64 * 1024;
 
     // Socket states as the logs number them.
     enum StateNumber {

@@ -174,6 +174,18 @@ QString TcpServer::peerAddress(int connection) const
 
 void TcpServer::incoming(qintptr descriptor)
 {
+    if (connections_.size() >= size_t(kMaxClients)) {
+        QTcpSocket refused;
+        QString peer;
+        if (refused.setSocketDescriptor(descriptor)) {
+            bool v4 = false;
+            const quint32 address = refused.peerAddress().toIPv4Address(&v4);
+            peer = v4 ? QHostAddress(address).toString() : refused.peerAddress().toString();
+        }
+        refused.abort();
+        emit status(QStringLiteral("connexion de %1 refusée : déjà %2 clients").arg(peer).arg(kMaxClients));
+        return;
+    }
     const int id = nextId_++;
     auto c = std::make_unique<Connection>();
     c->thread = new QThread;

@@ -8,6 +8,8 @@
 //
 // A connection whose bytes are not taken fast enough stops reading until they are (its
 // reader then waits in TCP), so a client that floods the server cannot fill the memory.
+// At most kMaxClients connections are served at once (each has a thread); a connection
+// beyond is closed at once and said in a status line.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -30,6 +32,8 @@ public:
     static constexpr qint64 kMaxPendingBytes = 16 * 1024;
     // The most a connection hands over at once.
     static constexpr qint64 kPieceBytes = 4096;
+    // Connections served at once: a site's readers that call in, with room to spare.
+    static constexpr int kMaxClients = 64;
 
     explicit TcpServer(QObject *parent = nullptr);
     ~TcpServer() override;

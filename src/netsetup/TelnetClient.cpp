@@ -26,6 +26,7 @@ const telnet_telopt_t kOptions[] = {
 
 TelnetClient::TelnetClient(QObject *parent) : QObject(parent), socket_(new QTcpSocket(this))
 {
+    socket_->setReadBufferSize(kMaxPieceBytes);
     connect(socket_, &QTcpSocket::readyRead, this, &TelnetClient::onReadyRead);
     connect(socket_, &QTcpSocket::disconnected, this, &TelnetClient::onDisconnected);
 }

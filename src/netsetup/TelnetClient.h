@@ -18,6 +18,9 @@ class TelnetClient : public QObject {
 public:
     // Status numbers as the debug log shows them.
     enum Status { Resolving = 0, Connecting = 1, Connected = 2, Disconnecting = 3, Disconnected = 4 };
+    // The most text one dataAvailable() hands on (the socket's read buffer): a module that
+    // floods the menu is read piece by piece, each piece matched and logged on its own.
+    static constexpr qint64 kMaxPieceBytes = 4096;
 
     explicit TelnetClient(QObject *parent = nullptr);
     ~TelnetClient() override;

@@ -1,16 +1,21 @@
 #include "platform/IniFile.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include "protocol/Text.h"
 
-IniFile IniFile::load(const QString &path)
+IniFile IniFile::load(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo::exists(path))
         return {};
-    return parse(file.readAll());
+    const LimitedRead read = ReadLimitedFile(path, kLimit);
+    if (!read.bytes) {
+        if (error)
+            *error = read.error;
+        return {};
+    }
+    return parse(*read.bytes);
 }
 
 IniFile IniFile::parse(const QByteArray &bytes)

@@ -10,12 +10,17 @@
 #include <optional>
 #include <vector>
 
+#include "platform/UserFiles.h"
+
 class IniFile {
 public:
     IniFile() = default;
 
-    // Reads a file; a missing or unreadable file gives an empty IniFile.
-    static IniFile load(const QString &path);
+    // A settings file is a few kilobytes; a larger one is refused.
+    static constexpr FileLimit kLimit{256 * 1024, "d'un fichier de réglages"};
+    // Reads a file; a missing, unreadable or too large file gives an empty IniFile, with
+    // the French reason in `error` when it exists (a too large one is not read).
+    static IniFile load(const QString &path, QString *error = nullptr);
     // Parses text bytes (UTF-8 when valid, otherwise Windows-1252).
     static IniFile parse(const QByteArray &bytes);
 

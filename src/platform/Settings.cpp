@@ -1,5 +1,6 @@
 #include "platform/Settings.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -85,7 +86,15 @@ ToolSettings ToolSettings::load(const QProcessEnvironment &env)
     if (path.isEmpty())
         path = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
                    .filePath("readerdesk/readerdesk.ini");
-    const IniFile ini = IniFile::load(path);
+    QString error;
+    const IniFile ini = IniFile::load(path, &error);
+    if (!error.isEmpty())
+        qWarning().noquote() << QStringLiteral("Erreur : ") + error;
+    return fromIni(ini, env);
+}
+
+ToolSettings ToolSettings::fromIni(const IniFile &ini, const QProcessEnvironment &env)
+{
     auto pick = [&](const char *envName, const char *section, const char *key) {
         if (env.contains(envName))
             return env.value(envName);

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/IniFile.h"
 #include "protocol/Cipher.h"
 
 struct ToolSettings {
@@ -38,6 +39,8 @@ struct ToolSettings {
     static void setCurrent(const ToolSettings &settings);
 
     static ToolSettings load(const QProcessEnvironment &env);
+    // The settings of a settings file's contents, the environment's variables first.
+    static ToolSettings fromIni(const IniFile &ini, const QProcessEnvironment &env);
     // Parses "a.b.c.d/n, e.f.g.h/m"; malformed items are skipped and named in `errors`.
     static QList<QPair<QHostAddress, int>> parseRanges(const QString &text, QStringList *errors = nullptr);
 };

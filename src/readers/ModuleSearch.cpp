@@ -30,8 +30,11 @@ QString MacText(const QByteArray &datagram)
     return pairs.join(u'-');
 }
 
-Outcome Run(const Request &request, const std::function<void(const Answer &)> &onAnswer)
+Outcome Run(const Request &request, const std::function<void(const Answer &)> &onAnswer, int *dropped)
 {
+    int taken = 0;
+    if (dropped)
+        *dropped = 0;
     QUdpSocket socket;
     if (!socket.bind(QHostAddress::AnyIPv4, 0))
         return Outcome::BindFailed;
@@ -45,11 +48,18 @@ Outcome Run(const Request &request, const std::function<void(const Answer &)> &o
         const int left = int(request.windowMs - window.elapsed());
         if (!WaitForDatagram(socket, std::min(request.waitMs, left)))
             break;
-        while (socket.hasPendingDatagrams()) {
+        // A peer that keeps the socket full does not hold the search past its window.
+        while (socket.hasPendingDatagrams() && window.elapsed() < request.windowMs) {
             const QNetworkDatagram d = socket.receiveDatagram(kReceiveSize);
             const QByteArray data = d.data();
             if (!IsAnswer(data))
                 continue;
+            if (taken == kMaxAnswers) {
+                if (dropped)
+                    ++*dropped;
+                continue;
+            }
+            ++taken;
             bool ok = false;
             const quint32 sender = d.senderAddress().toIPv4Address(&ok);
             const QString address = ok ? QHostAddress(sender).toString() : d.senderAddress().toString();

@@ -18,6 +18,9 @@ inline constexpr int kSearchWindowMs = 2000;
 inline constexpr int kReceiveSize = 2048;
 inline constexpr int kMacOffset = 24;
 inline constexpr int kMacLength = 6;
+// Answers taken from one search: far more modules than one network segment holds. The
+// answers beyond (a peer that floods the port) are counted, not handed on.
+inline constexpr int kMaxAnswers = 256;
 
 // The query datagram.
 QByteArray Query();
@@ -43,7 +46,9 @@ struct Request {
     int windowMs = kSearchWindowMs; // the whole search
 };
 
-// Sends the query and hands every accepted answer to `onAnswer`, in arrival order.
-Outcome Run(const Request &request, const std::function<void(const Answer &)> &onAnswer);
+// Sends the query and hands every accepted answer to `onAnswer`, in arrival order, at most
+// kMaxAnswers; `dropped` (when given) counts the answers beyond.
+Outcome Run(const Request &request, const std::function<void(const Answer &)> &onAnswer,
+            int *dropped = nullptr);
 
 } // namespace ModuleSearch

@@ -66,22 +66,30 @@ int ReadersPanel::BroadcastSearch(const QString &broadcast, QStringList &found)
 
     eMac.setText(QStringLiteral("MAC"));
     int added = 0;
+    int dropped = 0;
     ModuleSearch::Request request;
     request.broadcast = broadcast;
     request.port = state.searchPort;
     request.waitMs = port().udpWaitMs();
-    const auto outcome = ModuleSearch::Run(request, [&](const ModuleSearch::Answer &a) {
-        if (a.mac == kIgnoredMac)
-            return;
-        port().showReaderAddress(a.address);
-        emit events().readerAddressShown(a.address);
-        LogDebug(QStringLiteral("-scan IP: ") + a.address + QStringLiteral(" (") + a.mac + u')');
-        LogMain(QStringLiteral("< IP: ") + a.address + QStringLiteral(" (") + a.mac + u')');
-        lbMacs.addItem(a.mac);
-        eMac.setText(a.mac);
-        found << a.address;
-        ++added;
-    });
+    const auto outcome = ModuleSearch::Run(
+        request,
+        [&](const ModuleSearch::Answer &a) {
+            if (a.mac == kIgnoredMac)
+                return;
+            port().showReaderAddress(a.address);
+            emit events().readerAddressShown(a.address);
+            LogDebug(QStringLiteral("-scan IP: ") + a.address + QStringLiteral(" (") + a.mac + u')');
+            LogMain(QStringLiteral("< IP: ") + a.address + QStringLiteral(" (") + a.mac + u')');
+            lbMacs.addItem(a.mac);
+            eMac.setText(a.mac);
+            found << a.address;
+            ++added;
+        },
+        &dropped);
+    if (dropped > 0)
+        LogDebug(QStringLiteral("-scan IP: %1 réponses de plus ignorées (%2 au plus)")
+                     .arg(dropped)
+                     .arg(ModuleSearch::kMaxAnswers));
     switch (outcome) {
     case ModuleSearch::Outcome::BindFailed:
         LogDebug(QStringLiteral("* err bind socket"));

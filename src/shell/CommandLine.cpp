@@ -31,7 +31,10 @@ std::array<QStringList, 4> ReadSettingsFile(const QString &path,
                                             const std::function<void(const QString &)> &echo)
 {
     std::array<QStringList, 4> lists;
-    const IniFile ini = IniFile::load(path);
+    QString error;
+    const IniFile ini = IniFile::load(path, &error);
+    if (!error.isEmpty() && echo)
+        echo(QStringLiteral("Erreur : ") + error);
     for (size_t s = 0; s < kSettingsSections.size(); ++s) {
         const QString section = QString::fromLatin1(kSettingsSections[s]);
         const qsizetype count = ini.keys(section).size();

@@ -25,6 +25,7 @@ inline constexpr std::array<const char *, 4> kSettingsSections = {"GrosV4S", "Gr
 StartModeChoice ChooseStartMode(const QStringList &arguments);
 
 // Reads the four sections of the settings file; for each value read, `echo` gets the
-// line "\"Section#n\" : value". A missing file or section gives empty lists.
+// line "\"Section#n\" : value". A missing file or section gives empty lists; a file larger
+// than IniFile::kLimit is not read, `echo` gets the "Erreur : ..." line saying so.
 std::array<QStringList, 4> ReadSettingsFile(const QString &path,
                                             const std::function<void(const QString &)> &echo);

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/UserFiles.h"
+
 namespace {
 
 QByteArray encode(const QStringList &lines)
@@ -27,13 +29,7 @@ QString SaveLinesToFile(const QString &path, const QStringList &lines)
     if (path.trimmed().isEmpty())
         return QStringLiteral("nom de fichier vide");
     openFolder(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return file.errorString();
-    const QByteArray bytes = encode(lines);
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return file.errorString();
-    return {};
+    return SaveFileAtomically(path, encode(lines));
 }
 
 void LogFileMirror::lineAppended(const QString &path, const QString &line, const QStringList &lines)
@@ -53,13 +49,12 @@ void LogFileMirror::rewrite(const QString &path, const QStringList &lines)
     if (path.isEmpty())
         return;
     openFolder(path);
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The whole text replaces the file in one rename; the lines added later are appended,
+    // so a crash loses at most the line being written.
+    if (!SaveFileAtomically(path, encode(lines)).isEmpty())
         return;
-    const QByteArray bytes = encode(lines);
-    inStep_ = file_.write(bytes) == bytes.size() && file_.flush();
-    if (!inStep_)
-        file_.close();
+    file_.setFileName(path);
+    inStep_ = file_.open(QIODevice::WriteOnly | QIODevice::Append);
 }
 
 void LogFileMirror::stop()

@@ -5,12 +5,13 @@
 #include <QString>
 #include <QStringList>
 
-// Writes the lines (UTF-8, one '\n' after each) to `path`, replacing the file; the folder
-// is created when missing. Returns an empty text on success, otherwise the reason.
+// Writes the lines (UTF-8, one '\n' after each) to `path`, replacing the file through a
+// temporary file renamed at the end; the folder is created when missing. Returns an empty
+// text on success, otherwise the reason.
 QString SaveLinesToFile(const QString &path, const QStringList &lines);
 
 // Keeps one file equal to the lines of a memo. A line added at the end is appended to the
-// open file; any other change rewrites the file.
+// open file; any other change rewrites the file (a temporary file renamed over it).
 class LogFileMirror {
 public:
     // The memo got `line` at its end; `lines` is its whole content, line included.

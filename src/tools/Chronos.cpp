@@ -1,10 +1,10 @@
 // The "Chronos" tab: the response times recorded by the send path, listed, exported,
 // charted with their average, and cleared.
 #include <QDir>
-#include <QSaveFile>
 
 #include "engine/ResponseTimes.h"
 #include "platform/Clock.h"
+#include "platform/UserFiles.h"
 #include "platform/UserFolders.h"
 #include "protocol/Text.h"
 #include "tools/ChronosData.h"
@@ -40,11 +40,9 @@ void ToolsPanel::bMemListClick()
 
 bool ToolsPanel::SaveChronoLines(const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(StringToCp1252(mChrono.lines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-    return file.commit();
+    return SaveFileAtomically(
+               path, StringToCp1252(mChrono.lines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")))
+        .isEmpty();
 }
 
 void ToolsPanel::bMemExportClick()

@@ -1,6 +1,5 @@
 // The "Afficheur" tab: texts shown on a display reader, files sent in chunks into its
 // storage, stored pictures shown and files deleted (INS C1).
-#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QThread>
@@ -121,12 +120,22 @@ bool ToolsPanel::bDelFileClick()
 
 bool ToolsPanel::bSendFileClick()
 {
-    QFile file(localFile.text());
-    if (localFile.text().isEmpty() || !QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
+    const QString path = localFile.text();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
         dialogs().error(QStringLiteral("Fichier non trouvé"));
         return false;
     }
-    const QByteArray content = file.readAll();
+    const LimitedRead read = ReadLimitedFile(path, kDisplayFileLimit);
+    if (read.tooLarge) {
+        LogMain(QStringLiteral("Erreur : ") + read.error);
+        dialogs().error(QStringLiteral("Erreur : ") + read.error);
+        return false;
+    }
+    if (!read.bytes) {
+        dialogs().error(QStringLiteral("Fichier non trouvé"));
+        return false;
+    }
+    const QByteArray &content = *read.bytes;
     if (content.isEmpty()) {
         // A chunk size of 0 would send nothing but the start and the store of an empty file.
         dialogs().error(QStringLiteral("Fichier vide"));

@@ -5,7 +5,13 @@
 #include <QList>
 #include <QString>
 
+#include "platform/UserFiles.h"
+
 namespace tools {
+
+// A file sent into a display reader's storage (a picture, a font): refused beyond this, far
+// more than the reader's storage holds and a transfer of some thousands of chunks.
+inline constexpr FileLimit kDisplayFileLimit{1024 * 1024, "d'un fichier à envoyer au lecteur"};
 
 // Background letters of "fond vert", "fond rouge", "fond bleu".
 quint8 BackgroundLetter(int index);

@@ -1,8 +1,6 @@
 // The command playlist of the "Tests" tab: the grid sgCommandes loaded from and saved to
 // its CSV file, and run from top to bottom.
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QScopeGuard>
 
 #include "protocol/Conversions.h"
@@ -28,22 +26,21 @@ int HexField(const QString &text)
 
 } // namespace
 
-bool ToolsPanel::LoadPlaylist(const QString &path)
+bool ToolsPanel::LoadPlaylist(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const LimitedRead read = ReadLimitedFile(path, kPlaylistLimit);
+    if (!read.bytes) {
+        if (error)
+            *error = read.error;
         return false;
-    sgCommandes.setCells(ShapePlaylist(ReadPlaylist(file.readAll()), kPlaylistRows));
+    }
+    sgCommandes.setCells(ShapePlaylist(ReadPlaylist(*read.bytes), kPlaylistRows));
     return true;
 }
 
 bool ToolsPanel::SavePlaylist(const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(WritePlaylist(sgCommandes.cells()));
-    return file.commit();
+    return SaveFileAtomically(path, WritePlaylist(sgCommandes.cells())).isEmpty();
 }
 
 void ToolsPanel::btnLoadPLMouseDown(bool right)
@@ -67,8 +64,11 @@ void ToolsPanel::btnLoadPLMouseDown(bool right)
                                      ui::DialogButton::Ok;
         if (!go)
             return;
-        if (!LoadPlaylist(path))
+        QString error;
+        if (!LoadPlaylist(path, &error)) {
             LogDebug(QStringLiteral("playlist illisible : ") + path);
+            LogMain(QStringLiteral("Erreur : ") + error);
+        }
     }
     sgCommandes.setCells(ShapePlaylist(sgCommandes.cells(), kPlaylistRows));
     sgCommandes.setFixedRows(1);

@@ -7,7 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/UserFiles.h"
+
 namespace tools {
+
+// A playlist file is refused beyond this: a few thousand rows of some sixty bytes (the grid
+// keeps fifty).
+inline constexpr FileLimit kPlaylistLimit{256 * 1024, "d'une liste de commandes"};
 
 // The six column titles of the grid's header row.
 QStringList PlaylistHeader();

@@ -209,8 +209,9 @@ public:
     void btnSavePLClick();
     // Runs the grid; the rows as they went (empty when nothing ran).
     QList<PlaylistRow> btnCmdPlayListClick();
-    // Loads `path` into the grid (no question); false when it cannot be read.
-    bool LoadPlaylist(const QString &path);
+    // Loads `path` into the grid (no question); false with the French reason in `error`
+    // when it cannot be read (missing, larger than kPlaylistLimit).
+    bool LoadPlaylist(const QString &path, QString *error = nullptr);
     bool SavePlaylist(const QString &path);
     // The default playlist file, "commandes.csv" in the current folder.
     QString playlistPath = QStringLiteral("commandes.csv");

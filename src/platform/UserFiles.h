@@ -1,0 +1,37 @@
+#pragma once
+// The files the tool reads and writes for the technician.
+//
+// Reading: every kind of file has a size limit suited to what it holds (a card dump a few
+// kilobytes, an inventory a few megabytes), given by the code that reads that kind. A larger
+// file is refused with a French line before it is read whole: at most the limit and one byte
+// are ever read, whatever the file claims to be (a pipe, a device).
+//
+// Writing: to a temporary file in the same folder, renamed over the file once complete, so
+// a process killed in the middle of a write leaves the previous file whole.
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The limit of one kind of file: its largest size and how the refusal names the kind
+// ("d'un dump de carte": "... plus que les 16384 octets d'un dump de carte").
+struct FileLimit {
+    qsizetype maxBytes = 0;
+    const char *ofKind = "";
+};
+
+struct LimitedRead {
+    std::optional<QByteArray> bytes; // the whole file, when it was read
+    QString error;                   // French, without "Erreur : " (the caller adds its own form)
+    bool tooLarge = false;           // refused for its size (nothing beyond the limit was read)
+};
+
+// Reads `path` whole when it holds at most `limit.maxBytes` bytes.
+LimitedRead ReadLimitedFile(const QString &path, const FileLimit &limit);
+// "le fichier « a.csv » est trop grand : il fait 300000 octets, plus que les 262144 octets
+// d'une liste de commandes ; rien n'est lu". A size below zero (unknown: a pipe) reads "plus de ...".
+QString TooLargeText(const QString &path, qint64 size, const FileLimit &limit);
+
+// Writes `bytes` to `path` through a temporary file renamed at the end; the folder must
+// exist. The French reason on failure, empty on success.
+QString SaveFileAtomically(const QString &path, const QByteArray &bytes);
