@@ -134,9 +134,10 @@ int ReaderSession::selectEntry(int index, Need need)
                                 .arg(linkText_));
     if (need == Need::Readout) {
         readoutStart_ = f.shell.MainMemo.lineCount();
+        // The reader asked for: the number field may have followed another reader meanwhile.
+        const int number = l.ReaderNumber();
         if (!r.ReadConfiguration().versionRead)
-            return ctx_.failure(
-                QStringLiteral("le lecteur %1 ne répond pas (%2)").arg(l.ReaderNumber()).arg(linkText_));
+            return ctx_.failure(QStringLiteral("le lecteur %1 ne répond pas (%2)").arg(number).arg(linkText_));
     }
     return kExitOk;
 }
