@@ -1,8 +1,8 @@
 #pragma once
 // Faults a reader can be told to commit on its next exchange (the next command it answers,
 // over any of its links), or on the next exchange of one instruction (`ins`), so that a
-// fault lands in the middle of a job rather than on its first command. Each injected fault
-// is used once, in the order injected.
+// fault lands in the middle of a job rather than on its first command (after `skip` such
+// exchanges went through). Each injected fault is used once, in the order injected.
 #include <QString>
 #include <QtGlobal>
 
@@ -30,6 +30,7 @@ struct Fault {
     Kind kind = Kind::NoAnswer;
     int value = 0;
     std::optional<quint8> ins = std::nullopt; // only the exchange of this instruction (any when empty)
+    int skip = 0; // exchanges of `ins` let through before this one strikes
 
     bool appliesTo(quint8 instruction) const { return !ins || *ins == instruction; }
 

@@ -1,5 +1,7 @@
 #include "sim/core/ReaderCore.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 #include "protocol/Codec.h"
@@ -37,7 +39,15 @@ void CoreOutput::append(CoreOutput &&other)
 
 std::deque<Fault>::iterator ReaderCore::faultFor(quint8 ins)
 {
-    return std::find_if(faults_.begin(), faults_.end(), [ins](const Fault &f) { return f.appliesTo(ins); });
+    return std::find_if(faults_.begin(), faults_.end(),
+                        [ins](const Fault &f) { return f.skip == 0 && f.appliesTo(ins); });
+}
+
+void ReaderCore::countExchange(quint8 ins)
+{
+    for (Fault &f : faults_)
+        if (f.skip > 0 && f.appliesTo(ins))
+            --f.skip;
 }
 
 ReaderCore::ReaderCore(const ReaderSetup &setup, CoreEnvironment env)
@@ -150,6 +160,8 @@ void ReaderCore::handleFrame(int link, const ParsedCommand &command, CoreOutput 
 
 void ReaderCore::serveUnit(int index, int link, const ParsedCommand &command, CoreOutput &out)
 {
+    // Faults waiting for a later exchange of this instruction count this one when it is over.
+    const auto counted = qScopeGuard([this, ins = command.ins()] { countExchange(ins); });
     ReaderUnit &u = *units_[index];
     // Trace lines are only built when somebody reads them: they cost more than serving the frame.
     const QString linkPrefix =

@@ -119,6 +119,7 @@ private:
     QByteArray encode(ReaderUnit &unit, const UnitAnswer &answer, std::optional<quint8> number = {});
     // The first pending fault for an exchange of `ins` (faults_.end() when none).
     std::deque<Fault>::iterator faultFor(quint8 ins);
+    void countExchange(quint8 ins);
     void beginRestart(int unit, RestartKind kind, CoreOutput &out);
     std::optional<int> eventLink() const;
     bool linkUsable(int link) const;

@@ -27,8 +27,10 @@ QString ControlHelp()
         "  barcode <r> <digits> [status]     event 0x1B, one digit per byte (status 0x90)\n"
         "  fmi <r> <count1> <count2>         event 0x18, the turnstile's direction counters\n"
         "  bluetooth <r> <mac>               event 0x1C with a Bluetooth identifier\n"
-        "  fault <r> <kind> [n] [on <ins>]   fault on the next exchange (with 'on': the next\n"
-        "                                    exchange of that instruction): noanswer, delay <ms>,\n"
+        "  fault <r> <kind> [n] [on <ins> [after <k>]]\n"
+        "                                    fault on the next exchange (with 'on': the next\n"
+        "                                    exchange of that instruction, once k of them went\n"
+        "                                    through): noanswer, delay <ms>,\n"
         "                                    badchecksum, split, double, stray, status53, cut,\n"
         "                                    restart (the reader restarts on the command, never\n"
         "                                    answers it), module-reboot [ms] (the command is carried\n"
@@ -253,8 +255,10 @@ QString Fleet::execute(const QString &line)
         const qsizetype on = rest.indexOf(QStringLiteral("on"));
         if (on >= 0) {
             int ins = 0;
-            if (on + 2 != rest.size() || !number(rest.value(on + 1), ins, 0, 255))
-                return err(QStringLiteral("fault <r> <kind> [n] on <ins>"));
+            const bool after = on + 4 == rest.size() && rest[on + 2] == QStringLiteral("after");
+            if ((on + 2 != rest.size() && !after) || !number(rest.value(on + 1), ins, 0, 255) ||
+                (after && !number(rest[on + 3], f.skip, 0, 1 << 20)))
+                return err(QStringLiteral("fault <r> <kind> [n] on <ins> [after <k>]"));
             f.ins = quint8(ins);
             rest = rest.mid(0, on);
         }

@@ -32,6 +32,16 @@ TEST_F(MidJobFaults, FaultKeptForAnInstructionLetsTheOthersThrough)
     EXPECT_EQ(core->unit(0).counters().beeps, 1);
     EXPECT_EQ(core->pendingFaults(), 0);
     EXPECT_EQ(status(ask(1, 0x37, 0, 1)), 0x90);
+
+    // The third beep: two go through first, other instructions do not count.
+    sim::Fault third{sim::Fault::Kind::NoAnswer, 0, quint8(0x37)};
+    third.skip = 2;
+    core->injectFault(third);
+    EXPECT_EQ(status(ask(1, 0x37, 0, 1)), 0x90);
+    EXPECT_EQ(status(ask(1, 0x15, 0)), 0x90);
+    EXPECT_EQ(status(ask(1, 0x37, 0, 1)), 0x90);
+    EXPECT_TRUE(ask(1, 0x37, 0, 1).isEmpty());
+    EXPECT_EQ(core->pendingFaults(), 0);
 }
 
 TEST_F(MidJobFaults, RestartOnTheCommandLosesItAndTheSession)
@@ -159,6 +169,10 @@ TEST(MidJobFaultsHost, ControlSyntax)
         {"fault 1 wrongnum 9 on 0x15", true},
         {"fault 1 delay 1100 on 0x37", true},
         {"fault 1 noanswer on 0x15", true},
+        {"fault 1 noanswer on 0x11 after 15", true},
+        {"fault 1 delay 1100 on 0x11 after 3", true},
+        {"fault 1 noanswer on 0x11 after", false},
+        {"fault 1 noanswer on 0x11 before 3", false},
         {"fault 1 delay on 0x37", false},
         {"fault 1 noanswer 5", false},
         {"fault 1 restart on", false},
