@@ -134,9 +134,15 @@ int ReaderSession::selectEntry(int index, Need need)
                                 .arg(linkText_));
     if (need == Need::Readout) {
         readoutStart_ = f.shell.MainMemo.lineCount();
-        if (!r.ReadConfiguration().versionRead)
-            return ctx_.failure(
-                QStringLiteral("le lecteur %1 ne répond pas (%2)").arg(l.ReaderNumber()).arg(linkText_));
+        // The reader asked for: the number field may have followed another reader meanwhile.
+        const int number = l.ReaderNumber();
+        const readers::Readout readout = r.ReadConfiguration();
+        if (!readout.versionRead)
+            return ctx_.failure(QStringLiteral("le lecteur %1 ne répond pas (%2)").arg(number).arg(linkText_));
+        if (!readout.pagesLost.isEmpty())
+            return ctx_.failure(QStringLiteral("le lecteur %1 n'a pas donné sa configuration entière (%2) : %3")
+                                    .arg(number)
+                                    .arg(linkText_, readers::LostPagesText(readout.pagesLost)));
     }
     return kExitOk;
 }

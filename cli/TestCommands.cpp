@@ -211,10 +211,13 @@ int RunPlaylist(Context &ctx)
         if (rows.isEmpty())
             return ctx.failure(QStringLiteral("playlist : Aucune commande configurée"));
         bool allGood = true;
+        QString firstFailure;
         QJsonArray json;
         for (const tools::PlaylistRow &r : rows) {
             const bool good = r.expect.isEmpty() ? (!r.waited || r.ok) : r.matched;
             allGood = allGood && good;
+            if (!good && firstFailure.isEmpty())
+                firstFailure = QStringLiteral("playlist : la ligne %1 (%2) a échoué").arg(r.row).arg(r.command);
             QJsonObject o{{"row", r.row}, {"command", r.command}, {"waited", r.waited}, {"ok", good}};
             if (r.waited)
                 o["status"] = QString::number(r.status, 16).toUpper().rightJustified(2, u'0');
@@ -231,7 +234,7 @@ int RunPlaylist(Context &ctx)
         }
         if (ctx.global.json)
             diag::PrintJson(ctx, {{"rows", json}, {"ok", allGood}});
-        return allGood ? kExitOk : kExitFailed;
+        return allGood ? kExitOk : ctx.failure(firstFailure);
     });
 }
 

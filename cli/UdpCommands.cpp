@@ -125,7 +125,10 @@ int Result(Context &ctx, const engine::Answer &answer, const QJsonObject &o)
     if (!answer.received && answer.status == 0)
         return ctx.failure(QStringLiteral("pas de réponse udp"));
     PrintAnswer(ctx, answer, o);
-    return answer.ok ? kExitOk : kExitFailed;
+    if (!answer.ok)
+        return ctx.failure(QStringLiteral("le lecteur a répondu par une erreur : %1 (statut $%2)")
+                               .arg(StatusMessage(answer.status), HexByte(answer.status)));
+    return kExitOk;
 }
 
 int RunSend(Context &ctx, const ParsedArgs &a)

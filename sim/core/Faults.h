@@ -1,6 +1,8 @@
 #pragma once
 // Faults a reader can be told to commit on its next exchange (the next command it answers,
-// over any of its links). Each injected fault is used once, in the order injected.
+// over any of its links), or on the next exchange of one instruction (`ins`), so that a
+// fault lands in the middle of a job rather than on its first command (after `skip` such
+// exchanges went through). Each injected fault is used once, in the order injected.
 #include <QString>
 #include <QtGlobal>
 
@@ -17,13 +19,23 @@ struct Fault {
         TwoFrames,   // the answer is sent twice in one write
         Stray,       // three stray bytes precede the answer in the same write
         SessionLost, // the command is answered with status 0x53 and the session dropped
-        Cut          // half of the answer is written, then the connection is closed
+        Cut,         // half of the answer is written, then the connection is closed
+        Restart,     // the reader restarts on receiving the command, which it never carries out
+        ModuleReboot, // the command is carried out, then the network module reboots for `value`
+                      // ms (its default when 0): the answer is lost on TCP and UDP, the TCP,
+                      // UDP and Telnet ports close and come back
+        WrongNumber, // the answer carries the reader number `value` (own number + 1 when 0)
+        Unplug       // the command is carried out, then the USB device leaves before answering
     };
     Kind kind = Kind::NoAnswer;
     int value = 0;
+    std::optional<quint8> ins = std::nullopt; // only the exchange of this instruction (any when empty)
+    int skip = 0; // exchanges of `ins` let through before this one strikes
+
+    bool appliesTo(quint8 instruction) const { return !ins || *ins == instruction; }
 
     // Names used by the control syntax: noanswer, delay, badchecksum, split, double, stray,
-    // status53, cut.
+    // status53, cut, restart, module-reboot, wrongnum, unplug.
     static std::optional<Kind> kindFromName(const QString &name);
     static QString name(Kind kind);
 };
@@ -47,6 +59,14 @@ inline std::optional<Fault::Kind> Fault::kindFromName(const QString &name)
         return Kind::SessionLost;
     if (n == "cut")
         return Kind::Cut;
+    if (n == "restart")
+        return Kind::Restart;
+    if (n == "module-reboot")
+        return Kind::ModuleReboot;
+    if (n == "wrongnum")
+        return Kind::WrongNumber;
+    if (n == "unplug")
+        return Kind::Unplug;
     return std::nullopt;
 }
 
@@ -69,6 +89,14 @@ inline QString Fault::name(Kind kind)
         return "status53";
     case Kind::Cut:
         return "cut";
+    case Kind::Restart:
+        return "restart";
+    case Kind::ModuleReboot:
+        return "module-reboot";
+    case Kind::WrongNumber:
+        return "wrongnum";
+    case Kind::Unplug:
+        return "unplug";
     }
     return {};
 }

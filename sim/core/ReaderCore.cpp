@@ -1,5 +1,9 @@
 #include "sim/core/ReaderCore.h"
 
+#include <QScopeGuard>
+
+#include <algorithm>
+
 #include "protocol/Codec.h"
 #include "sim/core/FrameTrace.h"
 
@@ -28,6 +32,22 @@ void CoreOutput::append(CoreOutput &&other)
         emissions.push_back(std::move(e));
     for (int u : other.restartedUnits)
         restartedUnits.push_back(u);
+    if (other.moduleRebootMs)
+        moduleRebootMs = other.moduleRebootMs;
+    unplugUsb = unplugUsb || other.unplugUsb;
+}
+
+std::deque<Fault>::iterator ReaderCore::faultFor(quint8 ins)
+{
+    return std::find_if(faults_.begin(), faults_.end(),
+                        [ins](const Fault &f) { return f.skip == 0 && f.appliesTo(ins); });
+}
+
+void ReaderCore::countExchange(quint8 ins)
+{
+    for (Fault &f : faults_)
+        if (f.skip > 0 && f.appliesTo(ins))
+            --f.skip;
 }
 
 ReaderCore::ReaderCore(const ReaderSetup &setup, CoreEnvironment env)
@@ -140,6 +160,8 @@ void ReaderCore::handleFrame(int link, const ParsedCommand &command, CoreOutput 
 
 void ReaderCore::serveUnit(int index, int link, const ParsedCommand &command, CoreOutput &out)
 {
+    // Faults waiting for a later exchange of this instruction count this one when it is over.
+    const auto counted = qScopeGuard([this, ins = command.ins()] { countExchange(ins); });
     ReaderUnit &u = *units_[index];
     // Trace lines are only built when somebody reads them: they cost more than serving the frame.
     const QString linkPrefix =
@@ -153,12 +175,21 @@ void ReaderCore::serveUnit(int index, int link, const ParsedCommand &command, Co
             emitAnswer(index, link, {command.ins(), {}, kBadChecksum}, true, out);
         return;
     }
-    if (!faults_.empty() && faults_.front().kind == Fault::Kind::SessionLost) {
-        faults_.pop_front();
+    const auto pending = faultFor(command.ins());
+    if (pending != faults_.end() && pending->kind == Fault::Kind::SessionLost) {
+        faults_.erase(pending);
         u.session().lose();
         if (tracing())
             trace(linkPrefix + DescribeCommand(command, command.command(), false));
         emitAnswer(index, link, {command.ins(), {}, kSessionLost}, false, out);
+        return;
+    }
+    if (pending != faults_.end() && pending->kind == Fault::Kind::Restart) {
+        faults_.erase(pending);
+        if (tracing())
+            trace(linkPrefix + DescribeCommand(command, command.command(), false) +
+                  QStringLiteral(" (fault: restart)"));
+        beginRestart(index, RestartKind::Reboot, out);
         return;
     }
     QByteArray plain = command.command();
@@ -195,21 +226,24 @@ void ReaderCore::serveUnit(int index, int link, const ParsedCommand &command, Co
         beginRestart(kAntenna, result.antennaRestart, out);
 }
 
-QByteArray ReaderCore::encode(ReaderUnit &unit, const UnitAnswer &answer)
+QByteArray ReaderCore::encode(ReaderUnit &unit, const UnitAnswer &answer, std::optional<quint8> number)
 {
     const quint16 value = unit.session().nextFrame();
     const bool protect = unit.session().protects(answer.ins, answer.data);
-    return BuildAnswerFrame(unit.number(), answer.ins, answer.data, answer.status, protect, value, env_.key,
-                            *env_.random);
+    return BuildAnswerFrame(number.value_or(unit.number()), answer.ins, answer.data, answer.status, protect, value,
+                            env_.key, *env_.random);
 }
 
 void ReaderCore::emitAnswer(int index, int link, const UnitAnswer &answer, bool useFault, CoreOutput &out)
 {
     ReaderUnit &u = *units_[index];
     std::optional<Fault> fault;
-    if (useFault && !faults_.empty()) {
-        fault = faults_.front();
-        faults_.pop_front();
+    if (useFault) {
+        const auto it = faultFor(answer.ins);
+        if (it != faults_.end()) {
+            fault = *it;
+            faults_.erase(it);
+        }
     }
     if (tracing()) {
         const QString prefix = QStringLiteral("[%1 %2] ").arg(linkName(link)).arg(u.number());
@@ -223,10 +257,23 @@ void ReaderCore::emitAnswer(int index, int link, const UnitAnswer &answer, bool 
     }
     if (fault && fault->kind == Fault::Kind::NoAnswer)
         return;
+    if (fault && fault->kind == Fault::Kind::Unplug && linkKind(link) == LinkKind::Usb) {
+        out.unplugUsb = true;
+        return;
+    }
+    if (fault && fault->kind == Fault::Kind::ModuleReboot) {
+        out.moduleRebootMs = qMax(0, fault->value);
+        // The module goes down with the answer in it; the other links still carry it.
+        if (linkKind(link) == LinkKind::Tcp || linkKind(link) == LinkKind::Udp)
+            return;
+    }
 
+    std::optional<quint8> number;
+    if (fault && fault->kind == Fault::Kind::WrongNumber)
+        number = quint8(fault->value > 0 ? fault->value : u.number() + 1);
     Emission e;
     e.link = link;
-    e.bytes = encode(u, answer);
+    e.bytes = encode(u, answer, number);
     if (!fault) {
         out.emissions.push_back(std::move(e));
         return;
@@ -251,8 +298,12 @@ void ReaderCore::emitAnswer(int index, int link, const UnitAnswer &answer, bool 
         e.bytes = e.bytes.left(qMax<qsizetype>(1, e.bytes.size() / 2));
         e.closeAfter = true;
         break;
+    case Fault::Kind::WrongNumber:
     case Fault::Kind::NoAnswer:
     case Fault::Kind::SessionLost:
+    case Fault::Kind::Restart:
+    case Fault::Kind::ModuleReboot:
+    case Fault::Kind::Unplug:
         break;
     }
     out.emissions.push_back(std::move(e));

@@ -39,6 +39,8 @@ struct Emission {
 struct CoreOutput {
     std::vector<Emission> emissions;
     std::vector<int> restartedUnits; // units that went offline to restart (0 reader, 1 antenna)
+    std::optional<int> moduleRebootMs; // the network module reboots (0: its usual time)
+    bool unplugUsb = false;            // the USB device leaves
 
     void append(CoreOutput &&other);
 };
@@ -114,7 +116,10 @@ private:
     void serveUnit(int index, int link, const ParsedCommand &command, CoreOutput &out);
     void emitAnswer(int unit, int link, const UnitAnswer &answer, bool useFault, CoreOutput &out);
     CoreOutput emitEvent(int unit, const UnitAnswer &event);
-    QByteArray encode(ReaderUnit &unit, const UnitAnswer &answer);
+    QByteArray encode(ReaderUnit &unit, const UnitAnswer &answer, std::optional<quint8> number = {});
+    // The first pending fault for an exchange of `ins` (faults_.end() when none).
+    std::deque<Fault>::iterator faultFor(quint8 ins);
+    void countExchange(quint8 ins);
     void beginRestart(int unit, RestartKind kind, CoreOutput &out);
     std::optional<int> eventLink() const;
     bool linkUsable(int link) const;

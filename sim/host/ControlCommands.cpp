@@ -27,8 +27,18 @@ QString ControlHelp()
         "  barcode <r> <digits> [status]     event 0x1B, one digit per byte (status 0x90)\n"
         "  fmi <r> <count1> <count2>         event 0x18, the turnstile's direction counters\n"
         "  bluetooth <r> <mac>               event 0x1C with a Bluetooth identifier\n"
-        "  fault <r> <kind> [ms]             fault on the next exchange: noanswer, delay <ms>,\n"
-        "                                    badchecksum, split, double, stray, status53, cut\n"
+        "  fault <r> <kind> [n] [on <ins> [after <k>]]\n"
+        "                                    fault on the next exchange (with 'on': the next\n"
+        "                                    exchange of that instruction, once k of them went\n"
+        "                                    through): noanswer, delay <ms>,\n"
+        "                                    badchecksum, split, double, stray, status53, cut,\n"
+        "                                    restart (the reader restarts on the command, never\n"
+        "                                    answers it), module-reboot [ms] (the command is carried\n"
+        "                                    out, the network module reboots before answering: TCP,\n"
+        "                                    UDP and Telnet ports gone for ms, then back),\n"
+        "                                    wrongnum [n] (the answer carries reader number n, own\n"
+        "                                    number + 1 by default), unplug (the USB device leaves\n"
+        "                                    instead of answering)\n"
         "  fault <r> refuse-record <k> [status]  the bootloader refuses firmware record k (0x75)\n"
         "  fault <r> vanish                  the reader's next restart never ends (it does not\n"
         "                                    come back)\n"
@@ -41,6 +51,8 @@ QString ControlHelp()
         "  udp <r> foreign|short             the module's next MAC reply carries another module's\n"
         "                                    MAC, or a 4-byte datagram goes before it\n"
         "  reboot <r> [bootloader]           restart the reader (or its antenna)\n"
+        "  reboot <r> module [ms]            restart the network module now (its IP ports gone\n"
+        "                                    for ms, --module-reboot-ms by default)\n"
         "  clock <r> <yyyy-mm-ddThh:mm:ss>   set the reader's clock\n"
         "  state <r>                         the reader's state as one JSON line\n"
         "  list                              one line per reader\n"
@@ -238,9 +250,27 @@ QString Fleet::execute(const QString &line)
         const auto k = Fault::kindFromName(kind);
         if (!k)
             return err(QStringLiteral("unknown fault: %1").arg(args.value(0)));
-        Fault f{*k, 0};
-        if (*k == Fault::Kind::Delay && !number(args.value(1), f.value, 0, 600000))
+        Fault f{*k, 0, {}};
+        QStringList rest = args.mid(1);
+        const qsizetype on = rest.indexOf(QStringLiteral("on"));
+        if (on >= 0) {
+            int ins = 0;
+            const bool after = on + 4 == rest.size() && rest[on + 2] == QStringLiteral("after");
+            if ((on + 2 != rest.size() && !after) || !number(rest.value(on + 1), ins, 0, 255) ||
+                (after && !number(rest[on + 3], f.skip, 0, 1 << 20)))
+                return err(QStringLiteral("fault <r> <kind> [n] on <ins> [after <k>]"));
+            f.ins = quint8(ins);
+            rest = rest.mid(0, on);
+        }
+        const bool takesValue = *k == Fault::Kind::Delay || *k == Fault::Kind::ModuleReboot ||
+                                *k == Fault::Kind::WrongNumber;
+        if (*k == Fault::Kind::Delay && !number(rest.value(0), f.value, 0, 600000))
             return err(QStringLiteral("fault <r> delay <ms>"));
+        if (!rest.isEmpty() && (!takesValue || rest.size() > 1 ||
+                                !number(rest.value(0), f.value, 0, *k == Fault::Kind::WrongNumber ? 255 : 600000)))
+            return err(QStringLiteral("fault <r> %1: unexpected %2").arg(kind, rest.join(u' ')));
+        if (*k == Fault::Kind::Unplug && !t.host->usbEnabled())
+            return err(QStringLiteral("reader without USB (--usb)"));
         core.injectFault(f);
         return QStringLiteral("ok");
     }
@@ -254,6 +284,15 @@ QString Fleet::execute(const QString &line)
         return QStringLiteral("ok");
     }
     if (cmd == "reboot") {
+        if (args.value(0).compare("module", Qt::CaseInsensitive) == 0) {
+            int ms = 0;
+            if (t.unit != ReaderCore::kReader || (args.size() > 1 && !number(args[1], ms, 1, 600000)))
+                return err(QStringLiteral("reboot <r> module [ms]"));
+            if (!t.host->options().ip)
+                return err(QStringLiteral("reader without IP"));
+            t.host->rebootModule(ms);
+            return QStringLiteral("ok");
+        }
         const bool boot = args.value(0).compare("bootloader", Qt::CaseInsensitive) == 0;
         t.host->apply(core.restart(t.unit, boot ? RestartKind::Bootloader : RestartKind::Reboot));
         return QStringLiteral("ok");

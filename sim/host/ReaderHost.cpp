@@ -177,6 +177,10 @@ void ReaderHost::apply(CoreOutput &&out)
         restarting_[unit] = true;
         whenDrained([this, unit] { restartUnit(unit); });
     }
+    if (out.moduleRebootMs)
+        rebootModule(*out.moduleRebootMs);
+    if (out.unplugUsb)
+        setUsbPlugged(false);
 }
 
 void ReaderHost::whenDrained(std::function<void()> action)
@@ -244,11 +248,20 @@ void ReaderHost::moduleSaved(const ModuleConfig &config)
 {
     traceLine(QStringLiteral("[telnet] settings saved, module restarting (%1)").arg(DottedQuad(config.ip)));
     core_.applyModuleSettings(config);
+    rebootModule(0);
+}
+
+void ReaderHost::rebootModule(int ms)
+{
+    if (!opts_.ip || moduleRestarting_)
+        return;
+    traceLine(QStringLiteral("[module] reboot"));
     moduleRestarting_ = true;
     holdIp();
-    QTimer::singleShot(opts_.moduleRebootMs, this, [this] {
+    QTimer::singleShot(ms > 0 ? ms : opts_.moduleRebootMs, this, [this] {
         moduleRestarting_ = false;
         releaseIp();
+        traceLine(QStringLiteral("[module] back"));
         emit moduleRestarted();
     });
 }
@@ -284,6 +297,8 @@ void ReaderHost::datagram(const QByteArray &payload, const QHostAddress &sender,
         udp_->send(QByteArray::fromHex("000000F9"), sender, senderPort);
     CoreOutput rest;
     rest.restartedUnits = out.restartedUnits;
+    rest.moduleRebootMs = out.moduleRebootMs;
+    rest.unplugUsb = out.unplugUsb;
     for (Emission &e : out.emissions) {
         if (e.link != udpLink_) {
             rest.emissions.push_back(std::move(e));

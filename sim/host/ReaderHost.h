@@ -76,6 +76,9 @@ public:
     // A reader that vanished comes back (its restart ends now); false when none had.
     bool comeBack();
     bool moduleRestarting() const { return moduleRestarting_; }
+    // The network module reboots now: its TCP, UDP and Telnet ports close (connections drop)
+    // and come back after `ms` (0: --module-reboot-ms); the reader keeps running.
+    void rebootModule(int ms);
     quint16 tcpPort() const;
     quint16 udpPort() const;
     quint16 telnetPort() const;

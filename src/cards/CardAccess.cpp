@@ -128,6 +128,10 @@ FullCardResult CardsPanel::FullCardTransfer(bool write)
         // affair (the cards refuse their serial number).
         const engine::Answer answer =
             write ? WriteCard(offset, g.BlockBytes(offset / 16)) : ReadCard(offset, 16);
+        // The block is the data of the answer to this read: a frame left over from an earlier
+        // read (sent twice by the reader, or late) that the dispatcher met first does not count.
+        if (!write && answer.ok)
+            state.card.image.replace(offset, qMin<qsizetype>(16, answer.data.size()), answer.data.left(16));
         if (!answer.ok) {
             if (result.failedStatus == 0 && (offset > 0 || !write))
                 result.failedStatus = answer.status;

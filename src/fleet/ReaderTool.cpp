@@ -108,12 +108,19 @@ bool ReaderTool::open(QString *error)
 bool ReaderTool::read(QJsonObject &record, QString *error)
 {
     TfPrincipale &f = tool_->form;
+    // The reader asked for: the number field may have followed another reader meanwhile.
+    const int number = f.links.ReaderNumber();
     const readers::Readout readout = f.readers.ReadConfiguration();
     if (!readout.versionRead) {
         if (error)
-            *error = QStringLiteral("le lecteur %1 ne répond pas (%2)")
-                         .arg(f.links.ReaderNumber())
-                         .arg(target_.linkText());
+            *error = QStringLiteral("le lecteur %1 ne répond pas (%2)").arg(number).arg(target_.linkText());
+        return false;
+    }
+    if (!readout.pagesLost.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("le lecteur %1 n'a pas donné sa configuration entière (%2) : %3")
+                         .arg(number)
+                         .arg(target_.linkText(), readers::LostPagesText(readout.pagesLost));
         return false;
     }
     record = RecordOf(target_, ReadoutJson(f, readout));

@@ -131,6 +131,15 @@ LinksPanel::OutgoingFrame LinksPanel::BuildOutgoingFrame(const engine::Command &
 
 engine::Answer LinksPanel::Send(const engine::Command &command)
 {
+    // The connection dropped since the last command (a cut, the reader or its module
+    // restarting): the reader may have counted a frame that never arrived whole, or lost the
+    // session, and a command protected with a session value out of step can be deciphered
+    // into other bytes without the reader noticing. The session is set up again over the new
+    // connection before the next command to the reader.
+    if (send.linkKind == LINK_IP && cbSynchro.checked() && command.ins != 0xE0 && command.reader != 0 &&
+        !send.busy && !IpSocketConnected() && ConnectSocket(eAddrIpLect.text()))
+        Synchronise(command.reader);
+
     send.udpMode = false;
     dm.receivePath.setLastStatus(0);
     send.answerReceived = false;

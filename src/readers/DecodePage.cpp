@@ -25,6 +25,11 @@ bool Printable(const QByteArray &data)
 
 void ReadersPanel::DecodePage(int page, const engine::Answer &answer)
 {
+    constexpr quint8 kChecksumError = 0x51;
+    constexpr quint8 kSessionLost = 0x53;
+    if (lost_ && !state.decodingAntenna &&
+        (!answer.received || answer.status == kChecksumError || answer.status == kSessionLost))
+        lost_->append(page);
     bool shown = false;
     if (answer.ok && !DecodePageData(page, answer.data, shown))
         return; // an empty answer: no tail

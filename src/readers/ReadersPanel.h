@@ -41,9 +41,16 @@ struct State {
 
 // What a readout found: whether the reader answered its version page, and the pages whose
 // values were decoded and shown.
+// "pages 3, 4 non lues" (or "page 3 non lue").
+QString LostPagesText(const QList<int> &pages);
+
 struct Readout {
     bool versionRead = false;
     QList<int> pagesDecoded;
+    // Pages whose request the link lost (no answer, a frame that did not check, the session
+    // out of step): what the controls show of them is not the reader's. A page the reader
+    // refuses is not among them.
+    QList<int> pagesLost;
 };
 
 class ReadersPanel : public engine::Subsystem,
@@ -185,6 +192,7 @@ private:
 
     // The pages decoded by the readout running.
     QList<int> *decoded_ = nullptr;
+    QList<int> *lost_ = nullptr;
 };
 
 } // namespace readers

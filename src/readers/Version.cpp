@@ -15,6 +15,15 @@ engine::Answer ReadersPanel::RequestPage(int number, int page)
     return port().Send(c);
 }
 
+QString LostPagesText(const QList<int> &pages)
+{
+    QStringList numbers;
+    for (int p : pages)
+        numbers << QString::number(p);
+    return pages.size() == 1 ? QStringLiteral("page %1 non lue").arg(numbers.first())
+                             : QStringLiteral("pages %1 non lues").arg(numbers.join(QStringLiteral(", ")));
+}
+
 void ReadersPanel::bVersionClick()
 {
     if (rgReader.count() == 0 || port().busy() || !bVersion.enabled())
@@ -26,6 +35,7 @@ Readout ReadersPanel::ReadConfiguration()
 {
     Readout readout;
     decoded_ = &readout.pagesDecoded;
+    lost_ = &readout.pagesLost;
     emit events().readoutStarted();
     readProgress().setMaximum(9);
     bVersion.setEnabled(false);
@@ -33,6 +43,7 @@ Readout ReadersPanel::ReadConfiguration()
 
     ReadVersionPages(readout);
     decoded_ = nullptr;
+    lost_ = nullptr;
 
     UpdateCommandButtons();
     readProgress().setPosition(0);

@@ -243,3 +243,30 @@ TEST_F(CardsFixture, CardWaitDialog)
     EXPECT_FALSE(c.WaitForCard(50).ok);
     EXPECT_LE(received->withIns(0x64).size(), 2);
 }
+
+TEST_F(CardsFixture, FullReadAndWriteOverAFaultyLink)
+{
+    selectReader(QStringLiteral("127.0.117.65"));
+    cards::CardsPanel &c = form->cards;
+    c.OpenCardGrid();
+    present(0x94, CountingCard(), QStringLiteral("silent"));
+
+    // The reader sends its answer to the third read twice: each block is still the data of
+    // the answer to its own read.
+    control(QStringLiteral("fault 1 double on 0x11 after 2"));
+    const cards::FullCardResult read = c.bReadFullCardClick();
+    EXPECT_TRUE(read.failedBlocks.isEmpty());
+    EXPECT_EQ(c.state.card.image, CountingCard());
+
+    // The connection is cut in the middle of the answer to the second write: that block is
+    // counted failed, the session is set up again over the new connection, and every block
+    // after it reaches the card as it was sent.
+    QByteArray image = CountingCard();
+    for (int i = 16; i < 256; ++i)
+        image[i] = char(255 - i);
+    c.OpenCardGrid().ShowImage(image);
+    control(QStringLiteral("fault 1 cut on 0xA1 after 1"));
+    const cards::FullCardResult written = c.bWriteFullCardClick();
+    EXPECT_EQ(written.failedBlocks, (QList<int>{0, 1}));
+    EXPECT_EQ(cardMemory().mid(32), image.mid(32));
+}

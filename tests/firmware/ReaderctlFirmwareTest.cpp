@@ -9,6 +9,7 @@
 
 #include "platform/Settings.h"
 #include "sim/host/Fleet.h"
+#include "support/FirmwarePackage.h"
 #include "support/ReceivedCommands.h"
 #include "support/Readerctl.h"
 
@@ -45,12 +46,7 @@ protected:
 
     static QByteArray Package()
     {
-        QByteArray p;
-        for (int i = 0; i < 4; ++i)
-            p.append('L').append(char(100)).append(QByteArray(100, char(i)));
-        const QByteArray version("Reader V5.91 Mifare");
-        p.append('A').append(char(version.size())).append(version).append("R\0", 2);
-        return p;
+        return testsupport::SmallFirmwarePackage();
     }
 
     QTemporaryDir logDir;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "HostCtl.h"
+#include "support/FirmwarePackage.h"
 #include "support/HostFleet.h"
 #include "support/Wait.h"
 
@@ -37,12 +38,7 @@ QString Label(int index)
 
 QByteArray Package()
 {
-    QByteArray p;
-    for (int i = 0; i < 4; ++i)
-        p.append('L').append(char(100)).append(QByteArray(100, char(i)));
-    const QByteArray version("Reader V5.91 Mifare");
-    p.append('A').append(char(version.size())).append(version).append("R\0", 2);
-    return p;
+    return testsupport::SmallFirmwarePackage();
 }
 
 void Write(const QString &path, const QByteArray &bytes)

@@ -79,6 +79,13 @@ TEST(ReaderctlUdp, SendByMac)
     EXPECT_EQ(fleet->reader(1)->state()["beeps"].toInt(), 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("-réponse udp de 127.0.151.2"))) << Show(r).toStdString();
 
+    // A refusal is said in French (no card on the reader).
+    const Result refused = Readerctl(
+        Udp({"send", "--mac", "02-52-53-00-00-01", ":64:00:00:00"}, 32161, QStringLiteral("127.0.151.255")));
+    EXPECT_EQ(refused.exit, 1) << Show(refused).toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("readerctl : le lecteur a répondu par une erreur : ")))
+        << Show(refused).toStdString();
+
     // Nobody has that MAC.
     const Result none = Readerctl(
         Udp({"send", "--mac", "02-52-53-00-00-99", "370002 00"}, 32161, QStringLiteral("127.0.151.255")));

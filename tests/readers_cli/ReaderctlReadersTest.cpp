@@ -142,6 +142,23 @@ TEST(ReaderctlVersion, WithoutSynchronisationTheReaderIsReadAndActsInClear)
     }
 }
 
+TEST(ReaderctlVersion, APageLostOnTheLinkFailsTheReadout)
+{
+    // The request of page 3 is never answered, and the reader answers page 5 under another
+    // number (which the tool then follows: page 6 goes to nobody): no configuration is printed
+    // as read, and the reader named is the one asked for.
+    auto fleet = Readers(QStringLiteral("127.0.86.40"));
+    ASSERT_EQ(fleet->execute(QStringLiteral("fault 1 noanswer on 0x15 after 3")), QStringLiteral("ok"));
+    ASSERT_EQ(fleet->execute(QStringLiteral("fault 1 wrongnum on 0x15 after 5")), QStringLiteral("ok"));
+    const Result r = Readerctl({QStringLiteral("version"), QStringLiteral("--ip"), QStringLiteral("127.0.86.40"),
+                                QStringLiteral("--json")});
+    EXPECT_EQ(r.exit, 1) << Show(r).toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << Show(r).toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("readerctl : le lecteur 1 n'a pas donné sa configuration entière "
+                                              "(IP 127.0.86.40) : pages 3, 5, 6 non lues\n")))
+        << Show(r).toStdString();
+}
+
 TEST(ReaderctlVersion, NoAnswerAndUsageErrors)
 {
     Result r = Readerctl({QStringLiteral("version"), QStringLiteral("--ip"), QStringLiteral("127.0.86.20"),

@@ -22,6 +22,8 @@ void Readerctl::start(const QStringList &args)
                QStringLiteral("%1").arg(key.syncSession, 4, 16, QLatin1Char('0')).toUpper());
     env.insert(QStringLiteral("READERDESK_ALLOW"), QStringLiteral("127.0.0.0/8"));
     env.insert(QStringLiteral("READERDESK_LOG_DIR"), logDir_);
+    for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
+        env.insert(it.key(), it.value());
     process_.setProcessEnvironment(env);
     err_.clear();
     process_.start(QStringLiteral(READERDESK_BIN_DIR "/readerctl"), args);

@@ -3,6 +3,7 @@
 // tool's settings of the test (key, synchronisation constant, network guard), its logs in a
 // folder of the test; the test's event loop keeps serving the readers while it runs.
 #include <QByteArray>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,10 @@ struct CtlResult {
 class Readerctl {
 public:
     explicit Readerctl(const QString &logDir) : logDir_(logDir) {}
+
+    // More environment for the next runs (a HID bridge, wider network ranges), over the
+    // test's settings.
+    QMap<QString, QString> extraEnvironment;
 
     // Runs readerctl to its end with `input` on its standard input.
     CtlResult run(const QStringList &args, const QByteArray &input = {}, int timeoutMs = 60000);

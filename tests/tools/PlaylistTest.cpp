@@ -174,6 +174,8 @@ TEST_F(Playlist, Readerctl)
     r = ctl({"playlist", file.fileName()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.contains("64 00 00 0 -> 71 !!")) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("readerctl : playlist : la ligne 1 (64 00 00 0) a échoué\n")))
+        << r.err.toStdString();
 
     EXPECT_EQ(ctl({"playlist", path("absent.csv")}).exitCode, 2);
     EXPECT_EQ(ctl({"playlist"}).exitCode, 2);
