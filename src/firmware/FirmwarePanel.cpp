@@ -335,26 +335,26 @@ void FirmwarePanel::GoScript()
     case SCRP_BTL:
         emit stepStarted(QStringLiteral("SCRP_BTL"));
         LogDebug(QStringLiteral("-script:SCRP_BTL"));
-        state.timeout = 30000;
+        state.timeout = ScriptMs(30000);
         SendToReader(0x35, 0, 0);
         break;
     case SCRP_LISTAGE:
         emit stepStarted(QStringLiteral("SCRP_LISTAGE"));
         LogDebug(QStringLiteral("-script:SCRP_LISTAGE"));
-        state.timeout = 30000;
+        state.timeout = ScriptMs(30000);
         selection().setResyncOnListage(false);
         selection().TimerScan().setEnabled(true);
         break;
     case SCRP_SYNCHRO:
         emit stepStarted(QStringLiteral("SCRP_SYNCHRO"));
         LogDebug(QStringLiteral("-script:SCRP_SYNCHRO"));
-        state.timeout = 30000;
+        state.timeout = ScriptMs(30000);
         port().Synchronise(port().currentReader());
         break;
     case SCRP_ENVOI: {
         emit stepStarted(QStringLiteral("SCRP_ENVOI"));
         LogDebug(QStringLiteral("-script:SCRP_ENVOI-PrepareFOVL"));
-        state.timeout = 10000;
+        state.timeout = ScriptMs(10000);
         if (!PrepareFOVL()) {
             // The package can no longer be read: the script ends here, nothing was sent.
             state.failure = QStringLiteral("firmware illisible");
@@ -366,10 +366,10 @@ void FirmwarePanel::GoScript()
         LogDebug(QStringLiteral(" (") + s.text() + u')');
         s.step = SCRP_REBOOT;
         emit stepStarted(QStringLiteral("SCRP_REBOOT"));
-        state.timeout = 30000;
+        state.timeout = ScriptMs(30000);
         const int link = selection().SelectedReaderLink();
         if (link == LINK_IP || link > 0 || port().currentReader() == 129) {
-            selection().TimerScan().setInterval(3000);
+            selection().TimerScan().setInterval(ScriptMs(3000));
             selection().TimerScan().setEnabled(true);
             LogDebug(QStringLiteral("- hid autoscan activated -1"));
         }
@@ -380,7 +380,7 @@ void FirmwarePanel::GoScript()
     case SCRP_REBOOT:
         emit stepStarted(QStringLiteral("SCRP_REBOOT"));
         LogDebug(QStringLiteral("-script:SCRP_SYNCHRO"));
-        state.timeout = 30000;
+        state.timeout = ScriptMs(30000);
         break;
     default:
         break;
@@ -394,7 +394,7 @@ void FirmwarePanel::GoScript()
     }
     state.stepStart.start();
     readProgress().stepIt();
-    TimerCmd.setInterval(5000);
+    TimerCmd.setInterval(ScriptMs(5000));
     TimerCmd.setEnabled(true);
     LogDebug(QStringLiteral("TimerScan:") + Bool(selection().TimerScan().enabled()));
     LogDebug(QStringLiteral("<GoScript ") + s.text());

@@ -89,6 +89,8 @@ private:
     void SetFirmwarePath(const QString &path);
     // Ends the current step as a failure: the next tick closes the script.
     void FailStep();
+    // One of the script's own timer lengths, as the settings shorten it.
+    static int ScriptMs(int ms);
 };
 
 } // namespace firmware

@@ -3,11 +3,19 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include "engine/LinkKind.h"
+#include "platform/Settings.h"
 #include "protocol/Codec.h"
 #include "protocol/Tables.h"
 
 namespace firmware {
+
+int FirmwarePanel::ScriptMs(int ms)
+{
+    return std::max(50, ms * ToolSettings::current().scriptTimerPercent / 100);
+}
 
 void FirmwarePanel::FailStep()
 {
@@ -19,7 +27,7 @@ void FirmwarePanel::TimerCmdTimer()
 {
     engine::ScriptStatus &s = script();
     TimerCmd.setEnabled(false);
-    TimerCmd.setInterval(1000);
+    TimerCmd.setInterval(ScriptMs(1000));
     LogDebug(QStringLiteral(">TimerCmd ") + s.text());
     if (s.state == SCR_OFF) {
         // A Listage by the technician stopped the script: the controls come back.

@@ -1,5 +1,7 @@
 #include "platform/Settings.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QDir>
 #include <QStandardPaths>
@@ -113,5 +115,9 @@ ToolSettings ToolSettings::fromIni(const IniFile &ini, const QProcessEnvironment
     s.searchInterfaces = splitList(pick("READERDESK_SEARCH_IFACES", "network", "search_interfaces"));
     s.extraSerialPorts = splitList(pick("READERDESK_SERIAL_PORTS", "serial", "extra_ports"));
     s.hidBridge = pick("READERDESK_HID_BRIDGE", "usb", "hid_bridge").trimmed();
+    bool number = false;
+    const int percent = pick("READERDESK_SCRIPT_TIMERS", "firmware", "script_timers").trimmed().toInt(&number);
+    if (number)
+        s.scriptTimerPercent = std::clamp(percent, 5, 100);
     return s;
 }

@@ -30,6 +30,10 @@ struct ToolSettings {
     QStringList extraSerialPorts;
     // Local socket name of the virtual reader's HID bridge; empty: hidapi.
     QString hidBridge;
+    // The firmware update script's own timers (its step tick, step time-outs and rescans) in
+    // percent of their usual length, 5..100: the test suite's virtual readers restart in
+    // milliseconds and need not be waited for as long as a real reader.
+    int scriptTimerPercent = 100;
 
     static CipherKey defaultKey();
 

@@ -25,6 +25,14 @@ TEST(Settings, DefaultsNeedNoFile)
     EXPECT_TRUE(s.allowedRanges.isEmpty());
     EXPECT_TRUE(s.searchInterfaces.isEmpty());
     EXPECT_TRUE(s.extraSerialPorts.isEmpty());
+    EXPECT_EQ(s.scriptTimerPercent, 100);
+}
+
+TEST(Settings, ScriptTimersAreShortenedWithinTheirBounds)
+{
+    const std::pair<const char *, int> cases[] = {{"20", 20}, {"1", 5}, {"250", 100}, {"vite", 100}, {"", 100}};
+    for (const auto &[text, percent] : cases)
+        EXPECT_EQ(ToolSettings::load(env({{"READERDESK_SCRIPT_TIMERS", text}})).scriptTimerPercent, percent) << text;
 }
 
 TEST(Settings, EnvironmentGivesKeySyncAndLists)

@@ -233,6 +233,9 @@ TEST_P(FaultMatrix, Cell)
     testsupport::Readerctl readerctl(logDir.path());
     readerctl.extraEnvironment.insert(QStringLiteral("READERDESK_ALLOW"),
                                       QStringLiteral("127.0.0.0/8,192.168.77.0/24"));
+    // The virtual readers restart in milliseconds: the update script's step tick (5 s, then
+    // 1 s), step time-outs and rescans at a fifth of their length.
+    readerctl.extraEnvironment.insert(QStringLiteral("READERDESK_SCRIPT_TIMERS"), QStringLiteral("20"));
     cell.readerctl = &readerctl;
     cell.overUsb = fault == Fault::Unplug;
     cell.place = job.place;
