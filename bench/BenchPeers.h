@@ -4,7 +4,9 @@
 // in turn with the tool so that both see the same machine).
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QCoreApplication>
 #include <QHostAddress>
+#include <QProcess>
 #include <QSerialPort>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -50,6 +52,65 @@ inline void pumpUntil(const std::function<bool()> &done, int ms = 2000)
         loop.processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
+
+// readersim in a process of its own (so that what a benchmark measures of its own process is
+// the tool's alone). Its control commands go in through its standard input; each gets one
+// reply line on its standard output, read as it comes so that no pipe or buffer fills.
+class SimProcess {
+public:
+    // Starts readersim with `arguments`; whether it said "ready" within 15 s.
+    bool start(const QStringList &arguments)
+    {
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] { take(); });
+        process_.start(QCoreApplication::applicationDirPath() + QStringLiteral("/readersim"), arguments);
+        pumpUntil([this] { return ready_ || process_.state() == QProcess::NotRunning; }, 15000);
+        return ready_;
+    }
+    ~SimProcess()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.write("quit\n");
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+    }
+    // Sends a control command without waiting for its reply.
+    void send(const QString &command)
+    {
+        process_.write((command + QLatin1Char('\n')).toUtf8());
+        ++pending_;
+    }
+    // Sends a control command; its reply ("" when none came within 5 s).
+    QString ask(const QString &command)
+    {
+        send(command);
+        pumpUntil([this] { return pending_ == 0 || process_.state() == QProcess::NotRunning; }, 5000);
+        return pending_ == 0 ? lastReply_ : QString();
+    }
+
+private:
+    void take()
+    {
+        buffer_ += process_.readAllStandardOutput();
+        qsizetype end;
+        while ((end = buffer_.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(buffer_.left(end));
+            buffer_.remove(0, end + 1);
+            if (!ready_)
+                ready_ = line.startsWith(QLatin1String("ready"));
+            else if (pending_ > 0) {
+                lastReply_ = line;
+                --pending_;
+            }
+        }
+    }
+
+    QProcess process_;
+    QByteArray buffer_;
+    QString lastReply_;
+    bool ready_ = false;
+    int pending_ = 0;
+};
 
 // Milliseconds until `expected` bytes came back on `device` after writing `bytes`; -1 when
 // nothing came within `timeoutMs`.

@@ -12,17 +12,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <map>
 #include <memory>
 #include <string>
 
+#include "BenchPeers.h"
 #include "BenchTool.h"
 #include "fleet/Campaign.h"
 #include "fleet/Inventory.h"
-#include "platform/Delay.h"
 
 namespace {
 
@@ -30,39 +29,16 @@ constexpr int kReaders = 20;
 std::map<std::string, double> summary;
 double oneReaderMs = 0;
 
-struct Readers {
-    QProcess process;
-    bool start()
-    {
-        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/readersim"),
-                      {QStringLiteral("--address"), QStringLiteral("127.0.206.2"), QStringLiteral("--count"),
-                       QString::number(kReaders), QStringLiteral("--no-broadcast"), QStringLiteral("--restart-ms"),
-                       QStringLiteral("50")});
-        QByteArray out;
-        QElapsedTimer clock;
-        clock.start();
-        while (!out.contains("ready") && process.state() != QProcess::NotRunning && clock.elapsed() < 15000) {
-            Delay(20);
-            out += process.readAllStandardOutput();
-        }
-        return out.contains("ready");
-    }
-    ~Readers()
-    {
-        process.write("quit\n");
-        if (!process.waitForFinished(5000))
-            process.kill();
-    }
-};
-
 // Started with the first benchmark, stopped at the end of the program.
 bool ReadersRunning()
 {
-    static std::unique_ptr<Readers> readers;
+    static std::unique_ptr<SimProcess> readers;
     static bool started = false;
     if (!readers) {
-        readers = std::make_unique<Readers>();
-        started = readers->start();
+        readers = std::make_unique<SimProcess>();
+        started = readers->start({QStringLiteral("--address"), QStringLiteral("127.0.206.2"), QStringLiteral("--count"),
+                                  QString::number(kReaders), QStringLiteral("--no-broadcast"),
+                                  QStringLiteral("--restart-ms"), QStringLiteral("50")});
     }
     return started;
 }

@@ -1,5 +1,5 @@
-// Soak of the window: the real window (offscreen) with ten virtual readers connected to the
-// tool's server, sending the card events and passages of thirty minutes of a busy entrance
+// Soak of the window: the real window (offscreen) with ten virtual readers (readersim, in a
+// process of its own) connected to the tool's server, sending the card events and passages of thirty minutes of a busy entrance
 // (a card every 3 s at each reader, taken away, then its passage), faster than real time.
 //  - memory: the resident size once the first minute of events has gone through, and at
 //    the end (the logs' trimming must hold it);
@@ -12,9 +12,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
-#include <functional>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -27,7 +28,6 @@
 #include "MainWindow.h"
 #include "links/Tdm01.h"
 #include "shell/TfPrincipale.h"
-#include "sim/host/Fleet.h"
 
 namespace {
 
@@ -42,19 +42,18 @@ const QString kSerialReader = QStringLiteral("127.0.171.41");
 
 std::map<std::string, double> summary;
 
-std::unique_ptr<sim::Fleet> startFleet(const QString &address, const std::function<void(sim::FleetOptions &)> &adjust = {})
+// The virtual readers run in readersim processes: the resident memory measured is the
+// window's alone.
+QStringList SimArguments(const QString &address, const QStringList &more = {})
 {
-    sim::FleetOptions o;
-    o.firstAddress = QHostAddress(address);
-    o.broadcastListener = false;
-    o.protection = false;
-    o.host.trace = false;
-    o.host.restartMs = 50;
-    if (adjust)
-        adjust(o);
-    auto f = std::make_unique<sim::Fleet>();
-    QString error;
-    return f->start(o, &error) ? std::move(f) : nullptr;
+    return QStringList{QStringLiteral("--address"), address, QStringLiteral("--no-protection"),
+                       QStringLiteral("--no-broadcast"), QStringLiteral("--restart-ms"), QStringLiteral("50")} +
+           more;
+}
+
+QJsonObject ReaderState(SimProcess &sim)
+{
+    return QJsonDocument::fromJson(sim.ask(QStringLiteral("state 1")).toUtf8()).object();
 }
 
 // A package of load records, padded to the 1 MiB buffer as the maker's files are.
@@ -76,7 +75,7 @@ QByteArray Package(int records)
 // the job runs its own waits.
 class Entrance {
 public:
-    explicit Entrance(std::vector<std::unique_ptr<sim::Fleet>> &readers) : readers_(readers)
+    explicit Entrance(std::vector<std::unique_ptr<SimProcess>> &readers) : readers_(readers)
     {
         // While a job runs: a round every 100 ms, thirty times the entrance's own pace.
         timer_.setInterval(100);
@@ -88,18 +87,17 @@ public:
 
     void round()
     {
-        for (size_t r = 0; r < readers_.size(); ++r) {
-            auto &f = *readers_[r];
+        for (auto &reader : readers_) {
             // A new card each time: its serial number counts the rounds.
-            f.execute(QStringLiteral("card 1 present 0x90 serial=04A11170%1").arg(rounds_, 8, 16, QChar(u'0')));
-            f.execute(QStringLiteral("card 1 remove"));
-            f.execute(QStringLiteral("passage 1 granted"));
+            reader->send(QStringLiteral("card 1 present 0x90 serial=04A11170%1").arg(rounds_, 8, 16, QChar(u'0')));
+            reader->send(QStringLiteral("card 1 remove"));
+            reader->send(QStringLiteral("passage 1 granted"));
         }
         ++rounds_;
     }
 
 private:
-    std::vector<std::unique_ptr<sim::Fleet>> &readers_;
+    std::vector<std::unique_ptr<SimProcess>> &readers_;
     QTimer timer_;
     int rounds_ = 0;
 };
@@ -113,17 +111,20 @@ void lateness(const std::string &phase, const std::vector<qint64> &late)
 void BM_WindowSoak(benchmark::State &state)
 {
     for (auto _ : state) {
-        auto serial = startFleet(kSerialReader, [](sim::FleetOptions &o) {
-            o.host.ip = false;
-            o.host.pty = true;
-        });
-        auto jobReader = startFleet(kJobReader);
-        if (!serial || !jobReader) {
+        SimProcess serial;
+        SimProcess jobReader;
+        if (!serial.start(SimArguments(kSerialReader, {QStringLiteral("--no-ip"), QStringLiteral("--pty")})) ||
+            !jobReader.start(SimArguments(kJobReader))) {
             state.SkipWithError("the virtual readers of the jobs did not start");
             return;
         }
+        const QString ptyPath = ReaderState(serial)["pty"].toString();
+        if (ptyPath.isEmpty()) {
+            state.SkipWithError("the serial reader has no pseudo-terminal");
+            return;
+        }
         ToolSettings settings = ToolSettings::current();
-        settings.extraSerialPorts = {serial->reader(1)->ptyPath()};
+        settings.extraSerialPorts = {ptyPath};
         ToolSettings::setCurrent(settings);
 
         BenchTool bench;
@@ -137,11 +138,16 @@ void BM_WindowSoak(benchmark::State &state)
             state.SkipWithError("the server does not start");
             return;
         }
-        std::vector<std::unique_ptr<sim::Fleet>> readers;
+        // Ten readers of the entrance (127.0.171.2 to .11), each connecting by itself to the
+        // tool's server. They all carry number 1, as the reader of the jobs does: the tool
+        // follows the number of every frame it receives, and a readout between events from
+        // other numbers would go to the last of them.
+        std::vector<std::unique_ptr<SimProcess>> readers;
         for (int i = 0; i < kReaders; ++i) {
-            readers.push_back(startFleet(kEventReaders.arg(2 + i)));
-            if (!readers.back()) {
-                state.SkipWithError("a virtual reader did not start");
+            readers.push_back(std::make_unique<SimProcess>());
+            if (!readers.back()->start(SimArguments(
+                    kEventReaders.arg(2 + i), {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(kPort)}))) {
+                state.SkipWithError("a virtual reader of the entrance did not start");
                 return;
             }
         }
@@ -149,8 +155,6 @@ void BM_WindowSoak(benchmark::State &state)
         QObject::connect(&w.dm.receivePath, &ReceivePath::frameQueued, &w, [&](const QByteArray &frame) {
             events += frame.size() > 2 && (quint8(frame[2]) == 0x16 || quint8(frame[2]) == 0x17);
         });
-        for (auto &f : readers)
-            f->execute(QStringLiteral("server 1 connect 127.0.0.1:%1").arg(kPort));
         pumpUntil([&] { return w.dm.IdTCPServer1.clientCount() == kReaders && !w.links.busy(); }, 10000);
         if (w.dm.IdTCPServer1.clientCount() != kReaders) {
             state.SkipWithError("the readers did not all connect");
@@ -188,10 +192,14 @@ void BM_WindowSoak(benchmark::State &state)
         std::vector<qint64> eventsOnly = probe.stop();
         bool jobsOk = true;
 
+        QElapsedTimer job;
         probe.start();
         entrance.start();
+        job.start();
         w.links.cbCom.setChecked(true);
         const int found = w.readers.DetectionLecteurs();
+        summary["listage: readers found (of 1)"] = found;
+        summary["listage: time (ms)"] = double(job.elapsed());
         entrance.stop();
         lateness("listage (serial) with events", probe.stop());
         jobsOk &= found >= 1;
@@ -204,8 +212,10 @@ void BM_WindowSoak(benchmark::State &state)
         w.config.cbBip.setChecked(false);
         probe.start();
         entrance.start();
+        job.start();
         for (int i = 0; i < 10; ++i)
             w.readers.bVersionClick();
+        summary["readout x10: time (ms)"] = double(job.elapsed());
         entrance.stop();
         lateness("readout (tcp) x10 with events", probe.stop());
         settle(entrance);
@@ -218,13 +228,19 @@ void BM_WindowSoak(benchmark::State &state)
         file.close();
         w.firmware.state.firmwarePath = path;
         jobsOk &= w.firmware.PrepareFOVL();
-        jobReader->execute(QStringLiteral("reboot 1 bootloader"));
-        pumpUntil([&] { return !jobReader->reader(1)->restarting(0); });
+        jobReader.ask(QStringLiteral("reboot 1 bootloader"));
+        pumpUntil([&] {
+            const QJsonObject s = ReaderState(jobReader);
+            return s["mode"].toString() == QLatin1String("bootloader") && s["online"].toBool();
+        });
         w.links.ConnectSocket(kJobReader);
         w.links.send.linkKind = LINK_IP;
         probe.start();
         entrance.start();
+        job.start();
         w.firmware.SendFOVL();
+        summary["firmware: records sent (of 1000)"] = w.firmware.state.recordsSent;
+        summary["firmware: time (ms)"] = double(job.elapsed());
         entrance.stop();
         lateness("firmware transfer with events", probe.stop());
         jobsOk &= w.firmware.state.recordsSent == kRecords;

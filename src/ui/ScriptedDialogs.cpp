@@ -58,6 +58,8 @@ std::optional<ScriptedAnswer> ScriptedDialogs::take()
 
 void ScriptedDialogs::record(DialogCall call)
 {
+    if (calls_.size() == kKeptCalls)
+        calls_.pop_front();
     calls_.push_back(std::move(call));
     if (onCall)
         onCall(calls_.back());

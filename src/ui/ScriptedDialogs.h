@@ -1,6 +1,8 @@
 #pragma once
 // Dialogs answered from a queue of scripted answers, for tests and the command-line tool.
-// Every call is recorded (what was asked and what was answered) for assertions.
+// Every call is recorded (what was asked and what was answered) for assertions; the last
+// kKeptCalls of them are kept, so that a long run (readerctl card watch raises an alert per
+// card event) does not grow without end.
 //
 // Each question (message box, input box or query, file dialog) takes the next answer of
 // the queue; when the queue is empty it gets the default answer:
@@ -74,7 +76,8 @@ public:
     ScriptedDialogs &answerCancel();
     int pendingAnswers() const { return int(answers_.size()); }
 
-    const std::vector<DialogCall> &calls() const { return calls_; }
+    static constexpr size_t kKeptCalls = 4096;
+    const std::deque<DialogCall> &calls() const { return calls_; }
     std::vector<DialogCall> calls(DialogCall::Type type) const;
     int count(DialogCall::Type type) const;
     // The last call of that type, or nullptr.
@@ -112,7 +115,7 @@ private:
     void mismatch(const DialogCall &call, const ScriptedAnswer &answer);
 
     std::deque<ScriptedAnswer> answers_;
-    std::vector<DialogCall> calls_;
+    std::deque<DialogCall> calls_;
     QStringList mismatches_;
     bool splashVisible_ = false;
     QString splashText_;

@@ -91,3 +91,16 @@ TEST(ScriptedDialogs, ProgressRunsToItsMaximumOrUntilTheScriptedCancel)
     EXPECT_FALSE(dialogs.progressVisible());
     EXPECT_EQ(dialogs.last(Type::ShowProgress)->title, "Attente de carte...");
 }
+
+TEST(ScriptedDialogs, KeepsTheLastCallsOnly)
+{
+    // readerctl card watch raises an alert per card event, for as long as it runs.
+    ScriptedDialogs dialogs;
+    const int events = int(ScriptedDialogs::kKeptCalls) + 10;
+    for (int i = 0; i < events; ++i)
+        dialogs.alert({QStringLiteral("insertion carte"), QString::number(i), Color::fromRgb(0xFFFF00), 1000,
+                       AlertPosition::BottomRight});
+    ASSERT_EQ(dialogs.calls().size(), ScriptedDialogs::kKeptCalls);
+    EXPECT_EQ(dialogs.calls().front().text, QString::number(10));
+    EXPECT_EQ(dialogs.last(DialogCall::Type::Alert)->text, QString::number(events - 1));
+}
