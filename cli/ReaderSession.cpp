@@ -100,16 +100,10 @@ int ReaderSession::open(Need need)
         links::LinksPanel &l = tool_->form.links;
         l.cbUSB.setChecked(true);
         l.cbUSBClick();
-        const auto usbEntry = [&r] {
-            for (int i = 0; i < r.state.Lecteurs.size(); ++i)
-                if (r.state.Lecteurs[i].Liaison == LINK_USB)
-                    return i;
-            return -1;
-        };
         // The USB scan lists the reader it opened.
-        if (!WaitFor([&] { return usbEntry() >= 0 && !l.busy() && !r.listageRunning(); }, kUsbListingMs))
+        if (!WaitFor([&] { return r.FirstEntryOn(LINK_USB) >= 0 && !l.busy() && !r.listageRunning(); }, kUsbListingMs))
             return ctx_.failure(QStringLiteral("aucun lecteur USB"));
-        return selectEntry(usbEntry(), need);
+        return selectEntry(r.FirstEntryOn(LINK_USB), need);
     }
     return ctx_.usageError(QStringLiteral("une liaison est nécessaire : --ip ADRESSE, --com PORT ou --usb"));
 }

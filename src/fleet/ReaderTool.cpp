@@ -78,15 +78,9 @@ bool ReaderTool::open(QString *error)
     if (target_.link == LINK_USB) {
         l.cbUSB.setChecked(true);
         l.cbUSBClick();
-        const auto usbEntry = [&r] {
-            for (int i = 0; i < r.state.Lecteurs.size(); ++i)
-                if (r.state.Lecteurs[i].Liaison == LINK_USB)
-                    return i;
-            return -1;
-        };
-        if (!WaitUntil([&] { return usbEntry() >= 0 && !l.busy() && !r.listageRunning(); }, kUsbListingMs))
+        if (!WaitUntil([&] { return r.FirstEntryOn(LINK_USB) >= 0 && !l.busy() && !r.listageRunning(); }, kUsbListingMs))
             return fail(QStringLiteral("aucun lecteur USB"));
-        index = usbEntry();
+        index = r.FirstEntryOn(LINK_USB);
     } else {
         r.AddReaderEntry(target_.link, target_.number, target_.fmi, false, target_.mac,
                          target_.isIp() ? QStringLiteral("V4/5 IP") : QStringLiteral("V4/5"), target_.address);

@@ -10,6 +10,14 @@ int ReadersPanel::SelectedReaderIndex() const
     return i >= 0 && i < state.Lecteurs.size() ? i : -1;
 }
 
+int ReadersPanel::FirstEntryOn(int link) const
+{
+    for (int i = 0; i < state.Lecteurs.size(); ++i)
+        if (state.Lecteurs[i].Liaison == link)
+            return i;
+    return -1;
+}
+
 bool ReadersPanel::AddReaderEntry(int link, int number, bool fmi, bool mini, const QString &mac,
                                   const QString &name, const QString &ip)
 {

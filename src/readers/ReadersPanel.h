@@ -139,6 +139,8 @@ public:
     int ListIpReaders();
     bool AddReaderEntry(int link, int number, bool fmi, bool mini, const QString &mac, const QString &name,
                         const QString &ip);
+    // The index of the first entry of the list on `link` (LINK_USB, …), -1 when there is none.
+    int FirstEntryOn(int link) const;
     // Selects the entry in the list and asks the reader to answer; whether it did.
     bool SelectReader();
     void rgReaderClick();

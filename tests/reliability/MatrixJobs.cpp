@@ -11,6 +11,7 @@
 #include "sim/core/PassageLog.h"
 #include "sim/core/ReaderUnit.h"
 #include "support/FirmwarePackage.h"
+#include "support/SamplePassages.h"
 #include "support/Wait.h"
 
 namespace matrix {
@@ -227,15 +228,8 @@ std::vector<Job> Build()
                     }});
     jobs.push_back({"passages", Place::Tcp, 0x15, 1, 0x15, 1, 15000, withUsb,
                     [](Cell &c) {
-                        for (int i = 0; i < 6; ++i) {
-                            sim::Passage p;
-                            p.id = QByteArray::fromHex("04A11170000000");
-                            p.id[6] = char(i + 1);
-                            p.type = 0x90;
-                            p.time = QDateTime(QDate(2026, 12, 1 + i), QTime(8, 0, i));
-                            p.state = i % 2;
-                            c.unit().log().record(p);
-                        }
+                        for (int i = 0; i < 6; ++i)
+                            c.unit().log().record(testsupport::SamplePassage(i));
                     },
                     [](Cell &) { return QStringList{"passages", "--json"}; },
                     [](Cell &, const CtlResult &r) {

@@ -97,17 +97,32 @@ TEST_F(MidJobFaults, ModuleRebootAndUnplugAreOrderedToTheHost)
     EXPECT_TRUE(out.unplugUsb);
 }
 
-TEST(MidJobFaultsHost, ModuleRebootClosesThePortsForAWhile)
-{
+// One virtual reader on its own loopback address and a tool connected to it.
+class MidJobFaultsHost : public ::testing::Test {
+protected:
+    // Starts the reader (its saved module restart time `moduleRebootMs` when not 0), then
+    // connects and synchronises the tool.
+    void start(const QString &ip, int moduleRebootMs = 0)
+    {
+        sim::FleetOptions o = fleetOptions(ip);
+        if (moduleRebootMs > 0)
+            o.host.moduleRebootMs = moduleRebootMs;
+        QString error;
+        ASSERT_TRUE(fleet.start(o, &error)) << error.toStdString();
+        a = QHostAddress(ip);
+        ASSERT_TRUE(t.connectTo(a));
+        ASSERT_TRUE(t.synchronise(1));
+    }
+
     sim::Fleet fleet;
-    QString error;
-    sim::FleetOptions o = fleetOptions("127.0.58.2");
-    o.host.moduleRebootMs = 5000;
-    ASSERT_TRUE(fleet.start(o, &error)) << error.toStdString();
-    const QHostAddress a("127.0.58.2");
+    QHostAddress a;
     TcpTool t;
-    ASSERT_TRUE(t.connectTo(a));
-    ASSERT_TRUE(t.synchronise(1));
+};
+
+TEST_F(MidJobFaultsHost, ModuleRebootClosesThePortsForAWhile)
+{
+    start("127.0.58.2", 5000);
+    ASSERT_FALSE(HasFatalFailure());
 
     ASSERT_EQ(fleet.execute("fault 1 module-reboot 150 on 0x37"), "ok");
     EXPECT_EQ(status(t.ask(1, 0x15, 0)), 0x90);
@@ -131,15 +146,10 @@ TEST(MidJobFaultsHost, ModuleRebootClosesThePortsForAWhile)
     ASSERT_TRUE(pump([&] { return fleet.reader(1)->ipOnline(); }));
 }
 
-TEST(MidJobFaultsHost, RestartFaultDropsTheConnectionAndComesBack)
+TEST_F(MidJobFaultsHost, RestartFaultDropsTheConnectionAndComesBack)
 {
-    sim::Fleet fleet;
-    QString error;
-    ASSERT_TRUE(fleet.start(fleetOptions("127.0.58.3"), &error)) << error.toStdString();
-    const QHostAddress a("127.0.58.3");
-    TcpTool t;
-    ASSERT_TRUE(t.connectTo(a));
-    ASSERT_TRUE(t.synchronise(1));
+    start("127.0.58.3");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(fleet.execute("fault 1 restart on 0x37"), "ok");
     EXPECT_EQ(status(t.ask(1, 0x15, 0)), 0x90);
     t.tool.queue.clear();
@@ -152,9 +162,8 @@ TEST(MidJobFaultsHost, RestartFaultDropsTheConnectionAndComesBack)
     EXPECT_FALSE(fleet.reader(1)->state()["session"].toBool());
 }
 
-TEST(MidJobFaultsHost, ControlSyntax)
+TEST_F(MidJobFaultsHost, ControlSyntax)
 {
-    sim::Fleet fleet;
     QString error;
     ASSERT_TRUE(fleet.start(fleetOptions("127.0.58.4"), &error)) << error.toStdString();
     const struct {

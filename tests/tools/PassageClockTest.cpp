@@ -8,6 +8,7 @@
 #include "ToolsFixture.h"
 #include "platform/Clock.h"
 #include "sim/core/ReaderUnit.h"
+#include "support/SamplePassages.h"
 #include "tools/PassageRecords.h"
 
 using namespace tools;
@@ -106,15 +107,8 @@ class PassageTab : public ToolsFixture {
 protected:
     void recordPassages(int count)
     {
-        for (int i = 0; i < count; ++i) {
-            sim::Passage p;
-            p.id = QByteArray::fromHex("04A11170000000");
-            p.id[6] = char(i + 1);
-            p.type = 0x90;
-            p.time = QDateTime(QDate(2026, 12, 1 + i), QTime(8, 0, i));
-            p.state = i % 2;
-            ASSERT_TRUE(unit().log().record(p));
-        }
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(unit().log().record(testsupport::SamplePassage(i)));
     }
 };
 
