@@ -31,6 +31,9 @@ void FirmwareFixture::selectReader(Via via, const QString &address,
         settings.extraSerialPorts = {fleet->reader(1)->ptyPath()};
     if (via == Via::Usb)
         settings.hidBridge = bridge;
+    // The script's own timers (step tick, step time-outs, rescans) at a fifth of their length:
+    // the virtual reader restarts in 1.5 s, within the shortened step time-outs.
+    settings.scriptTimerPercent = 20;
     startWindow();
     form->links.cbSynchro.setChecked(true);
     const int number = fleet->reader(1)->core().unit(0).number();

@@ -19,7 +19,8 @@ protected:
 
     // Starts a virtual reader numbered 1 (or `number`) with what `configure` changes, on
     // `address` (127.0.7x.y, one per test), and selects it over `via`: the tool reads its
-    // version and configuration. The recorded commands are cleared afterwards.
+    // version and configuration. The recorded commands are cleared afterwards. The update
+    // script's own timers run at a fifth of their length.
     void selectReader(Via via, const QString &address, const std::function<void(sim::FleetOptions &)> &configure = {});
 
     // Restarts the reader into its bootloader (its record count starts again) and reads its

@@ -32,7 +32,10 @@ protected:
 
     CtlResult run(const QStringList &args, const QByteArray &input = {}, int timeoutMs = 100000)
     {
-        return testsupport::Readerctl(logDir.path()).run(args, input, timeoutMs);
+        testsupport::Readerctl readerctl(logDir.path());
+        // The script's own timers at a fifth: the reader restarts in 60 ms.
+        readerctl.extraEnvironment.insert(QStringLiteral("READERDESK_SCRIPT_TIMERS"), QStringLiteral("20"));
+        return readerctl.run(args, input, timeoutMs);
     }
 
     QString file(const QString &name, const QByteArray &bytes)

@@ -143,7 +143,7 @@ TEST_F(FirmwareFixture, AReaderThatNeverComesBackEndsTheScriptAfterItsTimeOut)
     ASSERT_TRUE(runUpdate(writePackage(Package(1, 8)), {}, 100000));
     EXPECT_FALSE(success);
     EXPECT_EQ(mainLines(QStringLiteral("* plus de réponse du lecteur *")).size(), 1);
-    EXPECT_EQ(debugLines(QStringLiteral("-Pas de réponse en script (30000)")).size(), 1);
+    EXPECT_EQ(debugLines(QStringLiteral("-Pas de réponse en script (6000)")).size(), 1);
     EXPECT_EQ(debugLines(QStringLiteral("-Erreur pendant le script")).size(), 1);
     EXPECT_EQ(mainLines(QStringLiteral("Fin de script.")).size(), 1);
     EXPECT_TRUE(received->withIns(0xD0).isEmpty());

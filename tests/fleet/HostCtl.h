@@ -1,6 +1,7 @@
 #pragma once
 // readerctl run as a program with the environment of the suite (network guard, search
-// interfaces, key), for the fleet tests on test hosts.
+// interfaces, key), for the fleet tests on test hosts. The firmware update script's own
+// timers run at a fifth of their length (the readers restart in milliseconds here).
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,9 @@ struct Result {
 inline Result Ctl(const QStringList &args, int timeoutMs = 100000)
 {
     QProcess p;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("READERDESK_SCRIPT_TIMERS"), QStringLiteral("20"));
+    p.setProcessEnvironment(environment);
     p.start(QStringLiteral(READERDESK_BIN_DIR "/readerctl"), args);
     Result r;
     if (!testsupport::waitUntil([&] { return p.state() == QProcess::NotRunning; }, timeoutMs)) {

@@ -94,6 +94,8 @@ TEST_F(FleetParcCampaign, UpdatesTheCheckedReadersOnlyAfterCheckingThePackage)
         o.count = 2;
         o.host.restartMs = 60;
     });
+    // The update script's own timers at a fifth: the readers restart in 60 ms.
+    settings.scriptTimerPercent = 20;
     ToolSettings::setCurrent(settings);
     QList<fleet::Target> targets;
     QList<QJsonObject> records;
