@@ -1,6 +1,7 @@
-// Soak of the window: the real window (offscreen) with ten virtual readers (readersim, in a
-// process of its own) connected to the tool's server, sending the card events and passages of thirty minutes of a busy entrance
-// (a card every 3 s at each reader, taken away, then its passage), faster than real time.
+// Soak of the window: the real window (offscreen) with ten virtual readers (readersim
+// processes, so that the memory measured is the window's) connected to the tool's server,
+// sending the card events and passages of thirty minutes of a busy entrance (a card every
+// 3 s at each reader, taken away, then its passage), faster than real time.
 //  - memory: the resident size once the first minute of events has gone through, and at
 //    the end (the logs' trimming must hold it);
 //  - the window's event loop: the lateness of a 10 ms timer, 99th percentile and worst,
