@@ -33,7 +33,7 @@ constexpr int kRecords = 1048576 / (kRecord + 2);
 // A protected load frame on the wire: FD NUM, then INS P1 P2 P3, the 6-byte nonce and the
 // data, CHK; a few of its bytes need stuffing. Its answer (6 bytes) is smaller.
 constexpr int kFrameBytes = 1 + 1 + 4 + 6 + kRecord + 1 + 6;
-constexpr int kPackages = 7;
+constexpr int kPackages = 15;
 
 std::map<std::string, double> summary;
 
@@ -73,6 +73,8 @@ struct Sender {
         QElapsedTimer clock;
         clock.start();
         w.firmware.SendFOVL();
+        // The idle moment after the sending (the logs trimmed) is the tool's work too.
+        w.shell.ApplicationIdle();
         const bool ok = w.firmware.state.updated && w.firmware.state.recordsSent == kRecords;
         w.firmware.state.updated = false;
         w.firmware.TimerCmd.setEnabled(false);

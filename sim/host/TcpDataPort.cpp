@@ -19,6 +19,33 @@ void SetUrgentInline(qintptr descriptor)
     ::setsockopt(int(descriptor), SOL_SOCKET, SO_OOBINLINE, &on, sizeof on);
 }
 
+namespace {
+// A peer that keeps sending is read again on the next turn of the event loop.
+constexpr qsizetype kMaxTakenAfterMark = 64 * 1024;
+} // namespace
+
+QByteArray TakeAfterUrgentMark(qintptr descriptor)
+{
+    QByteArray taken;
+    if (descriptor < 0)
+        return taken;
+    // A read stops at the urgent mark, even with the urgent byte inline: the tool sends every
+    // frame with the out-of-band flag, so its last byte would wait for another turn of the
+    // event loop. What the socket holds past the mark is taken at once, without waiting.
+    char piece[4096];
+    while (taken.size() < kMaxTakenAfterMark) {
+        const ssize_t n = ::recv(int(descriptor), piece, sizeof piece, MSG_DONTWAIT);
+        if (n > 0) {
+            taken.append(piece, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        break; // nothing more now (EAGAIN), the peer closed (0) or an error: left to Qt
+    }
+    return taken;
+}
+
 TcpDataPort::TcpDataPort(ReaderHost *host) : QObject(host), host_(host) {}
 
 TcpDataPort::~TcpDataPort()
@@ -133,7 +160,8 @@ void TcpDataPort::onReadyRead()
     if (!client_)
         return;
     // What the socket holds, in one piece of its exact size.
-    const QByteArray bytes = client_->read(client_->bytesAvailable());
+    QByteArray bytes = client_->read(client_->bytesAvailable());
+    bytes += TakeAfterUrgentMark(client_->socketDescriptor());
     if (!bytes.isEmpty() && link_ >= 0)
         host_->received(link_, bytes);
 }

@@ -42,5 +42,7 @@ private:
 
 // Sets SO_OOBINLINE on a socket descriptor (urgent data stays in the stream).
 void SetUrgentInline(qintptr descriptor);
+// What a socket descriptor holds now, past an urgent mark that ended the last read.
+QByteArray TakeAfterUrgentMark(qintptr descriptor);
 
 } // namespace sim

@@ -225,11 +225,10 @@ public:
     // The frame of one command, logged as the log switches ask; frame is empty when the
     // command is too long to be protected. A protected command moves `session` on.
     struct OutgoingFrame {
-        QByteArray plain; // before protection
-        QByteArray frame; // as it goes out
-        // What the logs show of them (a secret's data as '*').
+        QByteArray frame; // as it goes out; empty when it cannot be sent
+        // The frame before protection as the logs show it (a secret's data as '*'); filled
+        // when the debug log shows frames or the frame cannot be sent.
         QByteArray shownPlain;
-        QByteArray shown;
     };
     OutgoingFrame BuildOutgoingFrame(const engine::Command &command, quint16 &session);
     WriteContext LinkWriteContext(bool withPauses);

@@ -159,7 +159,7 @@ void ReceivePath::completeFrame(const QByteArray &raw, const QByteArray &frame, 
         emit debugLine(QStringLiteral("-Erreur de synchro (lecteur)"));
         emit sessionLost();
         if (current_.logInOut)
-            emit debugLine(QStringLiteral("<< ") + BytesToColonHex(u));
+            emit debugLine(ColonHexLine(u"<< ", u));
         emit frameDropped(status);
         return;
     }
@@ -169,7 +169,7 @@ void ReceivePath::completeFrame(const QByteArray &raw, const QByteArray &frame, 
             emit debugLine(QStringLiteral(">*>Erreur de synchro (pc)"));
             emit sessionLost();
             if (current_.logInOut)
-                emit debugLine(QStringLiteral("<< ") + BytesToColonHex(u));
+                emit debugLine(ColonHexLine(u"<< ", u));
             emit frameDropped(kStatusSessionLost);
             return;
         }
@@ -177,6 +177,6 @@ void ReceivePath::completeFrame(const QByteArray &raw, const QByteArray &frame, 
     }
 
     if (current_.logInOut)
-        emit debugLine(QStringLiteral("<< ") + BytesToColonHex(u));
+        emit debugLine(ColonHexLine(u"<< ", u));
     enqueue(u);
 }

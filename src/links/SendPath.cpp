@@ -95,37 +95,47 @@ WriteContext LinksPanel::LinkWriteContext(bool withPauses)
 
 LinksPanel::OutgoingFrame LinksPanel::BuildOutgoingFrame(const engine::Command &command, quint16 &session)
 {
-    const QByteArray address(1, char(quint8(command.reader)));
-    QByteArray body;
-    body.append(char(command.ins))
+    // Reader address, then INS P1 P2 P3 and the data.
+    QByteArray plain;
+    plain.reserve(5 + command.data.size());
+    plain.append(char(quint8(command.reader)))
+        .append(char(command.ins))
         .append(char(command.p1))
         .append(char(command.p2))
-        .append(char(command.P3()));
-    body.append(command.data);
-    OutgoingFrame out;
-    out.plain = EncodeFrame(address + body);
-    // What the logs show of the plain frame: a secret's bytes as '*'.
-    out.shownPlain = command.secret
-                         ? EncodeFrame(address + body.left(4) + QByteArray(command.data.size(), '*'))
-                         : out.plain;
-    out.shown = out.shownPlain;
-    if (cbLogDbg.checked())
-        LogDebug(QStringLiteral(">> ") + BytesToColonHex(out.shownPlain));
-
+        .append(char(command.P3()))
+        .append(command.data);
     const bool protect = cbSynchro.checked() && (command.P3() != 0 || command.ins == 0xE0);
-    if (protect) {
-        body = ProtectCommand(body, session, ToolSettings::current().key, dm.random());
-        if (body.isEmpty())
-            return out;
+    OutgoingFrame out;
+    // What the logs show of the plain frame, a secret's bytes as '*'; encoded only when a
+    // log line or an error shows it.
+    const auto showPlain = [&] {
+        if (out.shownPlain.isEmpty())
+            out.shownPlain = command.secret ? EncodeFrame(plain.left(5) + QByteArray(command.data.size(), '*'))
+                                            : EncodeFrame(plain);
+    };
+    if (cbLogDbg.checked()) {
+        showPlain();
+        LogDebug(ColonHexLine(u">> ", out.shownPlain));
     }
-    out.frame = EncodeFrame(address + body);
-    if (protect)
-        out.shown = out.frame;
+
+    if (!protect) {
+        out.frame = EncodeFrame(plain);
+        if (cbLogDev.checked()) {
+            showPlain();
+            LogDebug(ColonHexLine(QStringLiteral("->%1> ").arg(session), out.shownPlain));
+        }
+        return out;
+    }
+    const QByteArray body = ProtectCommand(plain.mid(1), session, ToolSettings::current().key, dm.random());
+    if (body.isEmpty()) {
+        showPlain(); // for the error line of the caller
+        return out;
+    }
+    out.frame = EncodeFrame(plain.left(1) + body);
     if (cbLogDev.checked())
-        LogDebug(QStringLiteral("->") + QString::number(session) + QStringLiteral("> ") +
-                 BytesToColonHex(out.shown));
-    else if (cbLogDbg.checked() && protect)
-        LogDebug(QStringLiteral(">#> ") + BytesToColonHex(out.frame));
+        LogDebug(ColonHexLine(QStringLiteral("->%1> ").arg(session), out.frame));
+    else if (cbLogDbg.checked())
+        LogDebug(ColonHexLine(u">#> ", out.frame));
     return out;
 }
 
@@ -165,7 +175,7 @@ engine::Answer LinksPanel::Send(const engine::Command &command)
     dm.TimerTimeOut.setEnabled(true);
     if (out.frame.isEmpty())
         // Too much data for a protected frame: nothing can be sent.
-        LogDebug(QStringLiteral("erreur envoi (") + BytesToColonHex(out.shownPlain) + u')');
+        LogDebug(ColonHexLine(u"erreur envoi (", out.shownPlain) + u')');
     else if (Link *link = dm.linkFor(send.linkKind))
         link->write(out.frame, LinkWriteContext(true));
 
@@ -217,7 +227,7 @@ bool LinksPanel::SendNoWait(const engine::Command &command)
     WriteResult written;
     if (out.frame.isEmpty()) {
         // Too much data for a protected frame: nothing can be sent.
-        LogDebug(QStringLiteral("erreur envoi (") + BytesToColonHex(out.shownPlain) + u')');
+        LogDebug(ColonHexLine(u"erreur envoi (", out.shownPlain) + u')');
     } else if (Link *link = dm.linkFor(send.linkKind)) {
         WriteContext context = LinkWriteContext(false);
         context.reportSendErrorToCaller = true;

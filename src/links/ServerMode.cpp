@@ -109,11 +109,11 @@ engine::Answer LinksPanel::SendToClient(int connection, const engine::Command &c
     const OutgoingFrame out = BuildOutgoingFrame(command, session);
     dm.receivePath.setRx(session);
     if (out.frame.isEmpty()) {
-        LogDebug(QStringLiteral("erreur envoi (") + BytesToColonHex(out.shownPlain) + u')');
+        LogDebug(ColonHexLine(u"erreur envoi (", out.shownPlain) + u')');
         return {};
     }
     if (cbLogDev2.checked())
-        LogDebug(QStringLiteral(">> ") + BytesToColonHex(out.frame));
+        LogDebug(ColonHexLine(u">> ", out.frame));
 
     dm.TimerTimeOut.setEnabled(true);
     lastAnswer_ = {};

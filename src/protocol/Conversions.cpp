@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QTime>
 
+#include <cstring>
+
 #include "protocol/Text.h"
 
 namespace {
@@ -38,17 +40,34 @@ inline bool isUpperHex(char16_t c)
     return isDecimal(c) || (c >= u'A' && c <= u'F');
 }
 
-QString hexWithPrefix(const QByteArray &bytes, QChar prefix, bool withPrefix)
+// The two upper-case hex digits of every byte value, ready to copy.
+struct HexPairs {
+    char16_t digits[256][2];
+    constexpr HexPairs() : digits()
+    {
+        for (int b = 0; b < 256; ++b) {
+            digits[b][0] = char16_t(kHexDigits[b >> 4]);
+            digits[b][1] = char16_t(kHexDigits[b & 0x0F]);
+        }
+    }
+};
+constexpr HexPairs kHexPairs;
+
+QString hexWithPrefix(const QByteArray &bytes, QChar prefix, bool withPrefix, QStringView lead = {})
 {
-    // Written through a pointer: the frame logs turn every frame into text.
-    QString out(bytes.size() * (withPrefix ? 3 : 2), Qt::Uninitialized);
-    QChar *o = out.data();
+    // Written through a pointer, in one piece with its lead: the frame logs turn every frame
+    // into a line of text.
+    QString out(lead.size() + bytes.size() * (withPrefix ? 3 : 2), Qt::Uninitialized);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    if (!lead.isEmpty())
+        std::memcpy(o, lead.utf16(), size_t(lead.size()) * sizeof(char16_t));
+    o += lead.size();
+    const char16_t separator = prefix.unicode();
     for (char c : bytes) {
-        const quint8 b = static_cast<quint8>(c);
         if (withPrefix)
-            *o++ = prefix;
-        *o++ = QChar(kHexDigits[b >> 4]);
-        *o++ = QChar(kHexDigits[b & 0x0F]);
+            *o++ = separator;
+        std::memcpy(o, kHexPairs.digits[static_cast<quint8>(c)], sizeof(kHexPairs.digits[0]));
+        o += 2;
     }
     return out;
 }
@@ -113,6 +132,11 @@ int yearCode(int year)
 QString BytesToColonHex(const QByteArray &bytes)
 {
     return hexWithPrefix(bytes, u':', true);
+}
+
+QString ColonHexLine(QStringView lead, const QByteArray &bytes)
+{
+    return hexWithPrefix(bytes, u':', true, lead);
 }
 
 QString BytesToHex(const QByteArray &bytes)

@@ -18,6 +18,8 @@
 
 // ":" and two upper-case hex digits per byte: A9 03 00 20 -> ":A9:03:00:20"; empty -> "".
 QString BytesToColonHex(const QByteArray &bytes);
+// `lead` followed by BytesToColonHex(bytes): (">> ", FD 01) -> ">> :FD:01".
+QString ColonHexLine(QStringView lead, const QByteArray &bytes);
 // Two upper-case hex digits per byte, no separator: "A9030020".
 QString BytesToHex(const QByteArray &bytes);
 // Upper-case hex with at least `digits` digits: HexByte(9) "09", HexByte(0x1A2) "1A2",

@@ -129,12 +129,25 @@ void Shell::ScheduleIdle()
 {
     if (idleScheduled_)
         return;
-    // In the middle of a wait (a command waiting for its answer): nothing to post now, the
-    // idle work runs once every wait has ended.
-    if (NestedWaits::depth() > 0) {
+    // Held until the application becomes idle (the event loop about to sleep outside any
+    // wait): nothing is posted in the middle of a wait, nor between the commands of a job.
+    if (idleWhenLoopSleeps_ || NestedWaits::depth() > 0) {
         idleDeferred_ = true;
         return;
     }
+    PostIdle();
+}
+
+void Shell::RunDeferredIdle()
+{
+    if (idleDeferred_ && !idleScheduled_ && NestedWaits::depth() == 0) {
+        idleDeferred_ = false;
+        PostIdle();
+    }
+}
+
+void Shell::PostIdle()
+{
     idleScheduled_ = true;
     QTimer::singleShot(0, this, [this] {
         idleScheduled_ = false;

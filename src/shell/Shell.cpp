@@ -2,6 +2,8 @@
 // services.
 #include "shell/Shell.h"
 
+#include <QAbstractEventDispatcher>
+
 #include "platform/Delay.h"
 #include "platform/LocalAddress.h"
 #include "platform/OtherPrograms.h"
@@ -77,12 +79,14 @@ void Shell::CreateShellForm()
         if (MainMemo.lineCount() > 500)
             ScheduleIdle();
     });
-    connect(&NestedWaits::instance(), &NestedWaits::allEnded, this, [this] {
-        if (idleDeferred_) {
-            idleDeferred_ = false;
-            ScheduleIdle();
-        }
-    });
+    // The application becomes idle when its event loop is about to sleep outside any wait;
+    // without an event dispatcher yet, when the last wait ends.
+    if (auto *dispatcher = QAbstractEventDispatcher::instance(thread())) {
+        idleWhenLoopSleeps_ = true;
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &Shell::RunDeferredIdle);
+    } else {
+        connect(&NestedWaits::instance(), &NestedWaits::allEnded, this, &Shell::RunDeferredIdle);
+    }
 }
 
 } // namespace shell

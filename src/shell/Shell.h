@@ -127,6 +127,8 @@ public:
 
 private:
     void CreateShellForm();
+    void RunDeferredIdle();
+    void PostIdle();
     void MemoDebugChanged(bool lineAppended, const QString &line);
     void SaveDebugLogNow();
     bool SaveMemoAs(ui::Memo &memo, const QString &title, const QString &namePrefix);
@@ -141,6 +143,7 @@ private:
     bool debugLogFileHeld_ = false;
     bool idleScheduled_ = false;
     bool idleDeferred_ = false;
+    bool idleWhenLoopSleeps_ = false;
 };
 
 } // namespace shell

@@ -21,6 +21,10 @@ TEST(HexTexts, BytesToText)
     EXPECT_EQ(BytesToColonHex({}), "");
     EXPECT_EQ(BytesToHex({}), "");
     EXPECT_EQ(BytesToColonHex(QByteArray(1, '\0')), ":00");
+    // The frame log lines: the lead, then the frame.
+    EXPECT_EQ(ColonHexLine(u">#> ", bytes), ">#> :A9:03:00:20:FF:0A");
+    EXPECT_EQ(ColonHexLine(u"<< ", {}), "<< ");
+    EXPECT_EQ(ColonHexLine({}, hex("FDFEFF")), ":FD:FE:FF");
 }
 
 struct ColonCase {

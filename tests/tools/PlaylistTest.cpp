@@ -26,8 +26,9 @@ TEST(PlaylistFile, LinesThereAndBack)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(JoinPlaylistLine(c.cells), QString::fromUtf8(c.line));
-        if (!QString::fromUtf8(c.line).startsWith("say"))
+        if (!QString::fromUtf8(c.line).startsWith("say")) {
             EXPECT_EQ(SplitPlaylistLine(QString::fromUtf8(c.line)), c.cells);
+        }
     }
     // An unbalanced quote keeps the rest of the line in one field.
     EXPECT_EQ(SplitPlaylistLine("1;\"a;b;c"), QStringList({"1", "a;b;c"}));
