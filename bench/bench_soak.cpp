@@ -43,8 +43,7 @@ const QString kSerialReader = QStringLiteral("127.0.171.41");
 
 std::map<std::string, double> summary;
 
-// The virtual readers run in readersim processes: the resident memory measured is the
-// window's alone.
+// The command line of a readersim process with one reader at `address`.
 QStringList SimArguments(const QString &address, const QStringList &more = {})
 {
     return QStringList{QStringLiteral("--address"), address, QStringLiteral("--no-protection"),

@@ -5,6 +5,7 @@
 
 #include "platform/SerialPorts.h"
 #include "support/Wait.h"
+#include "support/ScriptTimers.h"
 
 void FirmwareFixture::TearDown()
 {
@@ -31,9 +32,7 @@ void FirmwareFixture::selectReader(Via via, const QString &address,
         settings.extraSerialPorts = {fleet->reader(1)->ptyPath()};
     if (via == Via::Usb)
         settings.hidBridge = bridge;
-    // The script's own timers (step tick, step time-outs, rescans) at a fifth of their length:
-    // the virtual reader restarts in 1.5 s, within the shortened step time-outs.
-    settings.scriptTimerPercent = 20;
+    settings.scriptTimerPercent = testsupport::kScriptTimerPercent;
     startWindow();
     form->links.cbSynchro.setChecked(true);
     const int number = fleet->reader(1)->core().unit(0).number();

@@ -12,6 +12,7 @@
 #include "support/FirmwarePackage.h"
 #include "support/ReceivedCommands.h"
 #include "support/Readerctl.h"
+#include "support/ScriptTimers.h"
 
 namespace {
 
@@ -33,8 +34,7 @@ protected:
     CtlResult run(const QStringList &args, const QByteArray &input = {}, int timeoutMs = 100000)
     {
         testsupport::Readerctl readerctl(logDir.path());
-        // The script's own timers at a fifth: the reader restarts in 60 ms.
-        readerctl.extraEnvironment.insert(QStringLiteral("READERDESK_SCRIPT_TIMERS"), QStringLiteral("20"));
+        readerctl.extraEnvironment.insert(testsupport::ScriptTimersVariable(), testsupport::ScriptTimersValue());
         return readerctl.run(args, input, timeoutMs);
     }
 

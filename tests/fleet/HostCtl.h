@@ -1,12 +1,12 @@
 #pragma once
 // readerctl run as a program with the environment of the suite (network guard, search
-// interfaces, key), for the fleet tests on test hosts. The firmware update script's own
-// timers run at a fifth of their length (the readers restart in milliseconds here).
+// interfaces, key), for the fleet tests on test hosts, the update script's timers shortened.
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include "support/Wait.h"
+#include "support/ScriptTimers.h"
 
 namespace fleettest {
 
@@ -19,7 +19,7 @@ inline Result Ctl(const QStringList &args, int timeoutMs = 100000)
 {
     QProcess p;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("READERDESK_SCRIPT_TIMERS"), QStringLiteral("20"));
+    environment.insert(testsupport::ScriptTimersVariable(), testsupport::ScriptTimersValue());
     p.setProcessEnvironment(environment);
     p.start(QStringLiteral(READERDESK_BIN_DIR "/readerctl"), args);
     Result r;

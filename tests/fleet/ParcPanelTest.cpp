@@ -10,6 +10,7 @@
 #include "fleet/Inventory.h"
 #include "fleet/ParcPanel.h"
 #include "support/WindowTest.h"
+#include "support/ScriptTimers.h"
 
 namespace {
 
@@ -94,8 +95,7 @@ TEST_F(FleetParcCampaign, UpdatesTheCheckedReadersOnlyAfterCheckingThePackage)
         o.count = 2;
         o.host.restartMs = 60;
     });
-    // The update script's own timers at a fifth: the readers restart in 60 ms.
-    settings.scriptTimerPercent = 20;
+    settings.scriptTimerPercent = testsupport::kScriptTimerPercent;
     ToolSettings::setCurrent(settings);
     QList<fleet::Target> targets;
     QList<QJsonObject> records;

@@ -19,6 +19,7 @@
 #include "sim/core/ReaderUnit.h"
 #include "support/Wait.h"
 #include "support/WindowTest.h"
+#include "support/ScriptTimers.h"
 
 namespace matrix {
 
@@ -233,9 +234,7 @@ TEST_P(FaultMatrix, Cell)
     testsupport::Readerctl readerctl(logDir.path());
     readerctl.extraEnvironment.insert(QStringLiteral("READERDESK_ALLOW"),
                                       QStringLiteral("127.0.0.0/8,192.168.77.0/24"));
-    // The virtual readers restart in milliseconds: the update script's step tick (5 s, then
-    // 1 s), step time-outs and rescans at a fifth of their length.
-    readerctl.extraEnvironment.insert(QStringLiteral("READERDESK_SCRIPT_TIMERS"), QStringLiteral("20"));
+    readerctl.extraEnvironment.insert(testsupport::ScriptTimersVariable(), testsupport::ScriptTimersValue());
     cell.readerctl = &readerctl;
     cell.overUsb = fault == Fault::Unplug;
     cell.place = job.place;
