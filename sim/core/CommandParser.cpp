@@ -1,5 +1,7 @@
 #include "sim/core/CommandParser.h"
 
+#include <cstring>
+
 #include "protocol/Codec.h"
 
 namespace sim {
@@ -54,7 +56,7 @@ CommandScan ScanReaderCommand(const QByteArray &raw)
     }
 
     // Unstuff until the announced length is reached; the frame is never longer than the
-    // raw bytes, and is written through a pointer.
+    // raw bytes, and is written through a pointer, the runs of ordinary bytes at once.
     QByteArray frame(raw.size(), Qt::Uninitialized);
     char *out = frame.data();
     const char *in = raw.constData();
@@ -81,8 +83,18 @@ CommandScan ScanReaderCommand(const QByteArray &raw)
             out[n++] = char(quint8(b + quint8(in[i + 1])));
             i += 2;
         } else {
-            out[n++] = char(b);
-            i += 1;
+            // Ordinary bytes up to the next start or escape byte, at most up to the end of
+            // the frame (or of its header while its length is not known).
+            const qsizetype wanted = expected > 0 ? expected - n : qMax<qsizetype>(1, 6 - n);
+            const char *end = in + qMin(size, i + wanted);
+            const char *run = in + i;
+            if (const void *start = std::memchr(run, kFrameStart, size_t(end - run)))
+                end = static_cast<const char *>(start);
+            if (const void *escape = std::memchr(run, kStuffEscape, size_t(end - run)))
+                end = static_cast<const char *>(escape);
+            std::memcpy(out + n, run, size_t(end - run));
+            n += end - run;
+            i += end - run;
         }
         if (expected < 0 && n >= 6)
             expected = 7 + CommandDataLength(quint8(out[2]), quint8(out[3]), quint8(out[5]));

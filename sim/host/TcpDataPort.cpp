@@ -37,6 +37,8 @@ QByteArray TakeAfterUrgentMark(qintptr descriptor)
         const ssize_t n = ::recv(int(descriptor), piece, sizeof piece, MSG_DONTWAIT);
         if (n > 0) {
             taken.append(piece, n);
+            if (size_t(n) < sizeof piece)
+                break; // up to the next mark or all there is: the rest comes with the next event
             continue;
         }
         if (n < 0 && errno == EINTR)

@@ -1,6 +1,10 @@
 // The reader's command-frame parser: lengths by instruction, stuffing, pieces, resync.
 #include <gtest/gtest.h>
 
+#include <QList>
+
+#include <random>
+
 #include "protocol/Codec.h"
 #include "sim/core/CommandParser.h"
 
@@ -115,4 +119,71 @@ TEST(CommandParser, NeverReadsPastArbitraryBytes)
         frames += r.feed(noise.mid(i, 37)).size();
     EXPECT_LT(r.buffered(), 600); // at most one frame's worth waits
     (void)frames;
+}
+
+TEST(CommandParser, ReadsAStreamWholeAsPieceByPiece)
+{
+    // Frames whose data is rich in start and escape bytes, some cut short or preceded by
+    // noise: the stream read in one piece gives the frames it gives read in small pieces, and
+    // every whole frame gives back its command.
+    std::mt19937 random(7);
+    const auto byte = [&random] {
+        const quint32 r = random();
+        return char((r & 3) == 0 ? 0xFA + (r >> 8) % 6 : (r >> 8) & 0xFF);
+    };
+    for (int round = 0; round < 200; ++round) {
+        QByteArray stream;
+        QList<QByteArray> commands;
+        for (int f = 0; f < 6; ++f) {
+            QByteArray command = hex("A10000");
+            const int length = int(random() % 40);
+            command.append(char(length));
+            for (int i = 0; i < length; ++i)
+                command.append(byte());
+            const QByteArray encoded = frame(QByteArray(1, '\x01') + command);
+            switch (random() % 5) {
+            case 0:
+                stream += hex("0013") + encoded; // noise first
+                commands << command;
+                break;
+            case 1: {
+                // Cut short, but not between an escape byte and its pair (the pair would
+                // take the next frame's start byte).
+                qsizetype cut = qsizetype(random() % (encoded.size() - 1)) + 1;
+                if (encoded[cut - 1] == char(kStuffEscape))
+                    --cut;
+                stream += encoded.left(cut);
+                break;
+            }
+            default:
+                stream += encoded;
+                commands << command;
+            }
+        }
+        stream += frame(hex("0137000200")); // a last whole frame ends any cut one
+        commands << hex("37000200");
+
+        CommandReceiver whole;
+        const std::vector<ParsedCommand> once = whole.feed(stream);
+        CommandReceiver pieces;
+        std::vector<ParsedCommand> inPieces;
+        for (qsizetype at = 0; at < stream.size();) {
+            const qsizetype size = 1 + qsizetype(random() % 9);
+            for (auto &c : pieces.feed(stream.mid(at, size)))
+                inPieces.push_back(c);
+            at += size;
+        }
+        ASSERT_EQ(once.size(), inPieces.size()) << round;
+        QList<QByteArray> valid;
+        for (size_t i = 0; i < once.size(); ++i) {
+            EXPECT_EQ(once[i].raw, inPieces[i].raw) << round << " " << i;
+            EXPECT_EQ(once[i].frame, inPieces[i].frame) << round << " " << i;
+            EXPECT_EQ(once[i].valid, inPieces[i].valid) << round << " " << i;
+            EXPECT_EQ(once[i].truncated, inPieces[i].truncated) << round << " " << i;
+            if (once[i].valid)
+                valid << once[i].command();
+        }
+        EXPECT_EQ(valid, commands) << round;
+        EXPECT_EQ(whole.droppedBytes(), pieces.droppedBytes()) << round;
+    }
 }
