@@ -20,6 +20,28 @@ void SetUrgentInline(qintptr descriptor)
 }
 
 namespace {
+
+// Writes bytes to the client: straight to the socket when nothing waits in its write buffer
+// (the usual answer, a few bytes), what the socket does not take through the buffer.
+void SendNow(QTcpSocket *s, const QByteArray &bytes)
+{
+    qsizetype sent = 0;
+    if (s->bytesToWrite() == 0 && s->socketDescriptor() >= 0) {
+        for (;;) {
+            const ssize_t n = ::send(int(s->socketDescriptor()), bytes.constData() + sent,
+                                     size_t(bytes.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                sent += n;
+            if (sent == bytes.size() || !(n > 0 || (n < 0 && errno == EINTR)))
+                break;
+        }
+    }
+    if (sent < bytes.size()) {
+        s->write(bytes.constData() + sent, bytes.size() - sent);
+        s->flush();
+    }
+}
+
 // A peer that keeps sending is read again on the next turn of the event loop.
 constexpr qsizetype kMaxTakenAfterMark = 64 * 1024;
 } // namespace
@@ -144,10 +166,7 @@ void TcpDataPort::onNewConnection()
         SetUrgentInline(s->socketDescriptor());
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         queue_ = new OutputQueue(
-            [s](const QByteArray &b) {
-                s->write(b);
-                s->flush();
-            },
+            [s](const QByteArray &b) { SendNow(s, b); },
             [this] { dropClient(); }, this);
         link_ = host_->attachLink(LinkKind::Tcp, queue_);
         connect(s, &QTcpSocket::readyRead, this, &TcpDataPort::onReadyRead);
