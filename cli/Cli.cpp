@@ -38,7 +38,8 @@ void printHelp(QTextStream &out)
            "  --usb             lecteur USB\n"
            "  --reader N        numéro du lecteur (0 à 255)\n"
            "  --no-sync         sans protection des trames ni resynchronisation\n"
-           "  --log main|debug|both  journal affiché (principal, debug ou les deux)\n"
+           "  --log main|debug|both  journal affiché sur la sortie d'erreur (principal, debug ou les deux)\n"
+           "  --quiet           aucun journal\n"
            "  --json            résultat en JSON sur la sortie standard\n"
            "  -h, --help        cette aide ; readerctl <sous-commande> --help pour le détail\n"
            "\n"
@@ -192,6 +193,8 @@ int Run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             links << "--usb";
         } else if (arg == "--no-sync") {
             g.noSync = true;
+        } else if (arg == "--quiet") {
+            g.log = LogChoice::None;
         } else if (arg == "--json") {
             g.json = true;
         } else if (arg == "-h" || arg == "--help") {

@@ -26,7 +26,7 @@ enum ExitCode {
     kExitUsage = 2   // usage or input error
 };
 
-enum class LogChoice { Main, Debug, Both };
+enum class LogChoice { Main, Debug, Both, None };
 
 struct GlobalOptions {
     QString ip;                      // --ip ADDR      reach the reader over IP (dotted IPv4)
@@ -34,7 +34,7 @@ struct GlobalOptions {
     bool usb = false;                // --usb          reach the reader over USB
     int reader = -1;                 // --reader N     reader number 0..255 (-1: not given)
     bool noSync = false;             // --no-sync      frame protection and resynchronisation off
-    LogChoice log = LogChoice::Main; // --log main|debug|both
+    LogChoice log = LogChoice::Main; // --log main|debug|both; --quiet: none
     bool json = false;               // --json         results as one JSON object on stdout
 };
 

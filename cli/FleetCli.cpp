@@ -61,7 +61,7 @@ std::vector<fleet::Outcome> RunOnReaders(Context &ctx, const QList<fleet::Target
     fleet::Runner runner;
     runner.choice.protection = !ctx.global.noSync;
     runner.parallel = parallel;
-    const bool pages = ctx.global.log != LogChoice::Main;
+    const bool pages = ctx.global.log == LogChoice::Debug || ctx.global.log == LogChoice::Both;
     QObject::connect(&runner, &fleet::Runner::progress, &runner, [&](int i, const QString &line) {
         if (pages || !line.startsWith(QLatin1String("lecture ")))
             ctx.err << targets[i].label() << " : " << line << Qt::endl;

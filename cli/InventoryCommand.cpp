@@ -55,7 +55,7 @@ int RunInventory(Context &ctx)
         return exit;
     const QString out = args->value("--out");
 
-    const bool logs = ctx.global.log != LogChoice::Main;
+    const bool logs = ctx.global.log == LogChoice::Debug || ctx.global.log == LogChoice::Both;
     const QList<fleet::Target> targets =
         fleet::Discover(choice, logs ? [&ctx](const QString &l) { ctx.err << l << Qt::endl; }
                                      : std::function<void(const QString &)>());

@@ -49,17 +49,17 @@ std::unique_ptr<Tool> BuildCliTool(Context &ctx, ui::Dialogs &dialogs, QTextStre
     // From here on the engine's lines are the command's log.
     const LogChoice choice = ctx.global.log;
     const auto print = [&log](const QString &line) { log << line << Qt::endl; };
-    if (choice != LogChoice::Debug)
+    if (choice == LogChoice::Main || choice == LogChoice::Both)
         QObject::connect(&f.shell.MainMemo, &ui::Memo::lineAppended, &f, print);
-    if (choice != LogChoice::Main)
+    if (choice == LogChoice::Debug || choice == LogChoice::Both)
         QObject::connect(&f.shell.MemoDebug, &ui::Memo::lineAppended, &f, print);
     f.links.cbSynchro.setChecked(!ctx.global.noSync);
     return tool;
 }
 
-ReaderSession::ReaderSession(Context &ctx, bool assumeYes) : ctx_(ctx), dialogs_(ctx.out, assumeYes)
+ReaderSession::ReaderSession(Context &ctx, bool assumeYes) : ctx_(ctx), dialogs_(ctx.err, assumeYes)
 {
-    tool_ = BuildCliTool(ctx, dialogs_, ctx.out);
+    tool_ = BuildCliTool(ctx, dialogs_, ctx.err);
 }
 
 ReaderSession::~ReaderSession()
