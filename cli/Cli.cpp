@@ -1,5 +1,7 @@
 #include "Cli.h"
 
+#include "platform/Settings.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -223,6 +225,13 @@ int Run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     }
     if (!subcommand)
         return ctx.usageError(QStringLiteral("sous-commande manquante (readerctl --help)"));
+    // A setting that could not be read stops every job: the guard or the key would not be
+    // the ones meant.
+    const QStringList settingErrors = ToolSettings::current().errors;
+    for (const QString &error : settingErrors)
+        ctx.usageError(QStringLiteral("réglage invalide : ") + error);
+    if (!settingErrors.isEmpty())
+        return kExitUsage;
     return subcommand->run(ctx);
 }
 

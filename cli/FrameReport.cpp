@@ -33,25 +33,6 @@ QString statusText(quint8 status)
     return QStringLiteral("erreur : %1").arg(message);
 }
 
-// Unstuffs what has arrived of a frame; a final lone 0xFA (half of a pair) is left out.
-QByteArray partialUnstuff(const QByteArray &raw, bool &endsWithEscape)
-{
-    endsWithEscape = false;
-    QByteArray out;
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        if (at(raw, i) == kStuffEscape && i > 0) {
-            if (i + 1 >= raw.size()) {
-                endsWithEscape = true;
-                break;
-            }
-            out.append(char(quint8(kStuffEscape + at(raw, ++i))));
-        } else {
-            out.append(raw[i]);
-        }
-    }
-    return out;
-}
-
 // NUM, INS, P1..P3 or LEN, DATA, STATUS from an unstuffed frame, as far as it goes.
 void describeFields(FrameReport &r, const QByteArray &f, bool command)
 {
@@ -81,7 +62,7 @@ void describeFields(FrameReport &r, const QByteArray &f, bool command)
             r.json[QStringLiteral("p%1").arg(p)] = v;
         }
         dataStart = 6;
-        dataLength = size > 5 ? at(f, 5) : 0;
+        dataLength = size > 5 ? CommandDataLength(at(f, 2), at(f, 3), at(f, 5)) : 0;
     } else {
         if (size > 3) {
             addField(r, "LEN", QString::number(at(f, 3)));
@@ -140,8 +121,6 @@ FrameReport DescribeWireFrame(const QByteArray &raw, bool command)
     r.json["layout"] = command ? "command" : "answer";
     const AnswerScan scan = command ? ScanCommand(raw) : ScanAnswer(raw);
     using S = AnswerScan::State;
-    const int lengthOffset = command ? 5 : 3;
-    const int extra = command ? 7 : 6;
 
     switch (scan.state) {
     case S::NotAFrame:
@@ -151,17 +130,16 @@ FrameReport DescribeWireFrame(const QByteArray &raw, bool command)
             r.problem += QStringLiteral(" ; un :FD suit en position %1").arg(scan.rawLength + 1);
         break;
     case S::Incomplete: {
-        bool endsWithEscape = false;
-        const QByteArray f = partialUnstuff(raw, endsWithEscape);
+        const QByteArray &f = scan.frame;
         describeFields(r, f, command);
-        if (f.size() > lengthOffset)
+        if (scan.expectedLength >= 0)
             r.problem = QStringLiteral("trame incomplète : %1 octets attendus sans bourrage, %2 reçus")
-                            .arg(at(f, lengthOffset) + extra)
+                            .arg(scan.expectedLength)
                             .arg(f.size());
         else
             r.problem = QStringLiteral("trame incomplète : %1 octets reçus, la longueur n'y est pas encore")
                             .arg(f.size());
-        if (endsWithEscape)
+        if (scan.endsWithEscape)
             r.problem += QStringLiteral(" ; elle se termine par :FA sans l'octet qui le suit");
         break;
     }

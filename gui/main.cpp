@@ -2,11 +2,13 @@
 // "RIVEVE") or the path of the settings file; more arguments are ignored.
 // A second start while the tool runs brings the running window to the front and ends.
 #include <QApplication>
+#include <QMessageBox>
 #include <QStyle>
 
 #include "Diagnostics.h"
 #include "MainWindow.h"
 #include "QtDialogs.h"
+#include "platform/Settings.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "shell/Tool.h"
@@ -18,6 +20,14 @@ int main(int argc, char **argv)
     // The same look on every desktop.
     QApplication::setStyle(QStringLiteral("Fusion"));
     const QStringList arguments = QApplication::arguments().mid(1);
+
+    // A setting that could not be read: the guard or the key would not be the ones meant.
+    if (const QStringList errors = ToolSettings::current().errors; !errors.isEmpty()) {
+        QMessageBox::critical(nullptr, QStringLiteral("readerdesk"),
+                              QStringLiteral("Réglages invalides, readerdesk ne démarre pas :\n") +
+                                  errors.join(u'\n'));
+        return 2;
+    }
 
     SingleInstance instance;
     if (!instance.claim())

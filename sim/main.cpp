@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/Settings.h"
 #include "sim/core/ModuleConfig.h"
 #include "sim/host/ControlChannel.h"
 #include "sim/host/ControlCommands.h"
@@ -91,6 +92,9 @@ int main(int argc, char **argv)
         return 0;
     }
     p.process(app);
+    // The readers speak with the tool's key: a key that could not be read is never replaced.
+    for (const QString &error : ToolSettings::current().errors)
+        fail(QStringLiteral("invalid setting: ") + error);
 
     sim::FleetOptions o;
     o.firstAddress = QHostAddress(p.value("address"));

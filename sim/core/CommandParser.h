@@ -1,25 +1,15 @@
 #pragma once
 // The reader's side of the frame codec: cutting command frames out of a byte stream.
 //
-// A command is FD NUM INS P1 P2 P3 DATA CHK (stuffed on the wire). How many data bytes follow
-// P3 is the reader's knowledge of its instructions:
-//   - INS below 0x80 carries no data (P3 is a parameter: a byte count to read, a page...);
-//   - INS 0x80 and above carries P3 data bytes (a protected command has P3 = 6 + m, so the
-//     rule holds for it too), with two exceptions of the tool's own framing:
-//       * the IP configuration frame A9 03 00 20 carries 20 bytes although P3 reads 0x20;
-//       * the display text C1 C1 has P3 = number of data bytes - 1 (always odd in that form,
-//         whereas its protected form has an even P3 = 6 + m).
-// 0xFD only ever appears as a start byte, so a parser that meets one inside a frame drops
-// what it had and starts again there.
+// A command is FD NUM INS P1 P2 P3 DATA CHK (stuffed on the wire); how many data bytes
+// follow P3 is CommandDataLength (protocol/Codec.h). 0xFD only ever appears as a start
+// byte, so a parser that meets one inside a frame drops what it had and starts again there.
 #include <QByteArray>
 #include <QtGlobal>
 
 #include <vector>
 
 namespace sim {
-
-// Number of data bytes a command frame carries after P3.
-int CommandDataLength(quint8 ins, quint8 p1, quint8 p3);
 
 // One command frame taken from the stream.
 struct ParsedCommand {

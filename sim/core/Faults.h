@@ -25,17 +25,23 @@ struct Fault {
                       // ms (its default when 0): the answer is lost on TCP and UDP, the TCP,
                       // UDP and Telnet ports close and come back
         WrongNumber, // the answer carries the reader number `value` (own number + 1 when 0)
-        Unplug       // the command is carried out, then the USB device leaves before answering
+        Unplug,      // the command is carried out, then the USB device leaves before answering
+        Refuse       // the command is not carried out and is answered with the status `value`
+                     // (0x61 when 0)
     };
     Kind kind = Kind::NoAnswer;
     int value = 0;
     std::optional<quint8> ins = std::nullopt; // only the exchange of this instruction (any when empty)
     int skip = 0; // exchanges of `ins` let through before this one strikes
+    // Stays armed after striking: every later exchange of `ins` meets it too (a reader that
+    // always refuses, or never answers, one instruction).
+    bool lasting = false;
+    bool struck = false; // a lasting fault has struck at least once
 
     bool appliesTo(quint8 instruction) const { return !ins || *ins == instruction; }
 
     // Names used by the control syntax: noanswer, delay, badchecksum, split, double, stray,
-    // status53, cut, restart, module-reboot, wrongnum, unplug.
+    // status53, cut, restart, module-reboot, wrongnum, unplug, refuse.
     static std::optional<Kind> kindFromName(const QString &name);
     static QString name(Kind kind);
 };
@@ -67,6 +73,8 @@ inline std::optional<Fault::Kind> Fault::kindFromName(const QString &name)
         return Kind::WrongNumber;
     if (n == "unplug")
         return Kind::Unplug;
+    if (n == "refuse")
+        return Kind::Refuse;
     return std::nullopt;
 }
 
@@ -97,6 +105,8 @@ inline QString Fault::name(Kind kind)
         return "wrongnum";
     case Kind::Unplug:
         return "unplug";
+    case Kind::Refuse:
+        return "refuse";
     }
     return {};
 }

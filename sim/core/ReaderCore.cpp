@@ -5,14 +5,13 @@
 #include <algorithm>
 
 #include "protocol/Codec.h"
+#include "protocol/Tables.h"
 #include "sim/core/FrameTrace.h"
 
 namespace sim {
 
 namespace {
 
-constexpr quint8 kSessionLost = 0x53;
-constexpr quint8 kBadChecksum = 0x51;
 const QByteArray kStrayBytes = QByteArray::fromHex("001337");
 
 QByteArray corruptChecksum(const QByteArray &frame)
@@ -41,6 +40,22 @@ std::deque<Fault>::iterator ReaderCore::faultFor(quint8 ins)
 {
     return std::find_if(faults_.begin(), faults_.end(),
                         [ins](const Fault &f) { return f.skip == 0 && f.appliesTo(ins); });
+}
+
+Fault ReaderCore::strike(std::deque<Fault>::iterator it)
+{
+    Fault fault = *it;
+    ++faultsStruck_;
+    if (fault.lasting)
+        it->struck = true;
+    else
+        faults_.erase(it);
+    return fault;
+}
+
+int ReaderCore::pendingFaults() const
+{
+    return int(std::count_if(faults_.begin(), faults_.end(), [](const Fault &f) { return !f.struck; }));
 }
 
 void ReaderCore::countExchange(quint8 ins)
@@ -172,20 +187,20 @@ void ReaderCore::serveUnit(int index, int link, const ParsedCommand &command, Co
         // A frame cut short by the next start byte is dropped silently (the next one is being
         // received); a whole frame with a wrong checksum is answered 0x51.
         if (command.num() != 0 && !command.truncated)
-            emitAnswer(index, link, {command.ins(), {}, kBadChecksum}, true, out);
+            emitAnswer(index, link, {command.ins(), {}, kStatusBadChecksum}, true, out);
         return;
     }
     const auto pending = faultFor(command.ins());
     if (pending != faults_.end() && pending->kind == Fault::Kind::SessionLost) {
-        faults_.erase(pending);
+        strike(pending);
         u.session().lose();
         if (tracing())
             trace(linkPrefix + DescribeCommand(command, command.command(), false));
-        emitAnswer(index, link, {command.ins(), {}, kSessionLost}, false, out);
+        emitAnswer(index, link, {command.ins(), {}, kStatusSessionLost}, false, out);
         return;
     }
     if (pending != faults_.end() && pending->kind == Fault::Kind::Restart) {
-        faults_.erase(pending);
+        strike(pending);
         if (tracing())
             trace(linkPrefix + DescribeCommand(command, command.command(), false) +
                   QStringLiteral(" (fault: restart)"));
@@ -200,7 +215,16 @@ void ReaderCore::serveUnit(int index, int link, const ParsedCommand &command, Co
                                                outcome == ReaderSession::Outcome::SyncProtected));
     if (outcome == ReaderSession::Outcome::Lost) {
         if (command.num() != 0)
-            emitAnswer(index, link, {command.ins(), {}, kSessionLost}, true, out);
+            emitAnswer(index, link, {command.ins(), {}, kStatusSessionLost}, true, out);
+        return;
+    }
+
+    if (pending != faults_.end() && pending->kind == Fault::Kind::Refuse) {
+        // Deciphered (the session stays in step), then refused without being carried out.
+        const Fault refusal = strike(pending);
+        if (tracing())
+            trace(linkPrefix + QStringLiteral("(fault: refuse)"));
+        emitAnswer(index, link, {command.ins(), {}, quint8(refusal.value > 0 ? refusal.value : 0x61)}, false, out);
         return;
     }
 
@@ -240,9 +264,8 @@ void ReaderCore::emitAnswer(int index, int link, const UnitAnswer &answer, bool 
     std::optional<Fault> fault;
     if (useFault) {
         const auto it = faultFor(answer.ins);
-        if (it != faults_.end()) {
-            fault = *it;
-            faults_.erase(it);
+        if (it != faults_.end() && it->kind != Fault::Kind::Refuse) {
+            fault = strike(it);
         }
     }
     if (tracing()) {
@@ -302,6 +325,7 @@ void ReaderCore::emitAnswer(int index, int link, const UnitAnswer &answer, bool 
     case Fault::Kind::NoAnswer:
     case Fault::Kind::SessionLost:
     case Fault::Kind::Restart:
+    case Fault::Kind::Refuse:
     case Fault::Kind::ModuleReboot:
     case Fault::Kind::Unplug:
         break;

@@ -75,7 +75,10 @@ public:
     // Control.
     void injectFault(const Fault &fault) { faults_.push_back(fault); }
     void clearFaults() { faults_.clear(); }
-    int pendingFaults() const { return int(faults_.size()); }
+    // Faults still waiting to strike (lasting ones once they struck do not count), and how
+    // many times a fault struck.
+    int pendingFaults() const;
+    int faultsStruck() const { return faultsStruck_; }
     CoreOutput presentCard(int unit, const Card &card, bool announce);
     CoreOutput removeCard(int unit, bool announce);
     CoreOutput passage(int unit, std::optional<bool> granted);
@@ -119,6 +122,8 @@ private:
     QByteArray encode(ReaderUnit &unit, const UnitAnswer &answer, std::optional<quint8> number = {});
     // The first pending fault for an exchange of `ins` (faults_.end() when none).
     std::deque<Fault>::iterator faultFor(quint8 ins);
+    // The fault `it` strikes: a passing one is used up, a lasting one stays; its copy.
+    Fault strike(std::deque<Fault>::iterator it);
     void countExchange(quint8 ins);
     void beginRestart(int unit, RestartKind kind, CoreOutput &out);
     std::optional<int> eventLink() const;
@@ -139,6 +144,7 @@ private:
     qint64 attachCounter_ = 0;
     int activeLink_ = -1;
     std::deque<Fault> faults_;
+    int faultsStruck_ = 0;
     std::function<void(const QString &)> trace_;
 };
 

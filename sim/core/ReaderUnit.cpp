@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include "protocol/Tables.h"
 #include "protocol/Text.h"
 
 namespace sim {
@@ -9,7 +10,6 @@ namespace sim {
 namespace {
 
 constexpr quint8 kOk = 0x90;
-constexpr quint8 kBadIns = 0x52;
 constexpr quint8 kBadParam = 0x61;
 constexpr quint8 kBadLength = 0x62;
 constexpr quint8 kNoCard = 0x71;
@@ -99,7 +99,7 @@ UnitResult ReaderUnit::handle(const QByteArray &command, bool toAll, UnitContext
     const auto &table = mode_ == Mode::Bootloader ? bootloaderTable() : firmwareTable();
     const auto it = table.find(cmd.ins);
     if (it == table.end())
-        return reply(cmd.ins, kBadIns);
+        return reply(cmd.ins, kStatusBadInstruction);
     return (this->*(it->second))(cmd, ctx);
 }
 
@@ -114,7 +114,7 @@ UnitResult ReaderUnit::listage(const Cmd &cmd, UnitContext &)
 UnitResult ReaderUnit::renumber(const Cmd &cmd, UnitContext &)
 {
     if (antenna_)
-        return cmd.toAll ? UnitResult{} : reply(cmd.ins, kBadIns);
+        return cmd.toAll ? UnitResult{} : reply(cmd.ins, kStatusBadInstruction);
     if (!field_.present())
         return cmd.toAll ? UnitResult{} : reply(cmd.ins, kNoCard);
     if (cmd.p2 < 1 || cmd.p2 > 128)
@@ -157,7 +157,7 @@ UnitResult ReaderUnit::strike(const Cmd &cmd, UnitContext &)
 UnitResult ReaderUnit::synchronise(const Cmd &cmd, UnitContext &)
 {
     // The session itself was set up by the core before the command got here.
-    return reply(cmd.ins, session_.supported() ? kOk : kBadIns);
+    return reply(cmd.ins, session_.supported() ? kOk : kStatusBadInstruction);
 }
 
 UnitResult ReaderUnit::firmwareRecord(const Cmd &cmd, UnitContext &)
@@ -168,7 +168,7 @@ UnitResult ReaderUnit::firmwareRecord(const Cmd &cmd, UnitContext &)
 UnitResult ReaderUnit::relay(const Cmd &cmd, UnitContext &ctx)
 {
     if (!ctx.antenna)
-        return reply(cmd.ins, kBadIns);
+        return reply(cmd.ins, kStatusBadInstruction);
     if (cmd.data.size() < 4)
         return reply(cmd.ins, kBadLength);
     // The antenna takes the inner command in plain over the reader's internal bus; the

@@ -27,7 +27,7 @@ QString ControlHelp()
         "  barcode <r> <digits> [status]     event 0x1B, one digit per byte (status 0x90)\n"
         "  fmi <r> <count1> <count2>         event 0x18, the turnstile's direction counters\n"
         "  bluetooth <r> <mac>               event 0x1C with a Bluetooth identifier\n"
-        "  fault <r> <kind> [n] [on <ins> [after <k>]]\n"
+        "  fault <r> <kind> [n] [on <ins> [after <k>]] [always]\n"
         "                                    fault on the next exchange (with 'on': the next\n"
         "                                    exchange of that instruction, once k of them went\n"
         "                                    through): noanswer, delay <ms>,\n"
@@ -38,7 +38,10 @@ QString ControlHelp()
         "                                    UDP and Telnet ports gone for ms, then back),\n"
         "                                    wrongnum [n] (the answer carries reader number n, own\n"
         "                                    number + 1 by default), unplug (the USB device leaves\n"
-        "                                    instead of answering)\n"
+        "                                    instead of answering), refuse [status] (the command\n"
+        "                                    is not carried out, answered with status, 0x61 by\n"
+        "                                    default); 'always': the fault stays for every later\n"
+        "                                    exchange too\n"
         "  fault <r> refuse-record <k> [status]  the bootloader refuses firmware record k (0x75)\n"
         "  fault <r> vanish                  the reader's next restart never ends (it does not\n"
         "                                    come back)\n"
@@ -252,6 +255,10 @@ QString Fleet::execute(const QString &line)
             return err(QStringLiteral("unknown fault: %1").arg(args.value(0)));
         Fault f{*k, 0, {}};
         QStringList rest = args.mid(1);
+        if (!rest.isEmpty() && rest.last().compare(QStringLiteral("always"), Qt::CaseInsensitive) == 0) {
+            f.lasting = true;
+            rest.removeLast();
+        }
         const qsizetype on = rest.indexOf(QStringLiteral("on"));
         if (on >= 0) {
             int ins = 0;
@@ -263,11 +270,12 @@ QString Fleet::execute(const QString &line)
             rest = rest.mid(0, on);
         }
         const bool takesValue = *k == Fault::Kind::Delay || *k == Fault::Kind::ModuleReboot ||
-                                *k == Fault::Kind::WrongNumber;
+                                *k == Fault::Kind::WrongNumber || *k == Fault::Kind::Refuse;
+        const bool byteValue = *k == Fault::Kind::WrongNumber || *k == Fault::Kind::Refuse;
         if (*k == Fault::Kind::Delay && !number(rest.value(0), f.value, 0, 600000))
             return err(QStringLiteral("fault <r> delay <ms>"));
         if (!rest.isEmpty() && (!takesValue || rest.size() > 1 ||
-                                !number(rest.value(0), f.value, 0, *k == Fault::Kind::WrongNumber ? 255 : 600000)))
+                                !number(rest.value(0), f.value, 0, byteValue ? 255 : 600000)))
             return err(QStringLiteral("fault <r> %1: unexpected %2").arg(kind, rest.join(u' ')));
         if (*k == Fault::Kind::Unplug && !t.host->usbEnabled())
             return err(QStringLiteral("reader without USB (--usb)"));

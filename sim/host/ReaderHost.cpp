@@ -455,6 +455,7 @@ QJsonObject ReaderHost::state() const
     o["baud"] = core_.module().channel.baud;
     o["dhcp"] = core_.module().dhcp;
     o["pendingFaults"] = core_.pendingFaults();
+    o["faultsStruck"] = core_.faultsStruck();
     if (pty_)
         o["pty"] = pty_->slavePath();
     if (opts_.usb)

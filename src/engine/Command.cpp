@@ -5,16 +5,6 @@
 
 namespace engine {
 
-namespace {
-
-// Statuses a reader gives to a command it could not take as sent.
-bool Refusal(quint8 status)
-{
-    return status == 0x51 || status == 0x52 || status == 0x53;
-}
-
-} // namespace
-
 bool Answers(const QByteArray &frame, const Command &command)
 {
     const AnswerFrame f(frame);
@@ -23,7 +13,7 @@ bool Answers(const QByteArray &frame, const Command &command)
     const bool fromReader = command.reader == 0 || f.number() == quint8(command.reader);
     if (!fromReader)
         return false;
-    if (f.ins() == command.ins || Refusal(f.status()))
+    if (f.ins() == command.ins || IsRefusalStatus(f.status()))
         return true;
     // A command relayed to the antenna comes back as the answer to the relayed command.
     return command.ins == 0xA6 && !command.data.isEmpty() && f.ins() == quint8(command.data.at(0));

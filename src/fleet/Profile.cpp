@@ -1,5 +1,6 @@
 #include "fleet/Profile.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QJsonArray>
@@ -358,10 +359,12 @@ QByteArray InventoryCsv(const QList<QJsonObject> &records)
                     on << it.key();
             text = on.join(u' ');
         }
-        // Spreadsheet cells that would start a formula are kept as text.
-        if (!text.isEmpty() && QStringLiteral("=+-@").contains(text.front()) && !v.isDouble())
+        // Spreadsheet cells that would start a formula are kept as text (a leading TAB or CR
+        // is read as one by some spreadsheets too).
+        if (!text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.front()) && !v.isDouble())
             text.prepend(u'\'');
-        if (text.contains(u';') || text.contains(u'"') || text.contains(u'\n'))
+        const bool control = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
+        if (control || text.contains(u';') || text.contains(u'"'))
             text = u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
         return text;
     };

@@ -3,13 +3,13 @@
 #include "platform/Settings.h"
 #include "protocol/Codec.h"
 #include "protocol/Conversions.h"
+#include "protocol/Tables.h"
 
 namespace {
 
 // Shortest answer frame: FD NUM INS LEN STATUS CHK. Nothing is looked at before that many
 // bytes are buffered, so that a few stray bytes are reported together.
 constexpr qsizetype kShortestFrame = 6;
-constexpr quint8 kStatusSessionLost = 0x53;
 
 } // namespace
 

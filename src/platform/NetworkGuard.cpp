@@ -4,6 +4,9 @@ namespace NetworkGuard {
 
 bool allows(const QHostAddress &address, const ToolSettings &settings)
 {
+    // Settings that could not be read let nothing out: a typing error never widens the guard.
+    if (!settings.errors.isEmpty())
+        return false;
     if (settings.allowedRanges.isEmpty())
         return true;
     if (address.isNull())
@@ -27,6 +30,8 @@ bool allows(const QString &address, const ToolSettings &settings)
 
 bool allowsInterface(const QString &interfaceName, const ToolSettings &settings)
 {
+    if (!settings.errors.isEmpty())
+        return false;
     return settings.searchInterfaces.isEmpty() || settings.searchInterfaces.contains(interfaceName);
 }
 

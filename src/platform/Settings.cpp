@@ -97,21 +97,42 @@ ToolSettings ToolSettings::load(const QProcessEnvironment &env)
 
 ToolSettings ToolSettings::fromIni(const IniFile &ini, const QProcessEnvironment &env)
 {
+    // The value and where it came from (the variable, or the file's "[section] key").
+    QString origin;
     auto pick = [&](const char *envName, const char *section, const char *key) {
-        if (env.contains(envName))
+        if (env.contains(envName)) {
+            origin = QString::fromLatin1(envName);
             return env.value(envName);
+        }
+        origin = QStringLiteral("[%1] %2").arg(QLatin1String(section), QLatin1String(key));
         return ini.value(section, key, QString());
     };
 
     ToolSettings s;
     QByteArray bytes;
-    if (parseHex(pick("READERDESK_KEY", "protection", "key"), 32, bytes))
+    // The key and the constant: absent means the built-in value; anything else must be
+    // exactly their hex digits (never shown: they are secrets).
+    const QString keyText = pick("READERDESK_KEY", "protection", "key");
+    if (parseHex(keyText, 32, bytes))
         for (int i = 0; i < 4; ++i)
             s.key.words[i] = (quint32(quint8(bytes[4 * i])) << 24) | (quint32(quint8(bytes[4 * i + 1])) << 16)
                              | (quint32(quint8(bytes[4 * i + 2])) << 8) | quint32(quint8(bytes[4 * i + 3]));
-    if (parseHex(pick("READERDESK_SYNC", "protection", "sync"), 4, bytes))
+    else if (!keyText.trimmed().isEmpty())
+        s.errors << QStringLiteral("%1 : la clé doit compter 32 chiffres hexadécimaux").arg(origin);
+    const QString syncText = pick("READERDESK_SYNC", "protection", "sync");
+    if (parseHex(syncText, 4, bytes))
         s.key.syncSession = quint16((quint8(bytes[0]) << 8) | quint8(bytes[1]));
-    s.allowedRanges = parseRanges(pick("READERDESK_ALLOW", "network", "allow"));
+    else if (!syncText.trimmed().isEmpty())
+        s.errors << QStringLiteral("%1 : la constante de synchronisation doit compter 4 chiffres hexadécimaux")
+                        .arg(origin);
+    const QString allowText = pick("READERDESK_ALLOW", "network", "allow");
+    QStringList badRanges;
+    s.allowedRanges = parseRanges(allowText, &badRanges);
+    for (const QString &item : badRanges)
+        s.errors << QStringLiteral("%1 : « %2 » n'est pas une plage d'adresses (a.b.c.d/n, séparées par des virgules)")
+                        .arg(origin, item);
+    if (s.allowedRanges.isEmpty() && !allowText.trimmed().isEmpty() && badRanges.isEmpty())
+        s.errors << QStringLiteral("%1 : aucune plage d'adresses").arg(origin);
     s.searchInterfaces = splitList(pick("READERDESK_SEARCH_IFACES", "network", "search_interfaces"));
     s.extraSerialPorts = splitList(pick("READERDESK_SERIAL_PORTS", "serial", "extra_ports"));
     s.hidBridge = pick("READERDESK_HID_BRIDGE", "usb", "hid_bridge").trimmed();

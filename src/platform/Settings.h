@@ -11,7 +11,9 @@
 //   READERDESK_SERIAL_PORTS   extra serial ports (pseudo-terminals)       [serial] extra_ports=
 //   READERDESK_HID_BRIDGE     local socket of the virtual reader's USB    [usb] hid_bridge=
 //                             bridge (empty: the real HID devices)
-// Lists are comma-separated. The environment wins over the file.
+// Lists are comma-separated. The environment wins over the file. A malformed value is never
+// skipped or replaced by its default: it is named in `errors`, the programs refuse to start,
+// and the guard lets nothing out meanwhile.
 #include <QHostAddress>
 #include <QList>
 #include <QPair>
@@ -34,6 +36,9 @@ struct ToolSettings {
     // percent of their usual length, 5..100: the test suite's virtual readers restart in
     // milliseconds and need not be waited for as long as a real reader.
     int scriptTimerPercent = 100;
+    // The malformed values, one French line each ("READERDESK_ALLOW : « lab-net » n'est pas
+    // une plage d'adresses (a.b.c.d/n)"); empty when every value was understood.
+    QStringList errors;
 
     static CipherKey defaultKey();
 

@@ -45,13 +45,18 @@ LimitedRead ReadLimitedFile(const QString &path, const FileLimit &limit)
     return out;
 }
 
-QString SaveFileAtomically(const QString &path, const QByteArray &bytes)
+QString SaveFileAtomically(const QString &path, const QByteArray &bytes, FileAccess access)
 {
     if (path.trimmed().isEmpty())
         return QStringLiteral("nom de fichier vide");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("impossible de créer « %1 » : %2").arg(path, file.errorString());
+    // Set on the temporary file, before a byte is written: the file is never readable by
+    // others, not even for a moment.
+    if (access == FileAccess::OwnerOnly &&
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return QStringLiteral("impossible de protéger « %1 » : %2").arg(path, file.errorString());
     if (file.write(bytes) != bytes.size() || !file.commit())
         return QStringLiteral("impossible d'écrire « %1 » : %2").arg(path, file.errorString());
     return {};

@@ -32,6 +32,11 @@ LimitedRead ReadLimitedFile(const QString &path, const FileLimit &limit);
 // d'une liste de commandes ; rien n'est lu". A size below zero (unknown: a pipe) reads "plus de ...".
 QString TooLargeText(const QString &path, qint64 size, const FileLimit &limit);
 
+// Who may read a file the tool writes: anyone the user's umask lets (dumps, playlists,
+// exports), or the user alone (logs, inventories, backups and campaign states: they hold
+// the site's addresses).
+enum class FileAccess { Shared, OwnerOnly };
+
 // Writes `bytes` to `path` through a temporary file renamed at the end; the folder must
 // exist. The French reason on failure, empty on success.
-QString SaveFileAtomically(const QString &path, const QByteArray &bytes);
+QString SaveFileAtomically(const QString &path, const QByteArray &bytes, FileAccess access = FileAccess::Shared);

@@ -1,5 +1,7 @@
 #include "protocol/Codec.h"
 
+#include <cstring>
+
 namespace {
 
 inline quint8 at(const QByteArray &bytes, qsizetype i)
@@ -58,6 +60,15 @@ bool EncodesTo(const char *body, qsizetype size, const char *raw, qsizetype rawS
 
 enum class Kind { Answer, Command };
 
+// The unstuffed length of a frame once its header is unstuffed (`out` holds n bytes);
+// -1 while the header is not all there.
+int FrameLength(Kind kind, const char *out, qsizetype n)
+{
+    if (kind == Kind::Answer)
+        return n > 3 ? quint8(out[3]) + 6 : -1;
+    return n > 5 ? 7 + CommandDataLength(quint8(out[2]), quint8(out[3]), quint8(out[5])) : -1;
+}
+
 AnswerScan scanFrame(Kind kind, const QByteArray &raw)
 {
     AnswerScan scan;
@@ -70,11 +81,13 @@ AnswerScan scanFrame(Kind kind, const QByteArray &raw)
         return scan;
     }
 
-    // The unstuffed frame is never longer than the raw bytes; written through a pointer.
+    // The unstuffed frame is never longer than the raw bytes; written through a pointer,
+    // the runs of ordinary bytes copied at once.
     QByteArray unstuffed(raw.size(), Qt::Uninitialized);
     char *out = unstuffed.data();
     out[0] = char(kFrameStart);
     qsizetype n = 1;
+    int needed = -1;
     const auto cutAt = [&](qsizetype rawLength) {
         scan.state = AnswerScan::State::Invalid;
         scan.truncated = true;
@@ -83,12 +96,18 @@ AnswerScan scanFrame(Kind kind, const QByteArray &raw)
         scan.frame = unstuffed;
         return scan;
     };
-    const int lengthOffset = kind == Kind::Answer ? 3 : 5;
-    const int lengthExtra = kind == Kind::Answer ? 6 : 7;
+    const auto incomplete = [&](bool splitPair) {
+        scan.endsWithEscape = splitPair;
+        scan.expectedLength = needed;
+        unstuffed.truncate(n);
+        scan.frame = unstuffed;
+        return scan;
+    };
+    // The header is at most 6 bytes (FD NUM INS P1 P2 P3) before the length is known.
+    constexpr qsizetype kHeader = 6;
     const char *in = raw.constData();
     const qsizetype size = raw.size();
     qsizetype i = 1;
-    int needed = -1;
     while (i < size) {
         const quint8 b = quint8(in[i]);
         if (b == kFrameStart)
@@ -96,18 +115,28 @@ AnswerScan scanFrame(Kind kind, const QByteArray &raw)
             return cutAt(i);
         if (b == kStuffEscape) {
             if (i + 1 >= size)
-                return scan; // the stuffed pair is split: wait for the next piece
+                return incomplete(true); // the stuffed pair is split: wait for the next piece
             const quint8 low = quint8(in[i + 1]);
             if (low == kFrameStart)
                 return cutAt(i + 1);
             out[n++] = char(quint8(b + low));
             i += 2;
         } else {
-            out[n++] = char(b);
-            i += 1;
+            // Ordinary bytes up to the next start or escape byte, at most up to the end of
+            // the frame (or of its header while the length is not known).
+            const qsizetype wanted = needed > 0 ? needed - n : qMax<qsizetype>(1, kHeader - n);
+            const char *run = in + i;
+            const char *end = in + qMin(size, i + wanted);
+            if (const void *start = std::memchr(run, kFrameStart, size_t(end - run)))
+                end = static_cast<const char *>(start);
+            if (const void *escape = std::memchr(run, kStuffEscape, size_t(end - run)))
+                end = static_cast<const char *>(escape);
+            std::memcpy(out + n, run, size_t(end - run));
+            n += end - run;
+            i += end - run;
         }
-        if (needed < 0 && n > lengthOffset)
-            needed = quint8(out[lengthOffset]) + lengthExtra;
+        if (needed < 0)
+            needed = FrameLength(kind, out, n);
         if (needed >= 0 && n >= needed) {
             scan.rawLength = int(i);
             unstuffed.truncate(n);
@@ -117,10 +146,27 @@ AnswerScan scanFrame(Kind kind, const QByteArray &raw)
             return scan;
         }
     }
-    return scan; // Incomplete
+    return incomplete(false);
 }
 
 } // namespace
+
+int CommandDataLength(quint8 ins, quint8 p1, quint8 p3)
+{
+    constexpr quint8 kInsWriteConfig = 0xA9;
+    constexpr quint8 kPageIpConfig = 0x03;
+    constexpr quint8 kIpConfigP3 = 0x20;
+    constexpr int kIpConfigDataLength = 20;
+    constexpr quint8 kInsDisplay = 0xC1;
+    constexpr quint8 kDisplayText = 0xC1;
+    if (ins < 0x80)
+        return 0;
+    if (ins == kInsWriteConfig && p1 == kPageIpConfig && p3 == kIpConfigP3)
+        return kIpConfigDataLength;
+    if (ins == kInsDisplay && p1 == kDisplayText && (p3 & 1))
+        return p3 + 1;
+    return p3;
+}
 
 quint8 FrameChecksum(const QByteArray &body)
 {

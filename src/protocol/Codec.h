@@ -25,6 +25,15 @@ inline constexpr int kMaxProtectedCommandData = 248;
 // Longest data a protected answer can carry (LEN = 10 + data must fit in one byte).
 inline constexpr int kMaxProtectedAnswerData = 245;
 
+// Number of data bytes a command frame carries after P3, as the readers cut their input:
+//   - INS below 0x80 carries no data (P3 is a parameter: a byte count to read, a page...);
+//   - INS 0x80 and above carries P3 data bytes (a protected command has P3 = 6 + m, so the
+//     rule holds for it too), with two exceptions of the tool's own framing:
+//       * the IP configuration frame A9 03 00 20 carries 20 bytes although P3 reads 0x20;
+//       * the display text C1 C1 has P3 = number of data bytes - 1 (always odd in that form,
+//         whereas its protected form has an even P3 = 6 + m).
+int CommandDataLength(quint8 ins, quint8 p1, quint8 p3);
+
 // CHK = (2 - S) mod 256, S the 8-bit sum of the first (len mod 256) body bytes (the whole
 // body for every body of at most 255 bytes, as the reader firmware computes it).
 quint8 FrameChecksum(const QByteArray &body);
@@ -67,12 +76,17 @@ struct AnswerScan {
         NotAFrame   // does not start with 0xFD
     };
     State state = State::Incomplete;
+    // Incomplete: the unstuffed length the frame will have, once its header is there (-1
+    // before); whether the bytes end with the first half of a stuffed pair.
+    int expectedLength = -1;
+    bool endsWithEscape = false;
     // Valid/Invalid: raw (stuffed) bytes that make up the frame; what follows belongs to
     // the next frame. NotAFrame: number of leading bytes before the first 0xFD (the whole
     // buffer when there is none), i.e. what to drop to get back in step. Incomplete: 0.
     int rawLength = 0;
     // Valid/Invalid: the unstuffed frame FD NUM INS LEN DATA STATUS CHK (for an Invalid frame
-    // cut short by a start byte, the bytes unstuffed so far).
+    // cut short by a start byte, the bytes unstuffed so far). Incomplete: what has been
+    // unstuffed so far.
     QByteArray frame;
     // Invalid only: the frame was cut short by a start byte (0xFD) before its announced end.
     bool truncated = false;
@@ -83,8 +97,8 @@ struct AnswerScan {
 // rawLength is left to the caller. Never reads past `raw`; every length the LEN byte
 // can announce (0..255) is handled.
 AnswerScan ScanAnswer(const QByteArray &raw);
-// The same for a command frame (complete when its unstuffed length is P3 + 7): the
-// reader side uses it to cut its receive buffer.
+// The same for a command frame (complete when its unstuffed length is
+// CommandDataLength + 7): the reader side uses it to cut its receive buffer.
 AnswerScan ScanCommand(const QByteArray &raw);
 
 // Whole-buffer check for either direction: `raw` is exactly one frame, starting with

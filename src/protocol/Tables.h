@@ -12,8 +12,18 @@ inline constexpr bool IsSuccessStatus(quint8 status)
 {
     return status >= 0x90 && status <= 0x9F;
 }
+// The command's checksum was wrong.
+inline constexpr quint8 kStatusBadChecksum = 0x51;
+// The reader does not know the instruction.
+inline constexpr quint8 kStatusBadInstruction = 0x52;
 // The reader no longer recognises the protection session.
 inline constexpr quint8 kStatusSessionLost = 0x53;
+// The reader could not take the command as sent (bad checksum, unknown instruction, lost
+// protection session): the answer to any command, whatever its INS.
+inline constexpr bool IsRefusalStatus(quint8 status)
+{
+    return status == kStatusBadChecksum || status == kStatusBadInstruction || status == kStatusSessionLost;
+}
 // The card is not on the reader (a failure that is not reported as an error line).
 inline constexpr quint8 kStatusNoCard = 0x71;
 

@@ -45,3 +45,23 @@ QByteArray StringToCp1252(const QString &text)
     }
     return out;
 }
+
+QString EscapeControls(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool control = (u < 0x20 && u != u'\t') || (u >= 0x7F && u <= 0x9F);
+        if (control)
+            out += QStringLiteral("\\x") + QStringLiteral("%1").arg(int(u), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString ReaderTextToString(const QByteArray &bytes)
+{
+    return EscapeControls(Cp1252ToString(bytes));
+}

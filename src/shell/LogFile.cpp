@@ -29,7 +29,7 @@ QString SaveLinesToFile(const QString &path, const QStringList &lines)
     if (path.trimmed().isEmpty())
         return QStringLiteral("nom de fichier vide");
     openFolder(path);
-    return SaveFileAtomically(path, encode(lines));
+    return SaveFileAtomically(path, encode(lines), FileAccess::OwnerOnly);
 }
 
 void LogFileMirror::lineAppended(const QString &path, const QString &line, const QStringList &lines)
@@ -51,10 +51,27 @@ void LogFileMirror::rewrite(const QString &path, const QStringList &lines)
     openFolder(path);
     // The whole text replaces the file in one rename; the lines added later are appended,
     // so a crash loses at most the line being written.
-    if (!SaveFileAtomically(path, encode(lines)).isEmpty())
+    if (!SaveFileAtomically(path, encode(lines), FileAccess::OwnerOnly).isEmpty())
         return;
     file_.setFileName(path);
     inStep_ = file_.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
+void PruneLogFolder(const QString &folder, const QString &keep, qint64 maxBytes, int maxFiles)
+{
+    if (folder.isEmpty())
+        return;
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("log*.txt")}, QDir::Files,
+                                                           QDir::Time); // newest first
+    qint64 bytes = 0;
+    int kept = 0;
+    for (const QFileInfo &f : files) {
+        const bool current = f.absoluteFilePath() == QFileInfo(keep).absoluteFilePath();
+        bytes += f.size();
+        if (current || (++kept <= maxFiles && bytes <= maxBytes))
+            continue;
+        QFile::remove(f.absoluteFilePath());
+    }
 }
 
 void LogFileMirror::stop()

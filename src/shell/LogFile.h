@@ -10,6 +10,10 @@
 // text on success, otherwise the reason.
 QString SaveLinesToFile(const QString &path, const QStringList &lines);
 
+// Keeps the log folder within bounds: the "log*.txt" files beyond the newest `maxFiles`, or
+// beyond `maxBytes` counted from the newest, are removed; `keep` (the file in use) never is.
+void PruneLogFolder(const QString &folder, const QString &keep, qint64 maxBytes, int maxFiles);
+
 // Keeps one file equal to the lines of a memo. A line added at the end is appended to the
 // open file; any other change rewrites the file (a temporary file renamed over it).
 class LogFileMirror {

@@ -6,6 +6,7 @@
 #include "engine/AnswerRouter.h"
 #include "platform/Clock.h"
 #include "platform/Delay.h"
+#include "shell/LogFile.h"
 #include "shell/Shell.h"
 
 namespace shell {
@@ -13,6 +14,10 @@ namespace shell {
 namespace {
 constexpr int kDebugLogLimit = 2500;
 constexpr int kMainLogLimit = 500;
+// The saved debug logs a long run (server mode with "Sauver log") may leave: the newest
+// files up to 100 MiB, 500 files at most.
+constexpr qint64 kLogFolderBytes = 100ll * 1024 * 1024;
+constexpr int kLogFolderFiles = 500;
 } // namespace
 
 QString Shell::Timestamp()
@@ -71,8 +76,10 @@ void Shell::TrimMemo(ui::Memo &memo, int limit, const QString &path)
 {
     if (memo.lineCount() <= limit)
         return;
-    if (mode.advanced && !path.isEmpty())
+    if (mode.advanced && !path.isEmpty()) {
         SaveLinesToFile(path, memo.lines()); // a failure is ignored
+        PruneLogFolder(state.logFolder, path, kLogFolderBytes, kLogFolderFiles);
+    }
     // The saved file keeps the whole log: the trimmed log goes to the next file.
     debugLogFileHeld_ = true;
     memo.keepLast(limit);

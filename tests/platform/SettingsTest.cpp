@@ -48,13 +48,38 @@ TEST(Settings, EnvironmentGivesKeySyncAndLists)
     EXPECT_EQ(s.extraSerialPorts, QStringList({"/dev/pts/7", "/dev/pts/9"}));
 }
 
-TEST(Settings, MalformedKeyKeepsTheDefault)
+// A malformed value is named and never falls back to a default: the built-in key, or a
+// guard that lets everything out.
+TEST(Settings, MalformedValuesAreNamedAndTheGuardClosed)
 {
-    for (const char *bad : {"0011", "zz112233445566778899aabbccddeeff", ""}) {
-        const ToolSettings s = ToolSettings::load(env({{"READERDESK_KEY", bad}, {"READERDESK_SYNC", "12345"}}));
-        EXPECT_EQ(s.key.words, ToolSettings::defaultKey().words) << bad;
-        EXPECT_EQ(s.key.syncSession, ToolSettings::defaultKey().syncSession) << bad;
+    struct Case {
+        const char *variable;
+        const char *value;
+        const char *named; // what the error line must hold
+    } cases[] = {
+        {"READERDESK_ALLOW", "10.0.0.0/8;192.168.1.0/24", "« 10.0.0.0/8;192.168.1.0/24 » n'est pas une plage"},
+        {"READERDESK_ALLOW", "lab-net", "« lab-net » n'est pas une plage"},
+        {"READERDESK_ALLOW", "127.0.0.0/8, lab-net", "« lab-net »"},
+        {"READERDESK_ALLOW", " , ", "aucune plage d'adresses"},
+        {"READERDESK_KEY", "0011", "la clé doit compter 32 chiffres hexadécimaux"},
+        {"READERDESK_KEY", "zz112233445566778899aabbccddeeff", "la clé"},
+        {"READERDESK_SYNC", "12345", "constante de synchronisation"},
+    };
+    for (const Case &c : cases) {
+        const ToolSettings s = ToolSettings::load(env({{c.variable, c.value}}));
+        ASSERT_EQ(s.errors.size(), 1) << c.variable << "=" << c.value;
+        EXPECT_TRUE(s.errors[0].startsWith(QLatin1String(c.variable))) << s.errors[0].toStdString();
+        EXPECT_TRUE(s.errors[0].contains(QString::fromUtf8(c.named))) << s.errors[0].toStdString();
+        // The secrets themselves are never repeated.
+        if (QLatin1String(c.variable) != QLatin1String("READERDESK_ALLOW")) {
+            EXPECT_FALSE(s.errors[0].contains(QLatin1String(c.value))) << s.errors[0].toStdString();
+        }
+        for (const char *address : {"127.0.0.1", "10.1.2.3", "192.168.111.111"})
+            EXPECT_FALSE(NetworkGuard::allows(QString(address), s)) << c.value << " " << address;
+        EXPECT_FALSE(NetworkGuard::allowsInterface("lo", s));
     }
+    // Absent or empty values are the defaults, not errors.
+    EXPECT_TRUE(ToolSettings::load(env({{"READERDESK_KEY", ""}, {"READERDESK_ALLOW", ""}})).errors.isEmpty());
 }
 
 TEST(Settings, FileIsReadAndEnvironmentWins)

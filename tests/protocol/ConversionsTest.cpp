@@ -255,3 +255,23 @@ TEST(SixBit, RoundTripOverRandomTexts)
 }
 
 } // namespace
+
+// Reader and module texts reach logs and terminals with their control characters shown, never
+// sent raw: no colour or title escape sequence, no forged log line.
+TEST(ReaderText, ControlCharactersAreShownEscaped)
+{
+    const struct {
+        QByteArray bytes;
+        const char *shown;
+    } cases[] = {
+        {"Reader V5.74 Mifare", "Reader V5.74 Mifare"},
+        {"V5\x1B[31mrouge", "V5\\x1B[31mrouge"},
+        {"\x1B]0;titre\x07V5", "\\x1B]0;titre\\x07V5"},
+        {"V5\n->branchement usb d\xE9tect\xE9", "V5\\x0A->branchement usb détecté"},
+        {"a\tb\rc\x7F\x81", "a\tb\\x0Dc\\x7F\\x81"},
+        {QByteArray("\x00V5", 3), "\\x00V5"},
+        {"\x80 caf\xE9", "€ café"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ReaderTextToString(c.bytes), QString::fromUtf8(c.shown)) << c.bytes.toHex().constData();
+}

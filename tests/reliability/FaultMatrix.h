@@ -95,6 +95,12 @@ struct Job {
 
 const std::vector<Job> &Jobs();
 
+// The line that says why a run failed: readerctl's own last word, else the last line.
+QString ReasonLine(const testsupport::CtlResult &r);
+// A French line naming a failure: words of the tool's messages, none of the English ones a
+// library would print.
+bool FrenchFailure(const QString &line);
+
 // Names: noanswer, delay, ...; the control lines that commit `fault` on `job`'s exchange.
 QString FaultName(Fault fault);
 QStringList FaultControls(const Job &job, Fault fault);

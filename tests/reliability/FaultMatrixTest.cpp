@@ -139,6 +139,36 @@ QByteArray Cell::read(const QString &name) const
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The line that says why a run failed: readerctl's own last word, else the last line.
+QString ReasonLine(const testsupport::CtlResult &r)
+{
+    const QStringList lines = (r.err + u'\n' + r.out).split(u'\n', Qt::SkipEmptyParts);
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it)
+        if (it->startsWith(QStringLiteral("readerctl : ")))
+            return *it;
+    const QStringList errLines = r.err.split(u'\n', Qt::SkipEmptyParts);
+    return errLines.isEmpty() ? QString() : errLines.last();
+}
+
+// A French line naming a failure: words of the tool's messages, none of the English ones a
+// library would print.
+bool FrenchFailure(const QString &line)
+{
+    static const QStringList french = {"pas de", "impossible", "échec", "erreur", "refus", "absent", "aucun",
+                                       "n'a pas", "ne répond", "incorrect", "introuvable", "inattendu",
+                                       "perdu", "interrompu", "échoué", "invalide", "muet", "non lu",
+                                       "non écrit", "annulé", "n'est pas", "incompl"};
+    static const QStringList english = {"error", "failed", "timeout", "timed out", "not found", "unknown"};
+    const QString l = line.toLower();
+    bool isFrench = false;
+    for (const QString &w : french)
+        isFrench = isFrench || l.contains(w);
+    for (const QString &w : english)
+        if (l.contains(w))
+            return false;
+    return isFrench;
+}
+
 namespace {
 
 enum class Outcome { Either, Recovered, Fails };
@@ -177,36 +207,6 @@ std::vector<Param> Cells()
         for (Fault f : Jobs()[j].faults)
             cells.push_back({j, f});
     return cells;
-}
-
-// The line that says why a run failed: readerctl's own last word, else the last line.
-QString ReasonLine(const testsupport::CtlResult &r)
-{
-    const QStringList lines = (r.err + u'\n' + r.out).split(u'\n', Qt::SkipEmptyParts);
-    for (auto it = lines.crbegin(); it != lines.crend(); ++it)
-        if (it->startsWith(QStringLiteral("readerctl : ")))
-            return *it;
-    const QStringList errLines = r.err.split(u'\n', Qt::SkipEmptyParts);
-    return errLines.isEmpty() ? QString() : errLines.last();
-}
-
-// A French line naming a failure: words of the tool's messages, none of the English ones a
-// library would print.
-bool FrenchFailure(const QString &line)
-{
-    static const QStringList french = {"pas de", "impossible", "échec", "erreur", "refus", "absent", "aucun",
-                                       "n'a pas", "ne répond", "incorrect", "introuvable", "inattendu",
-                                       "perdu", "interrompu", "échoué", "invalide", "muet", "non lu",
-                                       "non écrit", "annulé", "n'est pas", "incompl"};
-    static const QStringList english = {"error", "failed", "timeout", "timed out", "not found", "unknown"};
-    const QString l = line.toLower();
-    bool isFrench = false;
-    for (const QString &w : french)
-        isFrench = isFrench || l.contains(w);
-    for (const QString &w : english)
-        if (l.contains(w))
-            return false;
-    return isFrench;
 }
 
 class FaultMatrix : public ::testing::TestWithParam<Param> {

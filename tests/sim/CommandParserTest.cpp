@@ -43,7 +43,7 @@ TEST(CommandParser, DataLengthFollowsTheInstruction)
         {0xC1, 0xC2, 0x05, 5},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(sim::CommandDataLength(c.ins, c.p1, c.p3), c.length)
+        EXPECT_EQ(::CommandDataLength(c.ins, c.p1, c.p3), c.length)
             << std::hex << int(c.ins) << " " << int(c.p1);
 }
 
