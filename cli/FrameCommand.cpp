@@ -34,9 +34,12 @@ Actions (aucun lecteur n'est contacté) :
       retire la protection d'une réponse (ou d'une commande avec --command)
       capturée sur la liaison, avec la valeur de session HHHH (hexadécimal)
 
-Les octets s'écrivent en hexadécimal (01A9030020) ou en notation :XX (:01:A9:03:00:20).
+Les octets s'écrivent en hexadécimal (0111000008) ou en notation :XX (:01:11:00:00:08).
+Une commande porte P3 octets de données à partir de l'instruction :80 (:A9 :03 avec P3 :20
+en porte 20, :C1 :C1 en porte P3 + 1), aucune en dessous.
 La clé de protection est celle des réglages (READERDESK_KEY) ; elle n'est jamais affichée.
-Exemple : readerctl frame encode 01A9030020  affiche  :FD:01:A9:03:00:20:35
+Exemples : readerctl frame encode 0111000008  affiche  :FD:01:11:00:00:08:E8
+           readerctl frame decode --command :FD:01:11:00:00:08:E8  (lecture de 8 octets de la carte)
 )";
 
 const char kActions[] = "encode, decode, protect ou unprotect";
