@@ -78,7 +78,10 @@ bool Target::fromJson(const QJsonObject &o, const QString &where, Target &out, Q
         if (!o["port"].isString() || o["port"].toString().isEmpty())
             return refuse(QStringLiteral("port"), QStringLiteral("chemin du port série attendu"));
         t.port = o["port"].toString();
-        // A port absent now (an adapter unplugged) makes that reader fail, not the file.
+        // A port absent now (an adapter unplugged) makes that reader fail, not the file; a
+        // path that is there but is no serial device (a file, a folder) is never opened.
+        if (QFileInfo::exists(t.port) && !SerialPorts::IsSerialDevice(t.port))
+            return refuse(QStringLiteral("port"), QStringLiteral("« %1 » n'est pas un port série").arg(t.port));
         t.link = QFileInfo::exists(t.port) ? SerialPorts::numberFor(t.port) : LINK_NONE;
     }
     out = t;

@@ -1,5 +1,9 @@
 #include "platform/SerialPorts.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHash>
@@ -39,6 +43,20 @@ int numberFor(const QString &path)
     const int n = int(r.paths.size());
     r.numbers.insert(path, n);
     return n;
+}
+
+bool IsSerialDevice(const QString &path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    // A terminal the kernel lists (a built-in port, a USB adapter), or a pseudo-terminal
+    // (majors 136 to 143); not another character device such as /dev/null.
+    constexpr unsigned kFirstPtyMajor = 136;
+    constexpr unsigned kLastPtyMajor = 143;
+    const unsigned deviceMajor = major(st.st_rdev);
+    return (deviceMajor >= kFirstPtyMajor && deviceMajor <= kLastPtyMajor) ||
+           QFileInfo::exists(QStringLiteral("/sys/class/tty/") + QFileInfo(path).fileName());
 }
 
 QString pathFor(int number)

@@ -22,6 +22,9 @@ namespace SerialPorts {
 
 // The number of a device path, given on first sight and kept for the life of the process.
 int numberFor(const QString &path);
+// Whether `path` names a serial device that exists now (a character device: a serial
+// adapter, a built-in port or a pseudo-terminal), never a plain file or a folder.
+bool IsSerialDevice(const QString &path);
 // The device path of COMn, empty when n was never seen.
 QString pathFor(int number);
 // "COMn" for a number.

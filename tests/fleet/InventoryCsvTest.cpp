@@ -2,9 +2,13 @@
 // control characters would cut or shift the row, is kept as the text it is.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include "fleet/Profile.h"
+#include "fleet/Target.h"
 
 namespace {
 
@@ -39,6 +43,29 @@ TEST(InventoryCsv, CellsAreQuotedAndFormulasDisarmed)
         QString expected = QStringLiteral("ip") + QString(int(versionColumn) - 1, u';') + u';' + QString::fromUtf8(c.cell);
         EXPECT_TRUE(row.startsWith(expected)) << c.version << "\n" << row.toStdString();
     }
+}
+
+// A serial reader of an inventory or a backup names its port by path: only a serial device
+// is opened, never a file or a folder that happens to be there.
+TEST(InventoryFile, APortMustBeASerialDevice)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto parse = [](const QString &port, QString *error) {
+        const QJsonArray entries{QJsonObject{{"link", "serial"}, {"port", port}, {"number", 1}}};
+        QList<fleet::Target> targets;
+        const bool ok = fleet::ParseInventory(QJsonDocument(QJsonObject{{"readers", entries}}).toJson(),
+                                              QStringLiteral("site.json"), targets, error);
+        return ok ? targets.size() : -1;
+    };
+    QString error;
+    for (const QString &notSerial : {QStringLiteral("/etc/passwd"), dir.path(), QStringLiteral("/dev/null")}) {
+        EXPECT_EQ(parse(notSerial, &error), -1) << notSerial.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("« %1 » n'est pas un port série").arg(notSerial)))
+            << error.toStdString();
+    }
+    // A port absent now (unplugged) is kept: its reader fails later, the others are read.
+    EXPECT_EQ(parse(QStringLiteral("/dev/ttyUSB-absent"), &error), 1) << error.toStdString();
 }
 
 } // namespace
