@@ -132,6 +132,8 @@ void edit(ui::Edit &model, QLineEdit *widget)
     control(model, widget);
     widget->setText(model.text());
     widget->setReadOnly(model.readOnly());
+    widget->setPlaceholderText(model.placeholder());
+    widget->setEchoMode(model.secret() ? QLineEdit::Password : QLineEdit::Normal);
     if (model.maxLength() > 0)
         widget->setMaxLength(model.maxLength());
     QObject::connect(&model, &ui::Edit::textChanged, widget, [widget](const QString &text) {
@@ -139,6 +141,10 @@ void edit(ui::Edit &model, QLineEdit *widget)
             widget->setText(text);
     });
     QObject::connect(&model, &ui::Edit::readOnlyChanged, widget, &QLineEdit::setReadOnly);
+    QObject::connect(&model, &ui::Edit::placeholderChanged, widget, &QLineEdit::setPlaceholderText);
+    QObject::connect(&model, &ui::Edit::secretChanged, widget, [widget](bool secret) {
+        widget->setEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
+    });
     QObject::connect(&model, &ui::Edit::maxLengthChanged, widget,
                      [widget](int n) { widget->setMaxLength(n > 0 ? n : 32767); });
     QObject::connect(widget, &QLineEdit::textEdited, &model,

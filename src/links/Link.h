@@ -31,6 +31,8 @@ struct WriteContext {
     // IP: a send failure ends the routine and is handed back instead of being logged
     // ("erreur tcp "); used by the send without wait.
     bool reportSendErrorToCaller = false;
+    // The frame as an error line may show it (a secret masked); empty: the frame itself.
+    QByteArray shownFrame;
 };
 
 // Outcome of a write, for callers that want it (the send without wait).

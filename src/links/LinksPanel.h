@@ -229,6 +229,10 @@ public:
         // The frame before protection as the logs show it (a secret's data as '*'); filled
         // when the debug log shows frames or the frame cannot be sent.
         QByteArray shownPlain;
+        // The frame as it goes out, as the logs show it: a secret's data as '*' in its plain
+        // form, and in its protected form too (the keystream repeats every 8 bytes and the
+        // rest of the frame may be known: the enciphered bytes would give the secret back).
+        QByteArray shownFrame;
     };
     OutgoingFrame BuildOutgoingFrame(const engine::Command &command, quint16 &session);
     WriteContext LinkWriteContext(bool withPauses);

@@ -120,6 +120,12 @@ LinksPanel::OutgoingFrame LinksPanel::BuildOutgoingFrame(const engine::Command &
 
     if (!protect) {
         out.frame = EncodeFrame(plain);
+        if (command.secret) {
+            showPlain();
+            out.shownFrame = out.shownPlain;
+        } else {
+            out.shownFrame = out.frame;
+        }
         if (cbLogDev.checked()) {
             showPlain();
             LogDebug(ColonHexLine(QStringLiteral("->%1> ").arg(session), out.shownPlain));
@@ -132,10 +138,15 @@ LinksPanel::OutgoingFrame LinksPanel::BuildOutgoingFrame(const engine::Command &
         return out;
     }
     out.frame = EncodeFrame(plain.left(1) + body);
+    // Of a secret's protected frame, only INS P1 P2 P3 are shown.
+    constexpr qsizetype kHeader = 4;
+    out.shownFrame = command.secret
+                         ? EncodeFrame(plain.left(1) + body.left(kHeader) + QByteArray(body.size() - kHeader, '*'))
+                         : out.frame;
     if (cbLogDev.checked())
-        LogDebug(ColonHexLine(QStringLiteral("->%1> ").arg(session), out.frame));
+        LogDebug(ColonHexLine(QStringLiteral("->%1> ").arg(session), out.shownFrame));
     else if (cbLogDbg.checked())
-        LogDebug(ColonHexLine(u">#> ", out.frame));
+        LogDebug(ColonHexLine(u">#> ", out.shownFrame));
     return out;
 }
 
@@ -176,8 +187,11 @@ engine::Answer LinksPanel::Send(const engine::Command &command)
     if (out.frame.isEmpty())
         // Too much data for a protected frame: nothing can be sent.
         LogDebug(ColonHexLine(u"erreur envoi (", out.shownPlain) + u')');
-    else if (Link *link = dm.linkFor(send.linkKind))
-        link->write(out.frame, LinkWriteContext(true));
+    else if (Link *link = dm.linkFor(send.linkKind)) {
+        WriteContext context = LinkWriteContext(true);
+        context.shownFrame = out.shownFrame;
+        link->write(out.frame, context);
+    }
 
     const bool quitting = !WaitForAnswer();
     waiting_ = false;
@@ -231,6 +245,7 @@ bool LinksPanel::SendNoWait(const engine::Command &command)
     } else if (Link *link = dm.linkFor(send.linkKind)) {
         WriteContext context = LinkWriteContext(false);
         context.reportSendErrorToCaller = true;
+        context.shownFrame = out.shownFrame;
         written = link->write(out.frame, context);
     }
     send.busy = false;

@@ -304,7 +304,8 @@ WriteResult TcpLink::write(const QByteArray &frame, const WriteContext &context)
         }
         emit debugLine(QStringLiteral("erreur tcp ") + error);
     } else if (sent < 1) {
-        emit debugLine(QStringLiteral("erreur envoi (") + BytesToColonHex(frame) + QStringLiteral(")"));
+        emit debugLine(QStringLiteral("erreur envoi (") +
+                       BytesToColonHex(context.shownFrame.isEmpty() ? frame : context.shownFrame) + QStringLiteral(")"));
     }
     result.written = sent == frame.size();
     if (context.pauseAfterWrite > 0)

@@ -37,6 +37,9 @@ QJsonObject dumpControl(const QObject *control)
         const QMetaProperty p = meta->property(i);
         out.insert(QString::fromLatin1(p.name()), toJson(p.read(control)));
     }
+    // A secret's text never leaves the model: the dump says only whether there is one.
+    if (auto *edit = qobject_cast<const Edit *>(control); edit && edit->secret())
+        out.insert(QStringLiteral("text"), edit->text().isEmpty() ? QString() : QStringLiteral("***"));
     if (auto *memo = qobject_cast<const Memo *>(control))
         out.insert(QStringLiteral("lines"), QJsonArray::fromStringList(memo->lines()));
     if (auto *group = qobject_cast<const CheckGroup *>(control)) {

@@ -27,4 +27,14 @@ void Edit::setReadOnly(bool readOnly)
     assign(this, readOnly_, readOnly, &Edit::readOnlyChanged);
 }
 
+void Edit::setPlaceholder(const QString &placeholder)
+{
+    assign(this, placeholder_, placeholder, &Edit::placeholderChanged);
+}
+
+void Edit::setSecret(bool secret)
+{
+    assign(this, secret_, secret, &Edit::secretChanged);
+}
+
 } // namespace ui
