@@ -1,6 +1,7 @@
 #include "Cli.h"
 
 #include "platform/Settings.h"
+#include "platform/Version.h"
 
 #include <QRegularExpression>
 
@@ -43,7 +44,9 @@ void printHelp(QTextStream &out)
            "  --log main|debug|both  journal affiché sur la sortie d'erreur (principal, debug ou les deux)\n"
            "  --quiet           aucun journal\n"
            "  --json            résultat en JSON sur la sortie standard\n"
-           "  -h, --help        cette aide ; readerctl <sous-commande> --help pour le détail\n"
+           "  -h, --help        cette aide ; readerctl help <sous-commande> (ou <sous-commande> --help)\n"
+           "                    pour le détail\n"
+           "  --version         la version de readerctl\n"
            "\n"
            "Codes de sortie : 0 succès, 1 échec du lecteur ou de la commande, 2 erreur d'utilisation ou de "
            "saisie.\n";
@@ -130,6 +133,7 @@ int Run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     Context ctx{{}, {}, out, err};
     GlobalOptions &g = ctx.global;
     bool help = false;
+    bool version = false;
     const Subcommand *subcommand = nullptr;
     QStringList links;
 
@@ -201,6 +205,12 @@ int Run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             g.json = true;
         } else if (arg == "-h" || arg == "--help") {
             help = true;
+        } else if (arg == "--version" && !subcommand) {
+            // Before a subcommand only: "card config-card --version N" is the card's.
+            version = true;
+        } else if (!subcommand && !help && arg == "help") {
+            // "readerctl help [SUBCOMMAND]" is "readerctl [SUBCOMMAND] --help".
+            help = true;
         } else if (!subcommand) {
             if (arg.startsWith(u'-'))
                 return ctx.usageError(QStringLiteral("option inconnue : %1 (readerctl --help)").arg(arg));
@@ -216,6 +226,10 @@ int Run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     if (links.size() > 1)
         return ctx.usageError(QStringLiteral("une seule liaison à la fois : %1").arg(links.join(", ")));
 
+    if (version) {
+        out << "readerctl " << ToolVersion() << '\n';
+        return kExitOk;
+    }
     if (help) {
         if (subcommand)
             out << QString::fromUtf8(subcommand->usage);

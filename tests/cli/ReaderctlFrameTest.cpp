@@ -248,6 +248,9 @@ const Case kCases[] = {
      "l'option --reader attend une valeur"},
     // help
     {"Help", {"--help"}, 0, {"Sous-commandes :", "  frame ", "--ip ADRESSE", "Codes de sortie"}, nullptr},
+    {"HelpWord", {"help"}, 0, {"Sous-commandes :", "  frame "}, nullptr},
+    {"HelpWordOfASubcommand", {"help", "frame"}, 0, {"Usage : readerctl frame"}, nullptr},
+    {"Version", {"--version"}, 0, {"readerctl 0."}, nullptr},
     {"SubcommandHelp",
      {"frame", "--help"},
      0,
