@@ -150,6 +150,7 @@ const QByteArray kMenu =
 
 struct XportCase {
     const char *name;
+    QStringList options; // what to configure
     bool greet;
     FakeModule::Behaviour behaviour;
     const char *reason;
@@ -158,29 +159,39 @@ struct XportCase {
 TEST(ReaderctlNetSetupFaults, XportFailsUnlessTheDialogueEnds)
 {
     const XportCase cases[] = {
-        // The session drops in the middle: the address was never typed, nothing was saved
+        // The session drops in the middle: the baud rate was never typed, nothing was saved
         // (the module still answers on its data port afterwards).
-        {"dropped", true,
+        {"dropped",
+         {"--baud", "57600"},
+         true,
          [](QTcpSocket &s, int line) {
              if (line == 1)
                  s.write(kMenu);
              else
                  s.abort();
          },
-         "le module a coupé la session Telnet avant la fin du dialogue (adresse non tapée)"},
+         "le module a coupé la session Telnet avant la fin du dialogue (vitesse non tapée)"},
         // Prompts the table does not know, then the module hangs up.
-        {"unexpected then closed", true,
+        {"unexpected then closed",
+         {"--dhcp"},
+         true,
          [](QTcpSocket &s, int) {
              s.write("\r\nWelcome to the new firmware, type HELP > ");
              s.disconnectFromHost();
          },
          "après un texte inattendu : « Welcome to the new firmware, type HELP > »"},
         // Prompts the table does not know, and the module waits.
-        {"unexpected and waiting", true,
+        {"unexpected and waiting",
+         {"--new-ip", "127.0.190.9"},
+         true,
          [](QTcpSocket &s, int) { s.write("\r\nWelcome to the new firmware, type HELP > "); },
          "le module a posé une question inattendue (« Welcome to the new firmware, type HELP > »)"},
         // The module takes the connection and never says a word.
-        {"silent", false, [](QTcpSocket &, int) {}, "le module ne répond plus dans le menu Telnet"},
+        {"silent",
+         {"--new-ip", "127.0.190.9", "--baud", "9600"},
+         false,
+         [](QTcpSocket &, int) {},
+         "le module ne répond plus dans le menu Telnet"},
     };
     int net = 181;
     for (const XportCase &c : cases) {
@@ -190,8 +201,9 @@ TEST(ReaderctlNetSetupFaults, XportFailsUnlessTheDialogueEnds)
         const auto fleet = testsupport::StartFleet(address);
         FakeModule module;
         ASSERT_TRUE(module.listen(address, c.behaviour, c.greet));
-        const Result r = Readerctl({"--ip", address, "xport", "--new-ip", "127.0.190.9", "--telnet-port",
-                                    QString::number(module.port())});
+        const Result r =
+            Readerctl(QStringList{"--ip", address, "xport", "--telnet-port", QString::number(module.port())} +
+                      c.options);
         EXPECT_EQ(r.exit, 1) << Show(r);
         EXPECT_TRUE(r.err.contains(QStringLiteral("readerctl : configuration xport : "))) << Show(r);
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.reason))) << Show(r);

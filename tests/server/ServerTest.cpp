@@ -138,8 +138,8 @@ TEST_F(Server, OnlyTheReaderAskedAnswers)
 {
     // Another reader connected first; it sends a card answer while the tool waits for the
     // answer of the reader it asked, which stays silent.
-    sim::Fleet &f = startReaders(QStringLiteral("127.0.148.2"));
-    TfPrincipale &w = startServer(38894);
+    sim::Fleet &f = startReaders(QStringLiteral("127.0.158.2"));
+    TfPrincipale &w = startServer(38921);
     QTcpSocket other;
     other.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port_);
     ASSERT_TRUE(other.waitForConnected(5000));
@@ -164,8 +164,8 @@ TEST_F(Server, OnlyTheReaderAskedAnswers)
 
 TEST_F(Server, CommandVerdicts)
 {
-    sim::Fleet &f = startReaders(QStringLiteral("127.0.149.2"));
-    TfPrincipale &w = startServer(38895);
+    sim::Fleet &f = startReaders(QStringLiteral("127.0.159.2"));
+    TfPrincipale &w = startServer(38922);
     using Command = links::LinksPanel::ServerCommand;
     // No reader yet.
     links::LinksPanel::ServerReply r = w.links.SendToCurrentClient(Command::Beep);
