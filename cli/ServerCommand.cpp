@@ -31,7 +31,9 @@ Commandes lues sur l'entrée standard, une par ligne, pour le dernier lecteur co
   carte    la carte présente (bouton « Carte ? »)
   quit     arrête le serveur (comme la fin de l'entrée ou Ctrl+C)
 Le lecteur visé est le numéro --reader (1 par défaut).
-Code de sortie : 0 arrêt normal, 1 le port est déjà pris, 2 erreur de saisie.
+Code de sortie : 0 arrêt normal, chaque commande confirmée par le lecteur ; 1 le port est
+déjà pris, ou une commande sans lecteur connecté, sans réponse ou refusée (chacune dite sur
+la sortie d'erreur) ; 2 erreur de saisie.
 )";
 
 class Printer {
@@ -77,19 +79,13 @@ int RunServer(Context &ctx)
     links::LinksPanel &l = f.links;
     if (ctx.global.reader >= 0)
         l.setCurrentReader(ctx.global.reader);
-    l.server.port = port;
-    l.cbTCPSrv.setChecked(true);
-    if (!l.cbTCPSrvClick()) {
-        const ui::DialogCall *shown = dialogs.last(ui::DialogCall::Type::Message);
-        return ctx.failure(QStringLiteral("server : le port %1 n'est pas disponible%2")
-                               .arg(port)
-                               .arg(shown ? QStringLiteral(" : ") + shown->text : QString()));
-    }
+    const links::LinksPanel::ServerStart started = l.StartServer(port);
+    if (!started.ok)
+        return ctx.failure(QStringLiteral("server : ") + started.reason);
 
     Printer print(ctx);
-    print.event(QStringLiteral("listening"),
-                QStringLiteral("en écoute sur le port %1").arg(f.dm.IdTCPServer1.port()),
-                {{QStringLiteral("port"), int(f.dm.IdTCPServer1.port())}});
+    print.event(QStringLiteral("listening"), QStringLiteral("en écoute sur le port %1").arg(started.port),
+                {{QStringLiteral("port"), int(started.port)}});
     TcpServer &server = f.dm.IdTCPServer1;
     QObject::connect(&server, &TcpServer::clientConnected, &f, [&](int, const QString &peer) {
         print.event(QStringLiteral("connected"), QStringLiteral("connexion de ") + peer,
@@ -105,6 +101,8 @@ int RunServer(Context &ctx)
     });
 
     bool quit = false;
+    // The commands that failed: the run ends with exit 1 when there was one.
+    int failed = 0;
     OnTerminationSignal([&quit] { quit = true; });
     QByteArray input;
     QSocketNotifier stdinReady(STDIN_FILENO, QSocketNotifier::Read);
@@ -112,13 +110,14 @@ int RunServer(Context &ctx)
         const QString word = line.trimmed().toLower();
         if (word.isEmpty())
             return;
-        bool (links::LinksPanel::*button)() = nullptr;
+        using Command = links::LinksPanel::ServerCommand;
+        Command which = Command::Beep;
         if (word == QLatin1String("bip") || word == QLatin1String("beep"))
-            button = &links::LinksPanel::btnTCPBipClick;
+            which = Command::Beep;
         else if (word == QLatin1String("gache") || word == QLatin1String("strike"))
-            button = &links::LinksPanel::btnTCPGacheClick;
+            which = Command::Strike;
         else if (word == QLatin1String("carte") || word == QLatin1String("card"))
-            button = &links::LinksPanel::btnTCPInfoCarteClick;
+            which = Command::CardQuery;
         else if (word == QLatin1String("quit")) {
             quit = true;
             return;
@@ -126,21 +125,24 @@ int RunServer(Context &ctx)
             ctx.note(QStringLiteral("commande inconnue : %1 (bip, gache, carte, quit)").arg(word));
             return;
         }
-        if (!l.ServerHasClients() || l.server.currentClient < 0) {
+        const links::LinksPanel::ServerReply reply = l.SendToCurrentClient(which);
+        if (!reply.ok) {
+            ++failed;
+            ctx.note(QStringLiteral("server : ") + reply.reason);
+        }
+        if (!reply.sent) {
             print.event(QStringLiteral("result"), QStringLiteral("%1 : aucun lecteur connecté").arg(word),
                         {{QStringLiteral("command"), word}, {QStringLiteral("sent"), false}});
             return;
         }
-        const bool ok = (l.*button)();
-        const engine::Answer &answer = l.lastAnswer();
-        print.event(
-            QStringLiteral("result"),
-            QStringLiteral("%1 : %2 (statut $%3)")
-                .arg(word, ok ? QStringLiteral("ok") : QStringLiteral("échec"), HexByte(answer.status)),
-            {{QStringLiteral("command"), word},
-             {QStringLiteral("sent"), true},
-             {QStringLiteral("success"), ok},
-             {QStringLiteral("status"), int(answer.status)}});
+        print.event(QStringLiteral("result"),
+                    QStringLiteral("%1 : %2 (statut $%3)")
+                        .arg(word, reply.ok ? QStringLiteral("ok") : QStringLiteral("échec"),
+                             HexByte(reply.answer.status)),
+                    {{QStringLiteral("command"), word},
+                     {QStringLiteral("sent"), true},
+                     {QStringLiteral("success"), reply.ok},
+                     {QStringLiteral("status"), int(reply.answer.status)}});
     };
     QObject::connect(&stdinReady, &QSocketNotifier::activated, &f, [&] {
         char buffer[512];
@@ -162,8 +164,9 @@ int RunServer(Context &ctx)
         stdinReady.setEnabled(!quit);
     });
     WaitFor([&quit] { return quit; }, INT_MAX);
-    l.cbTCPSrv.setChecked(false);
-    l.cbTCPSrvClick();
+    l.StopServer();
+    if (failed > 0)
+        return ctx.failure(QStringLiteral("server : %1 commande(s) sans succès").arg(failed));
     return kExitOk;
 }
 

@@ -45,14 +45,19 @@ struct UdpSession {
     explicit UdpSession(Context &ctx) : dialogs(ctx.err, true) {}
     TerminalDialogs dialogs;
     std::unique_ptr<Tool> tool;
+    netsetup::UdpTarget target;
+    int reader = 1;
+    TfPrincipale &form() { return tool->form; }
+    netsetup::NetSetupPanel &netsetup() { return tool->form.netsetup; }
 };
 
-// The tool with the target MAC, the module port and the broadcast address of the options;
-// nullptr after a usage error (`exit` set).
+// The tool, the target (MAC, broadcast address) and the module port of the options, the
+// reader synchronised over UDP unless --no-sync; nullptr after an error (`exit` set).
 std::unique_ptr<UdpSession> Open(Context &ctx, const ParsedArgs &a, int &exit)
 {
     const QString macText = netsetup::MacDatagram::NormaliseMacText(a.value("--mac").trimmed());
-    if (!a.has("--mac") || !netsetup::MacDatagram::MacBytes(macText)) {
+    const auto mac = netsetup::MacDatagram::MacBytes(macText);
+    if (!a.has("--mac") || !mac) {
         exit = ctx.usageError(QStringLiteral("udp : adresse MAC invalide : %1").arg(a.value("--mac")));
         return nullptr;
     }
@@ -66,30 +71,25 @@ std::unique_ptr<UdpSession> Open(Context &ctx, const ParsedArgs &a, int &exit)
         }
         port = quint16(p);
     }
+    if (a.has("--broadcast") && IpToColonHex(a.value("--broadcast")).isEmpty()) {
+        exit = ctx.usageError(
+            QStringLiteral("udp : adresse de diffusion invalide : %1").arg(a.value("--broadcast")));
+        return nullptr;
+    }
     auto s = std::make_unique<UdpSession>(ctx);
     s->tool = BuildCliTool(ctx, s->dialogs, ctx.err);
-    TfPrincipale &f = s->tool->form;
-    f.readers.state.searchPort = port;
-    if (a.has("--broadcast")) {
-        // The answer to the "Broadcast" question of "Verif BroadCast", for every exchange.
-        f.readers.cbBroadcast.setChecked(true);
-        s->dialogs.onCall = [&dialogs = s->dialogs, b = a.value("--broadcast")](const ui::DialogCall &call) {
-            if (call.type == ui::DialogCall::Type::InputQuery || call.type == ui::DialogCall::Type::InputBox)
-                dialogs.push(ui::ScriptedAnswer::withText(b));
-        };
-        s->dialogs.push(ui::ScriptedAnswer::withText(a.value("--broadcast")));
-    }
-    f.readers.eMac.setText(macText);
-    if (ctx.global.reader >= 0)
-        f.links.setCurrentReader(ctx.global.reader);
-    // The protection session first, over UDP too (the "Synchro" preset), unless --no-sync.
+    s->target = {*mac, a.value("--broadcast"), port};
+    s->reader = ctx.global.reader >= 0 ? ctx.global.reader : 1;
+    // The protection session first, over UDP too, unless --no-sync.
     if (!ctx.global.noSync) {
-        f.netsetup.FillCommandFields(QStringLiteral(":E0:00:00:00"));
-        if (!f.netsetup.bSendUDPClick().ok) {
-            exit = ctx.failure(
-                QStringLiteral("udp : la synchronisation avec le lecteur a échoué (pas de réponse "
-                               "udp de %1)")
-                    .arg(macText));
+        engine::Command e0;
+        e0.reader = netsetup::NetSetupPanel::UdpReaderAddress(0xE0, s->reader);
+        e0.ins = 0xE0;
+        const netsetup::UdpReply sync = s->netsetup().SendUdp(s->target, e0);
+        if (!sync.ok) {
+            s->form().FormClose();
+            exit = ctx.failure(QStringLiteral("udp : la synchronisation avec le lecteur a échoué : ") +
+                               sync.reason);
             return nullptr;
         }
     }
@@ -120,14 +120,14 @@ void PrintAnswer(Context &ctx, const engine::Answer &answer, QJsonObject o)
     ctx.out.flush();
 }
 
-int Result(Context &ctx, const engine::Answer &answer, const QJsonObject &o)
+// The verdict of the job: its answer printed when the reader answered, the reason on
+// stderr when it failed.
+int Result(Context &ctx, const engine::Verdict &verdict, const engine::Answer &answer, const QJsonObject &o)
 {
-    if (!answer.received && answer.status == 0)
-        return ctx.failure(QStringLiteral("pas de réponse udp"));
-    PrintAnswer(ctx, answer, o);
-    if (!answer.ok)
-        return ctx.failure(QStringLiteral("le lecteur a répondu par une erreur : %1 (statut $%2)")
-                               .arg(StatusMessage(answer.status), HexByte(answer.status)));
+    if (answer.received || answer.status != 0)
+        PrintAnswer(ctx, answer, o);
+    if (!verdict.ok)
+        return ctx.failure(verdict.reason);
     return kExitOk;
 }
 
@@ -145,11 +145,17 @@ int RunSend(Context &ctx, const ParsedArgs &a)
     const auto s = Open(ctx, a, exit);
     if (!s)
         return exit;
-    TfPrincipale &f = s->tool->form;
+    TfPrincipale &f = s->form();
     const auto closing = qScopeGuard([&f] { f.FormClose(); });
-    f.netsetup.FillCommandFields(BytesToColonHex(*bytes));
-    const engine::Answer answer = f.netsetup.bSendUDPClick();
-    return Result(ctx, answer, {{QStringLiteral("mac"), f.readers.eMac.text()}});
+    engine::Command c;
+    c.ins = quint8(bytes->at(0));
+    c.p1 = quint8(bytes->at(1));
+    c.p2 = quint8(bytes->at(2));
+    c.p3 = quint8(bytes->at(3));
+    c.data = bytes->mid(4);
+    c.reader = netsetup::NetSetupPanel::UdpReaderAddress(c.ins, s->reader);
+    const netsetup::UdpReply reply = s->netsetup().SendUdp(s->target, c);
+    return Result(ctx, reply, reply.answer, {{QStringLiteral("mac"), BytesToColonHex(s->target.mac)}});
 }
 
 int RunIpConfig(Context &ctx, const ParsedArgs &a)
@@ -174,28 +180,31 @@ int RunIpConfig(Context &ctx, const ParsedArgs &a)
     const auto s = Open(ctx, a, exit);
     if (!s)
         return exit;
-    TfPrincipale &f = s->tool->form;
+    TfPrincipale &f = s->form();
     const auto closing = qScopeGuard([&f] { f.FormClose(); });
-    netsetup::NetSetupPanel &n = f.netsetup;
-    n.bStep2Click();
-    n.cbIpFix.setChecked(!dhcp);
+    netsetup::IpSettings settings;
+    settings.fixed = !dhcp;
     if (fixed) {
-        n.eIPfixe.setText(ip);
-        n.eMask.setText(a.value("--mask"));
-        n.eGateway.setText(a.value("--gateway"));
+        settings.address = ip;
+        settings.mask = a.value("--mask");
+        settings.gateway = a.value("--gateway");
+    } else {
+        // DHCP: the address fields go as the tab holds them by default.
+        settings.address = f.netsetup.eIPfixe.text();
+        settings.mask = f.netsetup.eMask.text();
+        settings.gateway = f.netsetup.eGateway.text();
     }
-    n.RebuildIpConfigData();
-    const QString config = n.eData2.text();
-    const engine::Answer answer = n.bStep4Click();
-    QJsonObject o{{QStringLiteral("mac"), f.readers.eMac.text()},
+    const netsetup::IpConfigResult r = s->netsetup().ConfigureIp(s->target, s->reader, settings);
+    QJsonObject o{{QStringLiteral("mac"), BytesToColonHex(s->target.mac)},
                   {QStringLiteral("mode"), dhcp ? QStringLiteral("dhcp") : QStringLiteral("fixe")},
-                  {QStringLiteral("config"), config}};
+                  {QStringLiteral("config"), r.config}};
     if (fixed) {
-        o.insert(QStringLiteral("ip"), n.eIPfixe.text());
-        o.insert(QStringLiteral("mask"), n.eMask.text());
-        o.insert(QStringLiteral("gateway"), n.eGateway.text());
+        o.insert(QStringLiteral("ip"), settings.address);
+        o.insert(QStringLiteral("mask"), settings.mask);
+        o.insert(QStringLiteral("gateway"), settings.gateway);
+        o.insert(QStringLiteral("ping"), r.pinged);
     }
-    return Result(ctx, answer, o);
+    return Result(ctx, r, r.init.ok ? r.sent.answer : r.init.answer, o);
 }
 
 int RunInfo(Context &ctx, const ParsedArgs &a)
@@ -206,14 +215,14 @@ int RunInfo(Context &ctx, const ParsedArgs &a)
     const auto s = Open(ctx, a, exit);
     if (!s)
         return exit;
-    TfPrincipale &f = s->tool->form;
+    TfPrincipale &f = s->form();
     const auto closing = qScopeGuard([&f] { f.FormClose(); });
-    const engine::Answer answer = f.netsetup.bInfoCnxClick();
-    if (answer.data.isEmpty())
-        return ctx.failure(QStringLiteral("pas de réponse udp"));
-    const auto info = netsetup::MacDatagram::DecodeConnectionInfo(answer.data);
+    const netsetup::ConnectionInfoResult r = s->netsetup().ReadConnectionInfo(s->target, s->reader);
+    if (!r.ok)
+        return ctx.failure(r.reason);
+    const auto &info = r.decoded;
     if (ctx.global.json) {
-        const QJsonObject o{{QStringLiteral("mac"), f.readers.eMac.text()},
+        const QJsonObject o{{QStringLiteral("mac"), BytesToColonHex(s->target.mac)},
                             {QStringLiteral("interface"), info.interfaceName()},
                             {QStringLiteral("tcp"), QJsonObject{{QStringLiteral("ip"), info.tcpAddress},
                                                                 {QStringLiteral("port"), info.tcpPort}}},
@@ -221,7 +230,7 @@ int RunInfo(Context &ctx, const ParsedArgs &a)
                                                                 {QStringLiteral("port"), info.udpPort}}}};
         ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << '\n';
     } else {
-        ctx.out << QString(netsetup::MacDatagram::ConnectionInfoText(answer.data)).remove(u'\r') << '\n';
+        ctx.out << QString(r.text).remove(u'\r') << '\n';
     }
     ctx.out.flush();
     return kExitOk;

@@ -9,7 +9,6 @@
 #include "Cli.h"
 #include "ReaderSession.h"
 #include "TerminalDialogs.h"
-#include "engine/LinkKind.h"
 #include "protocol/Conversions.h"
 #include "shell/Tool.h"
 
@@ -30,11 +29,10 @@ nouvelle adresse (15 s au plus).
   --dhcp            adressage automatique
   --baud B          vitesse de la liaison série : 9600, 19200, 38400, 57600 ou 115200
   --telnet-port P   port Telnet du module (9999 par défaut)
-Code de sortie : 0 configuré et joignable à sa nouvelle adresse, 1 connexion impossible
-ou module absent après son redémarrage, 2 erreur de saisie.
+Code de sortie : 0 chaque question du module a reçu sa réponse, les réglages sont
+enregistrés et le module répond à sa nouvelle adresse ; 1 connexion impossible, dialogue
+interrompu ou inattendu, ou module absent après son redémarrage ; 2 erreur de saisie.
 )";
-
-constexpr int kSetupTimeoutMs = 120000;
 
 int RunXport(Context &ctx)
 {
@@ -77,56 +75,38 @@ int RunXport(Context &ctx)
         telnetPort = quint16(p);
     }
 
+    netsetup::XportRequest request;
+    request.current = current;
+    request.network = a->has("--new-ip") || dhcp;
+    request.fixed = a->has("--new-ip");
+    request.newAddress = next;
+    static constexpr int kHostBits[] = {24, 16, 8};
+    request.hostBits = kHostBits[classIndex];
+    request.baud = a->value("--baud");
+    request.telnetPort = telnetPort;
+
     TerminalDialogs dialogs(ctx.err, true);
     const std::unique_ptr<Tool> tool = BuildCliTool(ctx, dialogs, ctx.err);
     TfPrincipale &f = tool->form;
     const auto closing = qScopeGuard([&f] { f.FormClose(); });
-    netsetup::NetSetupPanel &n = f.netsetup;
-    // The module's reader, selected in the table: the table follows its new address.
-    f.readers.AddReaderEntry(LINK_IP, ctx.global.reader >= 0 ? ctx.global.reader : 1, false, false, QString(),
-                             QStringLiteral("V4/5 IP"), current);
-    f.readers.rgReader.setItemIndex(0);
-    f.links.showReaderAddress(current);
-    n.state.telnetPort = telnetPort;
-    if (a->has("--new-ip")) {
-        n.eAddrIPNew.setText(next);
-        n.cClass.setItemIndex(classIndex);
-    } else if (dhcp) {
-        n.rgIP.click(0);
-    }
-    if (a->has("--baud")) {
-        n.cbBaudRate.setText(a->value("--baud"));
-        n.cbSerial.setChecked(true);
-    }
-    bool finished = false;
-    bool reached = false;
-    QObject::connect(&n, &netsetup::NetSetupPanel::xportFinished, &f, [&](bool r) {
-        finished = true;
-        reached = r;
-    });
-    if (!n.bWTelnetClick()) {
-        const ui::DialogCall *shown = dialogs.last(ui::DialogCall::Type::Message);
-        return ctx.failure(QStringLiteral("xport : connexion Telnet impossible à %1%2")
-                               .arg(current, shown ? QStringLiteral(" : ") + shown->text : QString()));
-    }
-    if (!WaitFor([&] { return finished; }, kSetupTimeoutMs))
-        return ctx.failure(QStringLiteral("xport : la configuration n'a pas abouti"));
-    const QString address = f.links.readerAddress();
+    const netsetup::XportResult r = f.netsetup.SetupModule(request);
+    // Nothing was saved: no result to show, only why.
+    if (!r.saved)
+        return ctx.failure(r.reason);
     if (ctx.global.json) {
-        const QJsonObject o{{QStringLiteral("address"), address},
-                            {QStringLiteral("reached"), reached},
+        const QJsonObject o{{QStringLiteral("address"), r.address},
+                            {QStringLiteral("reached"), r.reached},
                             {QStringLiteral("dhcp"), dhcp},
-                            {QStringLiteral("baud"), a->has("--baud") ? a->value("--baud") : QString()}};
+                            {QStringLiteral("baud"), request.baud}};
         ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << '\n';
     } else {
-        ctx.out << QStringLiteral("adresse : ") << address << '\n'
+        ctx.out << QStringLiteral("adresse : ") << r.address << '\n'
                 << QStringLiteral("module joignable : ")
-                << (reached ? QStringLiteral("oui") : QStringLiteral("non")) << '\n';
+                << (r.reached ? QStringLiteral("oui") : QStringLiteral("non")) << '\n';
     }
     ctx.out.flush();
-    if (!reached)
-        return ctx.failure(
-            QStringLiteral("xport : le module ne répond pas à %1 après son redémarrage").arg(address));
+    if (!r.ok)
+        return ctx.failure(r.reason);
     return kExitOk;
 }
 

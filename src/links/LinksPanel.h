@@ -12,6 +12,8 @@
 #include "engine/LinkKind.h"
 #include "engine/ReaderPort.h"
 #include "engine/Subsystem.h"
+#include "engine/UdpSynchronisation.h"
+#include "engine/Verdict.h"
 #include "links/TcpServer.h"
 #include "ui/Controls.h"
 
@@ -63,7 +65,9 @@ struct LinksState {
 class LinksPanel : public engine::Subsystem, public engine::ReaderPort {
     Q_OBJECT
 public:
-    LinksPanel(engine::Services &services, Tdm01 &dm, QObject *parent = nullptr);
+    // `udp`: the synchronisation of a reader reached over UDP (the network setup's).
+    LinksPanel(engine::Services &services, Tdm01 &dm, engine::UdpSynchronisation &udp,
+               QObject *parent = nullptr);
 
     Tdm01 &dm;
 
@@ -120,7 +124,10 @@ public:
     bool busy() const override { return send.busy; }
     const engine::Answer &lastAnswer() const override { return lastAnswer_; }
     void clearAnswer() override { lastAnswer_ = {}; }
-    engine::SendDelays sendDelays() const override { return {eWait1.value(), eWait2.value(), eWait3.value()}; }
+    engine::SendDelays sendDelays() const override
+    {
+        return {eWait1.value(), eWait2.value(), eWait3.value()};
+    }
     engine::Answer Synchronise(int number) override;
     void StartResynchronisation() override;
     bool protectionOn() const override { return cbSynchro.checked(); }
@@ -196,6 +203,20 @@ public:
     void SerialPortRemoved(const SerialPortEntry &port);
 
     // --- Server mode (ServerMode.cpp)
+    // The operations of the server: start on `port` (the verdict says why it could not),
+    // stop, and one of the three commands to the reader that connected last, judged on
+    // that reader's answer to it.
+    enum class ServerCommand { Beep, Strike, CardQuery };
+    struct ServerStart : engine::Verdict {
+        quint16 port = 0; // the port listened on
+    };
+    struct ServerReply : engine::Verdict {
+        bool sent = false; // a reader was connected and the command went to it
+        engine::Answer answer;
+    };
+    ServerStart StartServer(quint16 port);
+    void StopServer();
+    ServerReply SendToCurrentClient(ServerCommand command);
     // "Serveur TCP on": starts or stops the server; false when it could not start.
     bool cbTCPSrvClick();
     // The three buttons: a command to the current client; whether it answered OK.
@@ -256,6 +277,9 @@ private:
     // The synchronisation answer (INS E0).
     engine::Step SynchronisationAnswer(const AnswerFrame &frame, bool ok);
 
+    engine::UdpSynchronisation &udp_;
+    // The server connection a command waits on (-1: none): only its bytes may answer it.
+    int serverWaitOn_ = -1;
     engine::Answer lastAnswer_;
     // The command waiting for its answer, while send.busy.
     engine::Command pending_;

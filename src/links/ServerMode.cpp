@@ -12,6 +12,7 @@
 #include "links/Tdm01.h"
 #include "platform/Delay.h"
 #include "protocol/Conversions.h"
+#include "protocol/Tables.h"
 #include "ui/Dialogs.h"
 
 namespace links {
@@ -33,24 +34,42 @@ void LinksPanel::CreateServerForm()
     });
 }
 
-bool LinksPanel::cbTCPSrvClick()
+LinksPanel::ServerStart LinksPanel::StartServer(quint16 port)
 {
+    ServerStart result;
+    QString error;
     TcpServer &s = dm.IdTCPServer1;
-    bool running = false;
-    if (cbTCPSrv.checked()) {
-        QString error;
-        running = s.start(server.port, &error);
-        if (!running) {
-            cbTCPSrv.setChecked(false);
-            LogDebug(QStringLiteral(">tcp status: ") + error);
-            dialogs().error(error);
-        }
+    server.port = port;
+    if (!s.start(port, &error)) {
+        LogDebug(QStringLiteral(">tcp status: ") + error);
+        result.fail(QStringLiteral("le port %1 n'est pas disponible : %2").arg(port).arg(error));
     } else {
-        dm.StopTcpServer();
+        result.port = s.port();
+        result.succeed();
     }
     // Every piece received is logged while the server runs.
-    cbLogDev2.setChecked(running);
-    return running;
+    cbLogDev2.setChecked(result.ok);
+    return result;
+}
+
+void LinksPanel::StopServer()
+{
+    dm.StopTcpServer();
+    cbLogDev2.setChecked(false);
+}
+
+bool LinksPanel::cbTCPSrvClick()
+{
+    if (!cbTCPSrv.checked()) {
+        StopServer();
+        return false;
+    }
+    const ServerStart started = StartServer(server.port);
+    if (!started.ok) {
+        cbTCPSrv.setChecked(false);
+        dialogs().error(started.reason);
+    }
+    return started.ok;
 }
 
 bool LinksPanel::ServerHasClients() const
@@ -92,8 +111,15 @@ void LinksPanel::IdTCPServer1Disconnect(int connection, const QString &peer)
 void LinksPanel::IdTCPServer1Execute(int connection, const QByteArray &bytes)
 {
     LogDebug(QStringLiteral(">tcp execute from ") + dm.IdTCPServer1.peerAddress(connection));
+    // A command sent to one reader is answered by that reader only: the frames of another
+    // connection are queued and dispatched, never taken for its answer.
+    const bool other = waiting_ && serverWaitOn_ >= 0 && connection != serverWaitOn_;
+    if (other)
+        waiting_ = false;
     // Each connection has its own partial frame: the bytes of two readers never mix.
     dm.receivePath.parseIncomingFrom(bytes, connection);
+    if (other)
+        waiting_ = true;
 }
 
 void LinksPanel::IdTCPServer1Status(const QString &text)
@@ -123,8 +149,10 @@ engine::Answer LinksPanel::SendToClient(int connection, const engine::Command &c
     send.busy = true;
     pending_ = command;
     waiting_ = true;
+    serverWaitOn_ = connection;
     // Connections that came meanwhile are greeted afterwards.
     const auto greetLater = qScopeGuard([this] {
+        serverWaitOn_ = -1;
         if (!server.greetings.isEmpty())
             QTimer::singleShot(0, this, &LinksPanel::GreetNewClients);
     });
@@ -164,17 +192,59 @@ engine::Answer LinksPanel::SendToClient(int connection, const engine::Command &c
     return answer;
 }
 
+LinksPanel::ServerReply LinksPanel::SendToCurrentClient(ServerCommand which)
+{
+    ServerReply reply;
+    engine::Command c;
+    c.reader = ReaderNumber();
+    QString name;
+    switch (which) {
+    case ServerCommand::Beep:
+        c.ins = 0x37;
+        c.p2 = 0x02;
+        name = QStringLiteral("les bips");
+        break;
+    case ServerCommand::Strike:
+        c.ins = 0x34;
+        c.p1 = server.strikeP1;
+        c.p2 = server.strikeTime;
+        name = QStringLiteral("la gache");
+        break;
+    case ServerCommand::CardQuery:
+        c.ins = 0x64;
+        name = QStringLiteral("la carte présente");
+        break;
+    }
+    if (!ServerHasClients() || server.currentClient < 0) {
+        reply.fail(QStringLiteral("%1 : aucun lecteur connecté au serveur").arg(name));
+        return reply;
+    }
+    if (send.busy) {
+        reply.fail(QStringLiteral("%1 : une commande attend déjà sa réponse").arg(name));
+        return reply;
+    }
+    reply.sent = true;
+    reply.answer = SendToClient(server.currentClient, c);
+    const engine::Answer &a = reply.answer;
+    if (a.ok)
+        reply.succeed();
+    else if (!a.received && a.status == 0)
+        reply.fail(QStringLiteral("%1 : pas de réponse du lecteur %2").arg(name).arg(c.reader));
+    else
+        reply.fail(QStringLiteral("%1 : le lecteur %2 a répondu par une erreur : %3 (statut $%4)")
+                       .arg(name)
+                       .arg(c.reader)
+                       .arg(StatusMessage(a.status), HexByte(a.status)));
+    return reply;
+}
+
 bool LinksPanel::btnTCPBipClick()
 {
     if (!ServerHasClients() || server.currentClient < 0)
         return false;
     btnTCPBip.setEnabled(false);
     const auto restore = qScopeGuard([this] { btnTCPBip.setEnabled(true); });
-    engine::Command c;
-    c.reader = ReaderNumber();
-    c.ins = 0x37;
-    c.p2 = 0x02;
-    return SendToClient(server.currentClient, c).ok;
+    return SendToCurrentClient(ServerCommand::Beep).ok;
 }
 
 bool LinksPanel::btnTCPGacheClick()
@@ -183,12 +253,7 @@ bool LinksPanel::btnTCPGacheClick()
         return false;
     btnTCPGache.setEnabled(false);
     const auto restore = qScopeGuard([this] { btnTCPGache.setEnabled(true); });
-    engine::Command c;
-    c.reader = ReaderNumber();
-    c.ins = 0x34;
-    c.p1 = server.strikeP1;
-    c.p2 = server.strikeTime;
-    return SendToClient(server.currentClient, c).ok;
+    return SendToCurrentClient(ServerCommand::Strike).ok;
 }
 
 bool LinksPanel::btnTCPInfoCarteClick()
@@ -197,10 +262,7 @@ bool LinksPanel::btnTCPInfoCarteClick()
         return false;
     btnTCPInfoCarte.setEnabled(false);
     const auto restore = qScopeGuard([this] { btnTCPInfoCarte.setEnabled(true); });
-    engine::Command c;
-    c.reader = ReaderNumber();
-    c.ins = 0x64;
-    return SendToClient(server.currentClient, c).ok;
+    return SendToCurrentClient(ServerCommand::CardQuery).ok;
 }
 
 } // namespace links

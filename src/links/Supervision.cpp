@@ -24,10 +24,8 @@ engine::Answer LinksPanel::Synchronise(int reader)
     if (send.busy)
         return {};
     if (send.udpMode) {
-        // Over UDP the synchronisation goes through the frame of the "UDP client" tab.
-        emit events().commandPrepared(QStringLiteral(":E0:00:00:00"));
-        emit events().udpSendRequested();
-        return lastAnswer_;
+        // Over UDP the synchronisation goes by the MAC address of the module.
+        return udp_.SynchroniseOverUdp(reader);
     }
     engine::Command c;
     c.reader = reader;

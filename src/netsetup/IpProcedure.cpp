@@ -4,6 +4,7 @@
 
 #include "netsetup/NetSetupPanel.h"
 #include "netsetup/TfrmWizard.h"
+#include "protocol/Conversions.h"
 #include "ui/Dialogs.h"
 
 namespace netsetup {
@@ -21,12 +22,14 @@ void NetSetupPanel::bStep2Click()
 {
     if (!MacCheck())
         return;
+    const auto target = TabTarget();
+    if (!target)
+        return;
     bStep2.setEnabled(false);
     const auto restore = qScopeGuard([this] { bStep2.setEnabled(true); });
     // A listage to reader 0: its answer starts the synchronisation (over UDP).
     FillCommandFields(QStringLiteral(":54:00:00:00"));
-    selection().setResyncOnListage(true);
-    bSendUDPClick();
+    ShowUdpReply(InitCom(*target), 0x54);
 }
 
 bool NetSetupPanel::bWizardClick()
@@ -68,12 +71,20 @@ engine::Answer NetSetupPanel::bStep4Click()
     if (cbIpFix.checked() && port().Ping(eIPfixe.text()) &&
         !Confirmed(dialogs(), QStringLiteral("réponse ping, etes vous sur de vouloir continuer ?")))
         return {};
-    return bSendUDPClick();
+    if (!MacCheck())
+        return {};
+    const auto target = TabTarget();
+    if (!target)
+        return {};
+    const IpConfigResult r = SendIpConfig(*target, UdpReaderAddress(0xA9, port().currentReader()),
+                                          ColonHexToBytes(eData2.text()), cbIpFix.checked(), eIPfixe.text());
+    ShowIpConfig(r);
+    return r.sent.answer;
 }
 
 void NetSetupPanel::btn13Click()
 {
-    emit events().firstPageRequested();
+    pages_.ShowFirstPage();
     LogMain(QString());
     modules().ScanIp();
 }

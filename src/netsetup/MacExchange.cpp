@@ -29,7 +29,8 @@ QString SenderText(const QNetworkDatagram &d)
 
 } // namespace
 
-engine::Answer NetSetupPanel::ExchangeByMac(const QByteArray &mac, const engine::Command &command)
+engine::Answer NetSetupPanel::ExchangeByMac(const QByteArray &mac, const engine::Command &command,
+                                            const QString &broadcastGiven, quint16 portGiven)
 {
     engine::ReaderPort &p = port();
     // Another command waits for its answer (a click during its wait): it keeps the port.
@@ -39,8 +40,10 @@ engine::Answer NetSetupPanel::ExchangeByMac(const QByteArray &mac, const engine:
     }
     p.BeginCarriedCommand(command);
     const auto stop = [&p] { return p.EndCarriedCommand(0); };
+    // A synchronisation in UDP mode goes to this module too.
+    state.lastUdpTarget = {mac, broadcastGiven, portGiven};
 
-    const QString broadcast = modules().ModuleBroadcastAddress();
+    const QString broadcast = broadcastGiven.isEmpty() ? modules().ModuleBroadcastAddress() : broadcastGiven;
     if (broadcast.isEmpty())
         return stop();
     if (!NetworkGuard::allows(broadcast)) {
@@ -61,7 +64,8 @@ engine::Answer NetSetupPanel::ExchangeByMac(const QByteArray &mac, const engine:
     const QByteArray datagram = MacDatagram::Request(payload);
     QElapsedTimer clock;
     clock.start();
-    const qint64 sent = socket.writeDatagram(datagram, QHostAddress(broadcast), modules().modulePort());
+    const qint64 sent = socket.writeDatagram(datagram, QHostAddress(broadcast),
+                                             portGiven ? portGiven : modules().modulePort());
     if (sent != datagram.size()) {
         socket.close();
         LogDebug(QStringLiteral("udp> : echec (") + QString::number(sent) + u')');

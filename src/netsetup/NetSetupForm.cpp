@@ -7,8 +7,11 @@
 
 namespace netsetup {
 
-NetSetupPanel::NetSetupPanel(engine::Services &services, QObject *parent)
+NetSetupPanel::NetSetupPanel(engine::Services &services, engine::MainPages &pages,
+                             engine::ReaderRestart &restart, QObject *parent)
     : engine::Subsystem(services, QStringLiteral("netsetup"), parent),
+      pages_(pages),
+      restart_(restart),
       telnet_(std::make_unique<TelnetClient>(this))
 {
     services.macExchange = this;
@@ -17,7 +20,6 @@ NetSetupPanel::NetSetupPanel(engine::Services &services, QObject *parent)
 
     engine::Events &e = events();
     connect(&e, &engine::Events::commandPrepared, this, &NetSetupPanel::FillCommandFields);
-    connect(&e, &engine::Events::udpSendRequested, this, [this] { bSendUDPClick(); });
     connect(&e, &engine::Events::readerAddressShown, &eIPfixe, &ui::Edit::setText);
     connect(&e, &engine::Events::targetMacChanged, this, &NetSetupPanel::eMacChange);
     connect(&e, &engine::Events::readersUnanswered, this, [this] { bProgXport.setVisible(true); });
@@ -98,6 +100,8 @@ void NetSetupPanel::CreateXportForm()
     connect(&bSendTelNet, &ui::Control::clicked, this, &NetSetupPanel::bSendTelNetClick);
     connect(&bProgXport, &ui::Control::clicked, this, &NetSetupPanel::bProgXportClick);
     connect(&TimerXport, &ui::Timer::timer, this, &NetSetupPanel::TimerXportTimer);
+    promptWait_.setSingleShot(true);
+    connect(&promptWait_, &QTimer::timeout, this, &NetSetupPanel::PromptWaitTimeout);
 
     // The client's events are handled one at a time, after the socket's own handling.
     TelnetClient &t = *telnet_;

@@ -6,13 +6,18 @@
 //
 // It is the engine's exchange by MAC address: the other subsystems send through it.
 #include <QByteArray>
+#include <QTimer>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "engine/MainPages.h"
 #include "engine/ModuleNetwork.h"
+#include "engine/ReaderRestart.h"
 #include "engine/Subsystem.h"
+#include "netsetup/Operations.h"
 #include "netsetup/TelnetScript.h"
 #include "ui/Controls.h"
 
@@ -39,12 +44,26 @@ struct State {
     int rebootRetryMs = 500;
     // The last reboot wait reached the module again (before its time was up).
     bool rebootReached = false;
+    // How long the Telnet setup waits for the module's next prompt before it gives up.
+    int promptWaitMs = 10000;
+    // The Telnet setup running (or last run): what it was asked, where it stands, its result.
+    XportRequest xportRequest;
+    XportResult xportResult;
+    bool xportRunning = false;
+    // The module's text that matched no prompt since the last answer.
+    QString xportUnmatched;
+    // The module the last exchange by MAC address went to (a synchronisation in UDP mode
+    // goes there too).
+    UdpTarget lastUdpTarget;
 };
 
 class NetSetupPanel : public engine::Subsystem, public engine::MacExchange {
     Q_OBJECT
 public:
-    explicit NetSetupPanel(engine::Services &services, QObject *parent = nullptr);
+    // `pages`: the main window's pages ("6. Scan" shows the first); `restart`: the reader's
+    // restart after an IP configuration sent over the ordinary link.
+    NetSetupPanel(engine::Services &services, engine::MainPages &pages, engine::ReaderRestart &restart,
+                  QObject *parent = nullptr);
     ~NetSetupPanel() override;
 
     // --- "UDP client" tab.
@@ -117,10 +136,40 @@ public:
 
     // --- The exchange by MAC address (MacExchange.cpp)
     // Sends `command` in a datagram to the module of `mac` (six bytes) and waits for its
-    // answer. Only a reply from that module is taken.
-    engine::Answer ExchangeByMac(const QByteArray &mac, const engine::Command &command);
+    // answer. Only a reply from that module is taken. `broadcast`: the address the datagram
+    // goes to (empty: this computer's, see ModuleDirectory::ModuleBroadcastAddress);
+    // `modulePort`: the modules' UDP port (0: ModuleDirectory::modulePort).
+    engine::Answer ExchangeByMac(const QByteArray &mac, const engine::Command &command,
+                                 const QString &broadcast = {}, quint16 modulePort = 0);
     // The frame builder: `command` to the module of eMac (refused when eMac is unusable).
     engine::Answer SendByMac(const engine::Command &command) override;
+
+    // --- The jobs by MAC address (UdpOperations.cpp): each judged on the reader's answers
+    // to its own commands.
+    // One command; refused when it is not answered or answered with an error status.
+    UdpReply SendUdp(const UdpTarget &target, const engine::Command &command);
+    // "2. Init Com°": a listage to reader 0, whose answer starts the synchronisation.
+    UdpReply InitCom(const UdpTarget &target);
+    // The IP configuration frame with `data` (mode, MAC, address, mask, gateway), then the
+    // restart of the reader, then (fixed address) the ping of `address`.
+    IpConfigResult SendIpConfig(const UdpTarget &target, int reader, const QByteArray &data, bool fixed,
+                                const QString &address);
+    // "Init Com°", then the configuration built from `settings`, the restart and the ping.
+    IpConfigResult ConfigureIp(const UdpTarget &target, int reader, const IpSettings &settings);
+    // "Init Com°", then the connection information (AC 01) and its decoding.
+    ConnectionInfoResult ReadConnectionInfo(const UdpTarget &target, int reader);
+    // The synchronisation over UDP, to the module of the last exchange.
+    engine::Answer SynchroniseOverUdp(int reader);
+    // The reader address of an instruction sent by MAC address: 0 for the listings (54, 55),
+    // otherwise the reader number (1 when below 1).
+    static int UdpReaderAddress(quint8 ins, int reader);
+
+    // --- The Telnet setup as one job (XportSetup.cpp)
+    // Starts the setup; the result comes with xportFinished() (state.xportResult). Fails at
+    // once when the module cannot be reached.
+    engine::Verdict StartModuleSetup(const XportRequest &request);
+    // Runs the setup to its end (the dialogue, the module's restart, the wait for it).
+    XportResult SetupModule(const XportRequest &request);
 
     // --- "UDP client" tab (UdpClient.cpp, UdpSend.cpp)
     // The MAC address of eMac may be used for the frame of Edit5 (the technician was asked
@@ -172,7 +221,8 @@ public:
     TelnetClient &telnet() { return *telnet_; }
 
 signals:
-    // The Telnet setup ended with the reboot wait; whether the module was reached again.
+    // The Telnet setup ended (its result in state.xportResult); whether the module was
+    // reached again after its restart.
     void xportFinished(bool reached);
 
 private:
@@ -180,10 +230,24 @@ private:
     void CreateXportForm();
     // The alert of the UDP configuration.
     void Alert(const QString &header, const QString &text, int ms, ui::Color color);
-    // Sends the reboot preset by MAC address and pings the new fixed address after it.
-    void RebootAfterIpConfig();
+    // Shows the outcome of a command sent by MAC address ("OK  (37->90)", "erreur ($71)").
+    void ShowUdpReply(const UdpReply &reply, quint8 ins);
+    // Shows the outcome of an IP configuration (the restart's reply and the ping).
+    void ShowIpConfig(const IpConfigResult &result);
+    // The target of the tab: the MAC address of eMac; nothing (with the error box) when it
+    // cannot be used.
+    std::optional<UdpTarget> TabTarget();
+    // The Telnet setup failed before its end: the reason shown, the tab ready again.
+    void XportFailed(const QString &reason);
+    // The Telnet setup is over: the result kept, xportFinished() emitted.
+    void XportEnded();
+    void PromptWaitTimeout();
 
+    engine::MainPages &pages_;
+    engine::ReaderRestart &restart_;
     std::unique_ptr<TelnetClient> telnet_;
+    // The wait for the module's next prompt.
+    QTimer promptWait_;
 };
 
 } // namespace netsetup

@@ -42,6 +42,44 @@ bool NetSetupPanel::MacCheck()
     return true;
 }
 
+std::optional<UdpTarget> NetSetupPanel::TabTarget()
+{
+    const auto mac = MacDatagram::MacBytes(modules().targetMac());
+    if (!mac) {
+        dialogs().error(QStringLiteral("Pas d'adresse MAC"));
+        return std::nullopt;
+    }
+    return UdpTarget{*mac, {}};
+}
+
+void NetSetupPanel::ShowUdpReply(const UdpReply &reply, quint8 ins)
+{
+    if (reply.ok)
+        Alert(QStringLiteral("UDP"),
+              QStringLiteral("OK  (") + HexByte(ins) + QStringLiteral("->") + HexByte(reply.answer.status) +
+                  u')',
+              2000, kGreen);
+    else
+        Alert(QStringLiteral("UDP"), QStringLiteral("erreur ($") + HexByte(reply.answer.status) + u')', 2000,
+              kOrange);
+}
+
+void NetSetupPanel::ShowIpConfig(const IpConfigResult &result)
+{
+    if (!result.sent.ok) {
+        ShowUdpReply(result.sent, 0xA9);
+        return;
+    }
+    // The tab shows the restart that followed, as it was sent.
+    FillCommandFields(QStringLiteral(":01:00:00:00"));
+    ShowUdpReply(result.reboot, 0x01);
+    Alert(QStringLiteral("UDP"), QStringLiteral("configuration IP ok, reboot en cours..."), 5000, kGreen);
+    if (result.pinged)
+        Alert(QStringLiteral("PING"), QStringLiteral("- OK -"), 2000, kGreen);
+    if (!result.ok)
+        LogMain(result.reason);
+}
+
 engine::Answer NetSetupPanel::bSendUDPClick()
 {
     bSendUDP.setEnabled(false);
@@ -49,58 +87,33 @@ engine::Answer NetSetupPanel::bSendUDPClick()
     const QString frame = frameText.text();
     if (frame.trimmed().isEmpty() || !MacCheck())
         return {};
-    const auto mac = MacDatagram::MacBytes(modules().targetMac());
-    if (!mac) {
-        dialogs().error(QStringLiteral("Pas d'adresse MAC"));
+    const auto target = TabTarget();
+    if (!target)
         return {};
-    }
     const QByteArray bytes = ColonHexToBytes(frame);
     if (bytes.size() < 4) {
         LogMain(QStringLiteral("trame incomplète : ") + frame);
         return {};
     }
-    const QString ins = frame.mid(1, 2);
+    const int reader = UdpReaderAddress(quint8(bytes[0]), port().currentReader());
+    if (frame.startsWith(kIpConfigFrame)) {
+        const IpConfigResult r =
+            SendIpConfig(*target, reader, bytes.mid(4), cbIpFix.checked(), eIPfixe.text());
+        ShowIpConfig(r);
+        return r.sent.answer;
+    }
     engine::Command c;
-    c.reader = IsListing(ins) ? 0 : qMax(1, port().currentReader());
+    c.reader = reader;
     c.ins = quint8(bytes[0]);
     c.p1 = quint8(bytes[1]);
     c.p2 = quint8(bytes[2]);
     c.p3 = quint8(bytes[3]);
     c.data = bytes.mid(4);
-    const engine::Answer a = ExchangeByMac(*mac, c);
-
-    const bool ipConfig = frame.startsWith(kIpConfigFrame);
-    if (a.ok && !ipConfig) {
-        Alert(QStringLiteral("UDP"),
-              QStringLiteral("OK  (") + ins + QStringLiteral("->") + HexByte(a.status) + u')', 2000, kGreen);
-        if (frame.startsWith(QLatin1String(":15")))
-            selection().DecodePage(c.p1, a);
-    } else if (a.ok) {
-        RebootAfterIpConfig();
-    } else {
-        Alert(QStringLiteral("UDP"), QStringLiteral("erreur ($") + HexByte(a.status) + u')', 2000, kOrange);
-    }
-    return a;
-}
-
-void NetSetupPanel::RebootAfterIpConfig()
-{
-    // The reader takes its new settings when it restarts.
-    FillCommandFields(QStringLiteral(":01:00:00:00"));
-    bSendUDPClick();
-    Alert(QStringLiteral("UDP"), QStringLiteral("configuration IP ok, reboot en cours..."), 5000, kGreen);
-    if (!cbIpFix.checked())
-        return;
-    const QString address = eIPfixe.text();
-    const auto pingOk = [this] { Alert(QStringLiteral("PING"), QStringLiteral("- OK -"), 2000, kGreen); };
-    if (!Delay(state.pingAfterRebootMs))
-        return;
-    if (port().Ping(address)) {
-        pingOk();
-        return;
-    }
-    if (Delay(state.pingAgainMs) && port().Ping(address))
-        pingOk();
+    const UdpReply r = SendUdp(*target, c);
+    ShowUdpReply(r, c.ins);
+    if (r.ok && c.ins == 0x15)
+        selection().DecodePage(c.p1, r.answer);
+    return r.answer;
 }
 
 bool NetSetupPanel::bSendCClick()
@@ -125,7 +138,7 @@ bool NetSetupPanel::bSendCClick()
         return false;
     }
     if (ipConfig) {
-        emit events().readerRebootRequested();
+        restart_.RestartReader();
         Alert(QStringLiteral("UDP"), QStringLiteral("configuration IP ok, reboot en cours..."), 5000, kGreen);
     } else {
         dialogs().information(QStringLiteral("ok"));
@@ -137,17 +150,26 @@ engine::Answer NetSetupPanel::bInfoCnxClick()
 {
     if (!MacCheck())
         return {};
+    const auto target = TabTarget();
+    if (!target)
+        return {};
     bInfoCnx.setEnabled(false);
-    const auto restore = qScopeGuard([this] { bInfoCnx.setEnabled(true); });
-    bStep2Click();
+    bStep2.setEnabled(false);
+    const auto restore = qScopeGuard([this] {
+        bInfoCnx.setEnabled(true);
+        bStep2.setEnabled(true);
+    });
+    FillCommandFields(QStringLiteral(":54:00:00:00"));
+    const ConnectionInfoResult r = ReadConnectionInfo(*target, port().currentReader());
+    ShowUdpReply(r.init, 0x54);
     FillCommandFields(QStringLiteral(":AC:01:00:00"));
-    const engine::Answer a = bSendUDPClick();
-    if (a.data.isEmpty()) {
+    ShowUdpReply(r.info, 0xAC);
+    if (r.info.answer.data.isEmpty()) {
         LogMain(QStringLiteral("pas de réponse udp"));
         LogDebug(QStringLiteral("pas de réponse udp"));
     }
-    Alert(QStringLiteral("Connexion"), MacDatagram::ConnectionInfoText(a.data), 8000, kYellow);
-    return a;
+    Alert(QStringLiteral("Connexion"), r.text, 8000, kYellow);
+    return r.info.answer;
 }
 
 bool NetSetupPanel::btnPingClick()

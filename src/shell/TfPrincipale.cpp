@@ -10,14 +10,17 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
       arguments(arguments),
       // The shell, the links and the discovery put themselves in as they are created.
       services{.dialogs = &dialogs, .router = &router, .events = &events, .script = &script},
+      udpSynchronisation([this](int reader) { return netsetup.SynchroniseOverUdp(reader); }),
+      mainPagesCall([this] { shell.mainPages.setActivePageIndex(0); }),
+      readerRestart([this] { return config.reboot1Click(); }),
       shell(services, this),
       router(shell, this),
-      links(services, dm, this),
+      links(services, dm, udpSynchronisation, this),
       readers(services, this),
       config(services, this),
       cards(services, this),
       firmware(services, this),
-      netsetup(services, this),
+      netsetup(services, mainPagesCall, readerRestart, this),
       tools(services, this)
 {
     setObjectName(QStringLiteral("TfPrincipale"));
@@ -45,8 +48,6 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
     cards.AddMenuItems(readers.pmReaderActions, readers.pmCommandes);
     netsetup.AddMenuItems(readers.pmReaderActions, readers.pmCommandes);
     tools.AddMenuItems(readers.pmReaderActions);
-    connect(&events, &engine::Events::firstPageRequested, this,
-            [this] { shell.mainPages.setActivePageIndex(0); });
     connect(&tools, &tools::ToolsPanel::testsPageRequested, this,
             [this] { shell.mainPages.setActivePage(&tools.tsTests); });
 
@@ -56,7 +57,8 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
     connect(&router, &engine::AnswerRouter::framesLeft, &shell, &shell::Shell::ScheduleIdle);
     connect(&links, &links::LinksPanel::listageRequested, &readers, &readers::ReadersPanel::RequestListage);
     connect(&shell.formTimer, &ui::Timer::timer, this, &TfPrincipale::Timer1Timer);
-    connect(&events, &engine::Events::firmwareScriptArmed, this, [this] { shell.formTimer.setEnabled(true); });
+    connect(&events, &engine::Events::firmwareScriptArmed, this,
+            [this] { shell.formTimer.setEnabled(true); });
 
     FormCreate();
 }

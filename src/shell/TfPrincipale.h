@@ -27,6 +27,7 @@
 #include "links/LinksPanel.h"
 #include "netsetup/NetSetupPanel.h"
 #include "readers/ReadersPanel.h"
+#include "shell/Calls.h"
 #include "shell/Shell.h"
 #include "tools/ToolsPanel.h"
 
@@ -50,6 +51,10 @@ public:
     engine::Events events;
     engine::ScriptStatus script;
     engine::Services services;
+    // What one subsystem calls of another through a narrow interface (see the constructor).
+    shell::UdpSynchronisationCall udpSynchronisation;
+    shell::MainPagesCall mainPagesCall;
+    shell::ReaderRestartCall readerRestart;
     shell::Shell shell;
     engine::AnswerRouter router;
     links::LinksPanel links;

@@ -6,6 +6,7 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include "netsetup/MacDatagram.h"
 #include "protocol/Codec.h"
 #include "protocol/Conversions.h"
 #include "support/Wait.h"
@@ -41,6 +42,36 @@ TEST_F(MacExchange, SendUdpReachesOnlyTheModuleOfThatMac)
     EXPECT_TRUE(w.links.udpMode());
     EXPECT_EQ(w.links.linkKind(), LINK_NONE);
     EXPECT_TRUE(w.netsetup.bSendUDP.enabled());
+}
+
+TEST_F(MacExchange, SynchronisationInUdpModeGoesToTheModuleOfTheLastExchange)
+{
+    sim::Fleet &f = readersOn(QStringLiteral("127.0.162.2"), 32142, 2);
+    TfPrincipale &w = start();
+    standOn(QStringLiteral("127.0.162.1"));
+    w.links.cbSynchro.setChecked(true);
+    const netsetup::UdpTarget second{*netsetup::MacDatagram::MacBytes(QStringLiteral(":02:52:53:00:00:02")),
+                                     {}};
+    engine::Command beep;
+    beep.reader = 2;
+    beep.ins = 0x37;
+    beep.p2 = 0x02;
+    ASSERT_TRUE(w.netsetup.SendUdp(second, beep).ok) << dump().toStdString();
+    ASSERT_TRUE(w.links.udpMode());
+    // The tab's MAC is another module's: the synchronisation still goes where the last
+    // command went, and its verdict is the answer to the synchronisation itself.
+    w.readers.eMac.setText(QStringLiteral(":02:52:53:00:00:01"));
+    const engine::Answer a = w.links.Synchronise(2);
+    EXPECT_TRUE(a.ok) << dump().toStdString();
+    ASSERT_GT(a.frame.size(), 2);
+    EXPECT_EQ(quint8(a.frame[2]), 0xE0);
+    EXPECT_EQ(debugStarting(QStringLiteral("udp>:02:52:53:00:00:02:FD:02:E0:")).size(), 1)
+        << dump().toStdString();
+    EXPECT_EQ(w.netsetup.frameText.text(), QStringLiteral(":E0:00:00:00"));
+
+    // A module that stays silent: the synchronisation fails, whatever answered before.
+    ASSERT_EQ(f.execute(QStringLiteral("fault 2 noanswer on 0xE0")), QStringLiteral("ok"));
+    EXPECT_FALSE(w.links.Synchronise(2).received);
 }
 
 TEST_F(MacExchange, ReaderAddressOfTheFrame)

@@ -3,6 +3,9 @@
 // address, the baud-rate shortcut (F8), automatic addressing, and the failures.
 #include "NetSetupWindow.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
+
 #include "engine/LinkKind.h"
 #include "support/Wait.h"
 
@@ -179,6 +182,42 @@ TEST_F(TelnetSetup, ModuleNotBackInTime)
     // The Listage runs anyway and the setup ends.
     EXPECT_TRUE(mainHas(QStringLiteral("Configuration xport terminée.")));
     EXPECT_TRUE(n.bWTelnet.enabled());
+}
+
+TEST_F(TelnetSetup, DroppedDialogueIsNotASuccess)
+{
+    // The reader answers on its data port, but its module hangs up after the first prompt.
+    startReaders(QStringLiteral("127.0.160.2"));
+    QTcpServer module;
+    ASSERT_TRUE(module.listen(QHostAddress(QStringLiteral("127.0.160.2")), 0));
+    QObject::connect(&module, &QTcpServer::newConnection, &module, [&module] {
+        QTcpSocket *s = module.nextPendingConnection();
+        s->write("\r\nPress Enter for Setup Mode ");
+        QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+            if (s->readAll().contains('\r'))
+                s->abort();
+        });
+    });
+    TfPrincipale &w = startOn(QStringLiteral("127.0.160.2"));
+    netsetup::NetSetupPanel &n = w.netsetup;
+    n.state.telnetPort = module.serverPort();
+    n.cbSerial.setChecked(true);
+    n.bWTelnet.click();
+    ASSERT_TRUE(waitFinished()) << dump().toStdString();
+    EXPECT_FALSE(reached);
+    const netsetup::XportResult &r = n.state.xportResult;
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(r.reason,
+              QStringLiteral("configuration xport : le module a coupé la session Telnet avant la fin du "
+                             "dialogue (vitesse non tapée)"));
+    EXPECT_TRUE(mainHas(r.reason)) << dump().toStdString();
+    // No reboot wait, nothing said finished.
+    EXPECT_FALSE(mainHas(QStringLiteral("Telnet terminé, attente reboot xport...")));
+    EXPECT_FALSE(mainHas(QStringLiteral("Configuration xport terminée.")));
+    EXPECT_EQ(n.gbLectIP.caption(), QStringLiteral("Lecteur IP - configuration"));
+    EXPECT_TRUE(n.bWTelnet.enabled());
+    EXPECT_TRUE(n.cbSerial.checked()); // still to do
 }
 
 TEST_F(TelnetSetup, AddressFieldRules)

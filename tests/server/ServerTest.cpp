@@ -4,6 +4,9 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include "protocol/Codec.h"
 
 #include "support/Wait.h"
 #include "support/WindowTest.h"
@@ -129,6 +132,57 @@ TEST_F(Server, TwoReadersInTurn)
     ASSERT_TRUE(connectReader(first)) << dump().toStdString();
     EXPECT_TRUE(w.links.btnTCPBipClick());
     EXPECT_EQ(first.reader(1)->state()["beeps"].toInt(), 2);
+}
+
+TEST_F(Server, OnlyTheReaderAskedAnswers)
+{
+    // Another reader connected first; it sends a card answer while the tool waits for the
+    // answer of the reader it asked, which stays silent.
+    sim::Fleet &f = startReaders(QStringLiteral("127.0.158.2"));
+    TfPrincipale &w = startServer(38921);
+    QTcpSocket other;
+    other.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port_);
+    ASSERT_TRUE(other.waitForConnected(5000));
+    ASSERT_TRUE(waitUntil([&] { return debugHas(QStringLiteral(">tcp connection from 127.0.0.1")); }));
+    ASSERT_TRUE(waitUntil([&] { return !w.links.busy(); }, 5000));
+    ASSERT_TRUE(connectReader(f)) << dump().toStdString();
+    ASSERT_EQ(f.execute(QStringLiteral("fault 1 noanswer on 0x64")), QStringLiteral("ok"));
+
+    CipherKey key;
+    SeededRandom random(1);
+    const QByteArray card = BuildAnswerFrame(1, 0x64, QByteArray(4, '\x11'), 0x92, false, 0, key, random);
+    QTimer::singleShot(0, &other, [&] { other.write(card); });
+    const links::LinksPanel::ServerReply r =
+        w.links.SendToCurrentClient(links::LinksPanel::ServerCommand::CardQuery);
+    EXPECT_TRUE(r.sent);
+    EXPECT_FALSE(r.ok) << dump().toStdString();
+    EXPECT_FALSE(r.answer.received);
+    EXPECT_EQ(r.reason, QStringLiteral("la carte présente : pas de réponse du lecteur 1"));
+    // The other reader's frame did arrive: it is only not taken for the answer.
+    EXPECT_TRUE(debugHas(QStringLiteral(">tcp execute from 127.0.0.1"))) << dump().toStdString();
+}
+
+TEST_F(Server, CommandVerdicts)
+{
+    sim::Fleet &f = startReaders(QStringLiteral("127.0.159.2"));
+    TfPrincipale &w = startServer(38922);
+    using Command = links::LinksPanel::ServerCommand;
+    // No reader yet.
+    links::LinksPanel::ServerReply r = w.links.SendToCurrentClient(Command::Beep);
+    EXPECT_FALSE(r.sent);
+    EXPECT_EQ(r.reason, QStringLiteral("les bips : aucun lecteur connecté au serveur"));
+    ASSERT_TRUE(connectReader(f)) << dump().toStdString();
+    r = w.links.SendToCurrentClient(Command::Beep);
+    EXPECT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_EQ(r.answer.status, 0x90);
+    // No card: the reader's own refusal.
+    r = w.links.SendToCurrentClient(Command::CardQuery);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.answer.status, 0x71);
+    EXPECT_TRUE(
+        r.reason.startsWith(QStringLiteral("la carte présente : le lecteur 1 a répondu par une erreur : ")))
+        << r.reason.toStdString();
+    EXPECT_TRUE(r.reason.endsWith(QStringLiteral("(statut $71)"))) << r.reason.toStdString();
 }
 
 TEST_F(Server, FrameHoldingLineFeedsArrivesIntact)
