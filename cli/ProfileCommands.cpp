@@ -38,8 +38,7 @@ Code de sortie 0 réussi, 1 un lecteur diffère, a refusé ou a échoué, 2 erre
 )";
 
 // The readers a subcommand works on: the inventory, the link options, or the backup's own.
-std::optional<QList<fleet::Target>> Targets(Context &ctx, const ParsedArgs &args, const QJsonObject *backup,
-                                            int &exit)
+std::optional<QList<fleet::Target>> Targets(Context &ctx, const ParsedArgs &args, const QJsonObject *backup, int &exit)
 {
     if (args.has("--inventory")) {
         if (!ctx.global.ip.isEmpty() || !ctx.global.com.isEmpty() || ctx.global.usb) {
@@ -71,8 +70,7 @@ std::optional<QList<fleet::Target>> Targets(Context &ctx, const ParsedArgs &args
         if (fleet::Target::fromJson(*backup, QStringLiteral("sauvegarde"), t, &error))
             return QList<fleet::Target>{t};
     }
-    exit = ctx.usageError(
-        QStringLiteral("une liaison est nécessaire : --ip ADRESSE, --com PORT, --usb ou --inventory"));
+    exit = ctx.usageError(QStringLiteral("une liaison est nécessaire : --ip ADRESSE, --com PORT, --usb ou --inventory"));
     return std::nullopt;
 }
 
@@ -80,8 +78,7 @@ int Save(Context &ctx, const QStringList &rest)
 {
     int exit = kExitOk;
     Context sub{ctx.global, rest, ctx.out, ctx.err};
-    const auto args =
-        FleetOptions(sub, "config save", {{"--out", true}, {"--with-identity", false}}, 0, exit);
+    const auto args = FleetOptions(sub, "config save", {{"--out", true}, {"--with-identity", false}}, 0, exit);
     if (!args)
         return exit;
     if (!args->has("--out") && !ctx.global.json)
@@ -89,8 +86,7 @@ int Save(Context &ctx, const QStringList &rest)
     const auto target = LinkTarget(ctx, exit);
     if (!target)
         return exit != kExitOk ? exit
-                               : ctx.usageError(QStringLiteral(
-                                     "une liaison est nécessaire : --ip ADRESSE, --com PORT ou --usb"));
+                               : ctx.usageError(QStringLiteral("une liaison est nécessaire : --ip ADRESSE, --com PORT ou --usb"));
     const std::vector<fleet::Outcome> outcomes = RunOnReaders(ctx, {*target}, fleet::ReadoutJob());
     if (!outcomes[0].ok)
         return ctx.failure(outcomes[0].error);
@@ -120,11 +116,8 @@ int Write(Context &ctx, const QString &action, const QStringList &rest)
     const bool diff = action == QLatin1String("diff");
     const bool restore = action == QLatin1String("restore");
     std::initializer_list<OptionSpec> diffSpecs = {{"--inventory", true}, {"--parallel", true}};
-    std::initializer_list<OptionSpec> writeSpecs = {{"--inventory", true},
-                                                    {"--parallel", true},
-                                                    {"--yes", false},
-                                                    {"--backup-dir", true},
-                                                    {"--force", false}};
+    std::initializer_list<OptionSpec> writeSpecs = {
+        {"--inventory", true}, {"--parallel", true}, {"--yes", false}, {"--backup-dir", true}, {"--force", false}};
     const QByteArray name = command.toUtf8();
     const auto args = FleetOptions(sub, name.constData(), diff ? diffSpecs : writeSpecs, 1, exit);
     if (!args)
@@ -139,9 +132,8 @@ int Write(Context &ctx, const QString &action, const QStringList &rest)
     if (!profile)
         return ctx.usageError(error);
     if (restore && fleet::MacForFileName((*profile)["mac"].toString()).isEmpty() && !args->has("--force"))
-        return ctx.usageError(
-            QStringLiteral("%1 : mac : champ manquant (une sauvegarde porte la MAC de son lecteur)")
-                .arg(args->positionals.first()));
+        return ctx.usageError(QStringLiteral("%1 : mac : champ manquant (une sauvegarde porte la MAC de son lecteur)")
+                                  .arg(args->positionals.first()));
     const auto targets = Targets(ctx, *args, restore ? &*profile : nullptr, exit);
     if (!targets)
         return exit;
@@ -150,19 +142,16 @@ int Write(Context &ctx, const QString &action, const QStringList &rest)
     options.checkOnly = diff;
     options.restore = restore;
     options.force = args->has("--force");
-    options.backupDir =
-        args->has("--backup-dir") ? args->value("--backup-dir") : QStringLiteral("sauvegardes");
+    options.backupDir = args->has("--backup-dir") ? args->value("--backup-dir") : QStringLiteral("sauvegardes");
     if (!diff) {
         TerminalDialogs dialogs(ctx.err, args->has("--yes"));
-        const QString question =
-            restore ? QStringLiteral("Restaurer la sauvegarde dans le lecteur ?")
-                    : QStringLiteral("Appliquer le profil à %1 lecteur(s) ?").arg(targets->size());
+        const QString question = restore ? QStringLiteral("Restaurer la sauvegarde dans le lecteur ?")
+                                         : QStringLiteral("Appliquer le profil à %1 lecteur(s) ?").arg(targets->size());
         if (!dialogs.confirm(question))
             return ctx.failure(QStringLiteral("annulé, rien n'est écrit"));
     }
 
-    const std::vector<fleet::Outcome> outcomes =
-        RunOnReaders(ctx, *targets, fleet::ApplyJob(*profile, options), parallel);
+    const std::vector<fleet::Outcome> outcomes = RunOnReaders(ctx, *targets, fleet::ApplyJob(*profile, options), parallel);
     bool allOk = true;
     QJsonArray results;
     for (int i = 0; i < targets->size(); ++i) {
@@ -181,8 +170,7 @@ int Write(Context &ctx, const QString &action, const QStringList &rest)
         results.append(r);
         if (ctx.global.json)
             continue;
-        ctx.out << r["reader"].toString() << " : "
-                << (diff && result == QStringLiteral("inchangé") ? QStringLiteral("égal") : result);
+        ctx.out << r["reader"].toString() << " : " << (diff && result == QStringLiteral("inchangé") ? QStringLiteral("égal") : result);
         if (r.contains("error"))
             ctx.out << " : " << r["error"].toString();
         if (r.contains("backup"))
@@ -209,15 +197,15 @@ int RunConfig(Context &ctx)
     const QStringList rest = ctx.args.mid(1);
     if (action == QLatin1String("save"))
         return Save(ctx, rest);
-    if (action == QLatin1String("diff") || action == QLatin1String("apply") ||
-        action == QLatin1String("restore"))
+    if (action == QLatin1String("diff") || action == QLatin1String("apply") || action == QLatin1String("restore"))
         return Write(ctx, action, rest);
     return ctx.usageError(action.isEmpty() ? QStringLiteral("config : save, diff, apply ou restore attendu")
                                            : QStringLiteral("config : action inconnue : %1").arg(action));
 }
 
-const SubcommandRegistration registration(
-    {"config", "profils de configuration : save, diff, apply (avec sauvegarde), restore", kUsage, RunConfig});
+const SubcommandRegistration registration({"config",
+                                           "profils de configuration : save, diff, apply (avec sauvegarde), restore",
+                                           kUsage, RunConfig});
 
 } // namespace
 
