@@ -145,19 +145,18 @@ bool ConfigPanel::bWriteCfgClick()
     const CentresList centres = ParseCentres(mCentres.text());
     mCentres.setText(centres.kind == CentresList::Kind::Clear ? QString() : centres.trimmed);
 
+    // The restart or the read-back comes once the button is back.
+    const AfterWrite after = values.after;
+    values.after = AfterWrite::Nothing;
     bWriteCfg.setEnabled(false);
     ConfigWrite result;
     {
         const auto restore = qScopeGuard([this] { bWriteCfg.setEnabled(true); });
-        // The restart or the read-back comes once the button is back.
-        const AfterWrite after = values.after;
-        values.after = AfterWrite::Nothing;
         result = WriteConfiguration(values);
         if (values.leds)
             cbCfgL.setChecked(false);
-        values.after = after;
     }
-    if (values.after == AfterWrite::Reboot)
+    if (after == AfterWrite::Reboot)
         return reboot1Click() && result.ok;
     selection().bVersionClick();
     return result.ok;
