@@ -182,6 +182,12 @@ int Write(Context &ctx, const QString &action, const QStringList &rest)
     if (ctx.global.json)
         PrintJson(ctx, QJsonObject{{"action", action}, {"readers", results}});
     ctx.out.flush();
+    // What failed, reader by reader, on stderr.
+    for (const QJsonValue &v : results) {
+        const QJsonObject r = v.toObject();
+        if (r.contains("error"))
+            ctx.failure(QStringLiteral("%1 : %2").arg(r["reader"].toString(), r["error"].toString()));
+    }
     return allOk ? kExitOk : kExitFailed;
 }
 

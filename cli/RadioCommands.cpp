@@ -22,11 +22,13 @@ namespace {
 // is read.
 constexpr qint64 kMaxPasswordLine = 1024;
 
-const char kNumberUsage[] = R"(Usage : readerctl number (--ip ADRESSE | --com PORT | --usb) [--reader N] NOUVEAU
+const char kNumberUsage[] =
+    R"(Usage : readerctl number (--ip ADRESSE | --com PORT | --usb) [--reader N] NOUVEAU
 
 Donne le numéro NOUVEAU au lecteur auquel on présente une carte (bouton « Numéroter ») :
 1 à 128 pour un lecteur, 129 à 252 pour l'antenne active du lecteur NOUVEAU - 128. Le
 lecteur attend la carte (« Passez une carte »), puis un listage suit.
+Avec --json : le résultat en un document JSON.
 Code de sortie : 0 lecteur numéroté, 1 pas de carte ou numéro refusé, 2 erreur de saisie.
 )";
 
@@ -36,7 +38,8 @@ const char kCentresUsage[] =
 write : écrit la liste des centres autorisés (chaque CENTRE en quatre chiffres hexadécimaux,
         120 au plus), comme « Ecrire » à côté de la liste ;
 clear : efface la liste du lecteur (« RAZ »).
-Code de sortie : 0 le lecteur a accepté, 1 sinon, 2 erreur de saisie.
+Avec --json : le résultat en un document JSON.
+Code de sortie : 0 le lecteur a accepté, 1 sinon (la raison sur la sortie d'erreur), 2 erreur de saisie.
 )";
 
 const char kWifiUsage[] =
@@ -45,7 +48,8 @@ const char kWifiUsage[] =
 Écrit les identifiants Wi-Fi du lecteur (version 6, « Définir SSID (v6) »). Le mot de passe
 est lu dans FICHIER (première ligne) ou demandé sur le terminal, jamais sur la ligne de
 commande ; il n'apparaît dans aucun journal.
-Code de sortie : 0 le lecteur a accepté, 1 sinon, 2 erreur de saisie.
+Avec --json : le résultat en un document JSON.
+Code de sortie : 0 le lecteur a accepté, 1 sinon (la raison sur la sortie d'erreur), 2 erreur de saisie.
 )";
 
 const char kBleUsage[] =
@@ -54,8 +58,14 @@ const char kBleUsage[] =
 get : lit les niveaux Bluetooth (page 8, par le relais A6 pour un gros/aa) ;
 set : écrit le niveau haut (détection) HAUT et le niveau bas (oubli) BAS, 0 à 255 ; sans
       BAS, HAUT - 5. Avec --range R (1 à 10), HAUT = (11 - R)² + 74.
-Code de sortie : 0 le lecteur a accepté, 1 sinon, 2 erreur de saisie.
+Avec --json : le résultat en un document JSON.
+Code de sortie : 0 le lecteur a accepté, 1 sinon (la raison sur la sortie d'erreur), 2 erreur de saisie.
 )";
+
+void PrintJson(Context &ctx, const QJsonObject &o)
+{
+    ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << Qt::endl;
+}
 
 int RunNumber(Context &ctx)
 {
@@ -68,10 +78,14 @@ int RunNumber(Context &ctx)
     ReaderSession session(ctx, true);
     if (const int opened = session.open(); opened != kExitOk)
         return opened;
-    session.dialogs().push(ui::ScriptedAnswer::withText(QString::number(*number)));
-    if (!session.form().config.bNumClick())
-        return ctx.failure(QStringLiteral("number : le lecteur n'a pas été numéroté"));
-    ctx.out << "lecteur numéroté\t" << *number << Qt::endl;
+    const config::Numbering result = session.form().config.NumberReader(*number);
+    if (ctx.global.json) {
+        PrintJson(ctx, {{"ok", result.ok}, {"number", result.number}, {"cardSeen", result.cardSeen}});
+    } else if (result.ok) {
+        ctx.out << "lecteur numéroté\t" << *number << Qt::endl;
+    }
+    if (!result.ok)
+        return ctx.failure(QStringLiteral("number : ") + result.reason);
     return kExitOk;
 }
 
@@ -81,7 +95,8 @@ int RunCentres(Context &ctx)
     const QStringList centres = ctx.args.mid(1);
     if (action == QLatin1String("clear")) {
         if (!centres.isEmpty())
-            return ctx.usageError(QStringLiteral("centres clear : argument inattendu : %1").arg(centres.first()));
+            return ctx.usageError(
+                QStringLiteral("centres clear : argument inattendu : %1").arg(centres.first()));
     } else if (action == QLatin1String("write")) {
         static const QRegularExpression code(QStringLiteral("^[0-9A-Fa-f]{4}$"));
         if (centres.isEmpty())
@@ -97,14 +112,22 @@ int RunCentres(Context &ctx)
     ReaderSession session(ctx, true);
     if (const int opened = session.open(); opened != kExitOk)
         return opened;
-    config::ConfigPanel &c = session.form().config;
     const bool clear = action == QLatin1String("clear");
-    if (!clear)
-        c.mCentres.setText(centres.join(QStringLiteral("\r\n")).toUpper());
-    if (!c.WriteCentres(clear))
-        return ctx.failure(QStringLiteral("centres : le lecteur n'a pas accepté la liste"));
-    ctx.out << (clear ? QStringLiteral("centres effacés") : QStringLiteral("centres écrits\t%1").arg(centres.size()))
-            << Qt::endl;
+    config::CentresList list;
+    if (clear)
+        list.kind = config::CentresList::Kind::Clear;
+    else
+        list = config::ParseCentres(centres.join(QStringLiteral("\r\n")).toUpper());
+    const config::CentresWrite result = session.form().config.WriteCentresList(list);
+    if (ctx.global.json) {
+        PrintJson(ctx, {{"ok", result.ok}, {"cleared", result.cleared}, {"centres", result.centres}});
+    } else if (result.ok) {
+        ctx.out << (clear ? QStringLiteral("centres effacés")
+                          : QStringLiteral("centres écrits\t%1").arg(result.centres))
+                << Qt::endl;
+    }
+    if (!result.ok)
+        return ctx.failure(QStringLiteral("centres : ") + result.reason);
     return kExitOk;
 }
 
@@ -141,14 +164,16 @@ int RunWifi(Context &ctx)
     if (!a)
         return ctx.usageError(QStringLiteral("wifi : ") + error);
     if (a->positionals.size() != 1)
-        return ctx.usageError(QStringLiteral("wifi : un SSID, et un seul (le mot de passe n'est jamais sur la "
-                                             "ligne de commande)"));
+        return ctx.usageError(
+            QStringLiteral("wifi : un SSID, et un seul (le mot de passe n'est jamais sur la "
+                           "ligne de commande)"));
     const QString ssid = a->positionals.first().trimmed();
     QString password;
     if (a->has("--password-file")) {
         QFile file(a->value("--password-file"));
         if (!file.open(QIODevice::ReadOnly))
-            return ctx.usageError(QStringLiteral("wifi : fichier illisible : %1").arg(a->value("--password-file")));
+            return ctx.usageError(
+                QStringLiteral("wifi : fichier illisible : %1").arg(a->value("--password-file")));
         password = QString::fromUtf8(file.readLine(kMaxPasswordLine)).remove(u'\n').remove(u'\r');
     } else {
         const auto typed = ReadSecret(ctx, QStringLiteral("Mot de passe Wi-Fi : "));
@@ -161,14 +186,15 @@ int RunWifi(Context &ctx)
     ReaderSession session(ctx, true);
     if (const int opened = session.open(); opened != kExitOk)
         return opened;
-    config::ConfigPanel &c = session.form().config;
-    c.edtSSID.setText(ssid);
-    c.edtPassword.setText(password);
-    const bool ok = c.Label39Click();
-    c.edtPassword.setText(QString());
-    if (!ok)
-        return ctx.failure(QStringLiteral("wifi : le lecteur n'a pas accepté les identifiants"));
-    ctx.out << "identifiants Wi-Fi écrits\t" << ssid << Qt::endl;
+    const config::WifiWrite result = session.form().config.SetWifi(ssid, password);
+    password.fill(u'\0');
+    if (ctx.global.json) {
+        PrintJson(ctx, {{"ok", result.ok}, {"ssid", result.ssid}});
+    } else if (result.ok) {
+        ctx.out << "identifiants Wi-Fi écrits\t" << ssid << Qt::endl;
+    }
+    if (!result.ok)
+        return ctx.failure(QStringLiteral("wifi : ") + result.reason);
     return kExitOk;
 }
 
@@ -196,7 +222,8 @@ int RunBle(Context &ctx)
                 return ctx.usageError(QStringLiteral("ble set : HAUT [BAS] ou --range R"));
             if (!(high = Number(ctx, QStringLiteral("niveau haut"), values[0], 0, 255, exit)))
                 return exit;
-            if (values.size() == 2 && !(low = Number(ctx, QStringLiteral("niveau bas"), values[1], 0, 255, exit)))
+            if (values.size() == 2 &&
+                !(low = Number(ctx, QStringLiteral("niveau bas"), values[1], 0, 255, exit)))
                 return exit;
         }
     } else {
@@ -206,38 +233,34 @@ int RunBle(Context &ctx)
     if (const int opened = session.open(ReaderSession::Need::Readout); opened != kExitOk)
         return opened;
     config::ConfigPanel &c = session.form().config;
+    config::BleLevels result;
     if (action == QLatin1String("get")) {
-        c.btnGetLevelBLEClick();
-        if (!session.form().links.lastAnswer().ok)
-            return ctx.failure(QStringLiteral("ble : le lecteur n'a pas donné ses niveaux"));
+        result = c.ReadBleLevels();
     } else {
         if (range)
-            c.JvTrackBar1.setValue(*range), c.JvTrackBar1Change();
-        else
-            c.bleHigh.setValue(*high);
-        c.jvSpinBLE_HChange();
-        if (low)
-            c.bleLow.setValue(*low);
-        c.jvSpinBLE_LChange();
-        if (!c.btnSetLevelBLEAAClick())
-            return ctx.failure(QStringLiteral("ble : le lecteur n'a pas accepté les niveaux"));
+            high = (11 - *range) * (11 - *range) + 74;
+        if (!low)
+            low = qMax(0, *high - 5);
+        result = c.SetBleLevels(*high, *low);
     }
+    if (!result.ok)
+        return ctx.failure(QStringLiteral("ble : ") + result.reason);
     if (ctx.global.json) {
-        QJsonObject o;
-        o[QStringLiteral("high")] = c.bleHigh.value();
-        o[QStringLiteral("low")] = c.bleLow.value();
-        ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << Qt::endl;
+        PrintJson(ctx, {{"high", result.high}, {"low", result.low}});
     } else {
-        ctx.out << "haut\t" << c.bleHigh.value() << '\t' << c.Label43.caption() << "\nbas\t" << c.bleLow.value()
-                << '\t' << c.Label44.caption() << Qt::endl;
+        const auto dollar = [](int level) {
+            return QStringLiteral("$%1").arg(level, 2, 16, QLatin1Char('0')).toUpper();
+        };
+        ctx.out << "haut\t" << result.high << '\t' << dollar(result.high) << "\nbas\t" << result.low << '\t'
+                << dollar(result.low) << Qt::endl;
     }
     return kExitOk;
 }
 
 const SubcommandRegistration numberCommand({"number", "numéroter un lecteur avec une carte", kNumberUsage,
                                             RunNumber});
-const SubcommandRegistration centresCommand({"centres", "écrire ou effacer les centres autorisés", kCentresUsage,
-                                             RunCentres});
+const SubcommandRegistration centresCommand({"centres", "écrire ou effacer les centres autorisés",
+                                             kCentresUsage, RunCentres});
 const SubcommandRegistration wifiCommand({"wifi", "écrire les identifiants Wi-Fi d'un lecteur", kWifiUsage,
                                           RunWifi});
 const SubcommandRegistration bleCommand({"ble", "lire ou écrire les niveaux Bluetooth", kBleUsage, RunBle});

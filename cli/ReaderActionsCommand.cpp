@@ -1,5 +1,10 @@
 // readerctl beep, strike, reboot, bootloader: the reader actions of the window's buttons
 // and reader menu, on the reader named by the link options.
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <functional>
+
 #include "Args.h"
 #include "Cli.h"
 #include "ReaderSession.h"
@@ -12,7 +17,8 @@ namespace {
 const char kBeepUsage[] = R"(Usage : readerctl beep (--ip ADRESSE | --com PORT | --usb) [--reader N] [NOMBRE]
 
 Fait biper le lecteur NOMBRE fois (2 par défaut, comme le bouton « 2 Bips »).
-Code de sortie : 0 le lecteur a accepté, 1 sinon, 2 erreur de saisie.
+Avec --json : le résultat en un document JSON.
+Code de sortie : 0 le lecteur a accepté, 1 sinon (la raison sur la sortie d'erreur), 2 erreur de saisie.
 )";
 
 const char kStrikeUsage[] =
@@ -23,31 +29,47 @@ Actionne la gache comme le bouton « Gache ».
   --minutes       T est en minutes (sinon en secondes)
   --refuse        passage refusé (choix « nok ») ; sinon autorisé (« ok »)
   --delay MS      pause avant la commande (200 ms par défaut)
-Code de sortie : 0 le lecteur a accepté, 1 sinon, 2 erreur de saisie.
+Avec --json : le résultat en un document JSON.
+Code de sortie : 0 le lecteur a accepté, 1 sinon (la raison sur la sortie d'erreur), 2 erreur de saisie.
 )";
 
 const char kRebootUsage[] = R"(Usage : readerctl reboot (--ip ADRESSE | --com PORT | --usb) [--reader N]
 
 Redémarre le lecteur (menu « reboot »).
-Code de sortie : 0 le lecteur a accepté, 1 sinon, 2 erreur de saisie.
+Avec --json : le résultat en un document JSON.
+Code de sortie : 0 le lecteur a accepté, 1 sinon (la raison sur la sortie d'erreur), 2 erreur de saisie.
 )";
 
 const char kBootloaderUsage[] =
     R"(Usage : readerctl bootloader (--ip ADRESSE | --com PORT | --usb) [--reader N]
 
 Fait passer le lecteur dans son bootloader (bouton « Bootloader »).
-Code de sortie : 0 le lecteur a accepté, 1 sinon, 2 erreur de saisie.
+Avec --json : le résultat en un document JSON.
+Code de sortie : 0 le lecteur a accepté, 1 sinon (la raison sur la sortie d'erreur), 2 erreur de saisie.
 )";
 
-// Runs `act` on the selected reader (no readout needed) and turns its answer into the exit
-// code.
-int OnReader(Context &ctx, const std::function<bool(config::ConfigPanel &)> &act, const QString &what)
+// Runs `act` on the selected reader (no readout needed) and prints its result: a line, or
+// with --json one document; a failure exits 1 with the reason.
+template <typename Result>
+int OnReader(Context &ctx, const std::function<Result(config::ConfigPanel &)> &act, const QString &what,
+             const std::function<void(QJsonObject &, const Result &)> &fields = {})
 {
     ReaderSession session(ctx, true);
     if (const int opened = session.open(); opened != kExitOk)
         return opened;
-    if (!act(session.form().config))
-        return ctx.failure(QStringLiteral("%1 : le lecteur n'a pas accepté la commande").arg(what));
+    const Result result = act(session.form().config);
+    if (ctx.global.json) {
+        QJsonObject o{{"action", what}, {"ok", result.ok}, {"reader", result.reader}};
+        if (!result.ok)
+            o["error"] = result.reason;
+        if (fields)
+            fields(o, result);
+        ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << Qt::endl;
+    } else if (result.ok) {
+        ctx.out << what << "\tok" << Qt::endl;
+    }
+    if (!result.ok)
+        return ctx.failure(QStringLiteral("%1 : %2").arg(what, result.reason));
     return kExitOk;
 }
 
@@ -67,16 +89,9 @@ int RunBeep(Context &ctx)
             return exit;
         count = *n;
     }
-    return OnReader(
-        ctx,
-        [count](config::ConfigPanel &f) {
-            f.cbBip.setChecked(true);
-            f.bBips.setEnabled(false);
-            const bool ok = f.BeepReader(count);
-            f.bBips.setEnabled(true);
-            return ok;
-        },
-        QStringLiteral("beep"));
+    return OnReader<config::ReaderCommand>(
+        ctx, [count](config::ConfigPanel &f) { return f.Beep(count); }, QStringLiteral("beep"),
+        [count](QJsonObject &o, const config::ReaderCommand &) { o["count"] = count; });
 }
 
 int RunStrike(Context &ctx)
@@ -103,19 +118,17 @@ int RunStrike(Context &ctx)
             return exit;
         delay = *n;
     }
-    const bool minutes = a->has("--minutes");
-    const bool refuse = a->has("--refuse");
-    return OnReader(
-        ctx,
-        [=](config::ConfigPanel &f) {
-            f.strikeTime.setValue(time);
-            f.rgGacheMul.setItemIndex(minutes ? 1 : 0);
-            f.JvSpinGacheChange();
-            f.rgGache.setItemIndex(refuse ? 2 : 1);
-            f.strikeDelay.setValue(delay);
-            return f.bGacheClick();
-        },
-        QStringLiteral("strike"));
+    config::StrikeRequest request;
+    request.time = time;
+    request.minutes = a->has("--minutes");
+    request.refused = a->has("--refuse");
+    request.delayMs = delay;
+    return OnReader<config::StrikeResult>(
+        ctx, [request](config::ConfigPanel &f) { return f.StrikeDoor(request); }, QStringLiteral("strike"),
+        [](QJsonObject &o, const config::StrikeResult &r) {
+            o["refused"] = r.p1 == 1;
+            o["timeByte"] = r.timeByte;
+        });
 }
 
 int NoArguments(Context &ctx, const char *name)
@@ -130,22 +143,17 @@ int RunReboot(Context &ctx)
 {
     if (const int usage = NoArguments(ctx, "reboot"); usage != kExitOk)
         return usage;
-    return OnReader(
-        ctx,
-        [](config::ConfigPanel &f) {
-            // The window would list the reader again four seconds later; the command ends
-            // before that.
-            return f.reboot1Click();
-        },
-        QStringLiteral("reboot"));
+    // The window would list the reader again four seconds later; the command ends before that.
+    return OnReader<config::ReaderCommand>(
+        ctx, [](config::ConfigPanel &f) { return f.Reboot(); }, QStringLiteral("reboot"));
 }
 
 int RunBootloader(Context &ctx)
 {
     if (const int usage = NoArguments(ctx, "bootloader"); usage != kExitOk)
         return usage;
-    return OnReader(
-        ctx, [](config::ConfigPanel &f) { return f.bootloader1Click(); }, QStringLiteral("bootloader"));
+    return OnReader<config::ReaderCommand>(
+        ctx, [](config::ConfigPanel &f) { return f.EnterBootloader(); }, QStringLiteral("bootloader"));
 }
 
 const SubcommandRegistration beep({"beep", "faire biper un lecteur", kBeepUsage, RunBeep});

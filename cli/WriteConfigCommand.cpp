@@ -2,6 +2,9 @@
 // reader is read, the options given change the configuration controls, the tool shows what
 // it will write and asks, then "Ecrire Config" writes pages 0, 2, 1 and the centres and
 // reads the configuration back (or restarts the reader).
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include "Args.h"
@@ -41,6 +44,8 @@ Options :
   --reboot                  redémarre le lecteur au lieu de relire la configuration
   --yes                     sans questions (les temps de gache hors normes sont corrigés)
   --keep-strike             répond « Annuler » à « Corriger temps de gache ? »
+  --json                    le résultat en JSON (ok, pages confirmées, échecs) ; le plan
+                            et le journal sur la sortie d'erreur
 
 Code de sortie : 0 écrit sans erreur, 1 lecteur muet, écriture refusée ou annulée,
 2 erreur de saisie.
@@ -56,20 +61,18 @@ QStringList SplitList(const QString &value)
 }
 
 // The option box named by a caption (current or original), its form name or its bit.
-ui::CheckBox *FindOption(config::ConfigPanel &c, const QString &item)
+std::optional<config::ConfigPanel::OptionBox> FindOption(const config::ConfigPanel &c, const QString &item)
 {
     bool isBit = false;
     const int bit = item.toInt(&isBit, 10);
-    for (int n = 1; n <= 16; ++n) {
-        ui::CheckBox *box = c.cbCfg(n);
-        const config::ConfigBit &designed = config::kConfigBits[n - 1];
-        if (isBit ? box->tag() == bit
-                  : (box->caption().compare(item, Qt::CaseInsensitive) == 0 ||
-                     QString::fromUtf8(designed.caption).compare(item, Qt::CaseInsensitive) == 0 ||
-                     box->name().compare(item, Qt::CaseInsensitive) == 0))
+    for (const config::ConfigPanel::OptionBox &box : c.OptionBoxes()) {
+        if (isBit ? box.bit == bit
+                  : (box.caption.compare(item, Qt::CaseInsensitive) == 0 ||
+                     box.designedCaption.compare(item, Qt::CaseInsensitive) == 0 ||
+                     box.formName.compare(item, Qt::CaseInsensitive) == 0))
             return box;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 std::optional<QList<int>> CardList(Context &ctx, const QString &option, const QString &value, int &exit)
@@ -143,10 +146,6 @@ std::optional<Request> ParseRequest(Context &ctx, int &exit)
             QStringLiteral("write-config : argument inattendu : %1").arg(a.positionals.first()));
         return std::nullopt;
     }
-    if (ctx.global.json) {
-        exit = ctx.usageError(QStringLiteral("write-config : --json n'est pas disponible"));
-        return std::nullopt;
-    }
     if (a.has("--preset")) {
         r.preset = a.value("--preset").toLower();
         if (r.preset != "puce" && r.preset != "tsp" && r.preset != "ecran") {
@@ -216,56 +215,67 @@ std::optional<Request> ParseRequest(Context &ctx, int &exit)
     return r;
 }
 
-int Apply(Context &ctx, config::ConfigPanel &f, const Request &r)
+// The values to write: the reader's configuration as read (or a preset), changed as asked.
+int BuildValues(Context &ctx, const config::ConfigPanel &c, const Request &r, config::ConfigValues &v)
 {
+    using Preset = config::ConfigPanel::Preset;
     if (r.preset == "puce")
-        f.btnLectSHT.click();
+        v = c.PresetValues(Preset::Chip);
     else if (r.preset == "tsp")
-        f.btnLectTSP.click();
+        v = c.PresetValues(Preset::Turnstile);
     else if (r.preset == "ecran")
-        f.btnLectEcran.click();
+        v = c.PresetValues(Preset::Display);
+    else
+        v = c.ValuesFromControls();
 
     for (const auto &[name, check] : {std::pair{"--set", true}, std::pair{"--clear", false}}) {
         if (!r.args.has(name))
             continue;
         for (const QString &item : SplitList(r.args.value(name))) {
-            ui::CheckBox *box = FindOption(f, item);
+            const auto box = FindOption(c, item);
             if (!box)
                 return ctx.usageError(
                     QStringLiteral("%1 : option inconnue : %2").arg(QLatin1String(name), item));
-            box->setChecked(check);
-            f.cbCfg1Click();
-            if (check && !box->enabled())
-                ctx.note(QStringLiteral("option non disponible pour ce lecteur : %1").arg(box->caption()));
+            const quint16 mask = quint16(1u << box->bit);
+            if (!check)
+                v.configWord &= quint16(~mask);
+            else if (box->enabled)
+                v.configWord |= mask;
+            else
+                ctx.note(QStringLiteral("option non disponible pour ce lecteur : %1").arg(box->caption));
         }
     }
 
+    bool location = v.cardTypes & config::kLocationBit;
+    quint16 cards = v.cardTypes;
     if (r.cards || r.addCards || r.removeCards) {
         if (r.cards)
-            f.cbxgCCartes.uncheckAll();
+            cards = 0;
         for (int card : r.cards.value_or(QList<int>()) + r.addCards.value_or(QList<int>()))
-            f.cbxgCCartes.setChecked(card, true);
+            cards |= quint16(1u << card);
         for (int card : r.removeCards.value_or(QList<int>()))
-            f.cbxgCCartes.setChecked(card, false);
-        f.cbxgCCartesClick();
+            cards &= quint16(~(1u << card));
+        location = location || (c.WithLocationRule(cards) & config::kLocationBit);
     }
     if (r.location)
-        f.cbLocation.setChecked(*r.location);
-    if (r.strike1)
-        f.eGache1.setValue(*r.strike1);
-    if (r.strike2)
-        f.eGache2.setValue(*r.strike2);
-    if (r.strike1 || r.strike2)
-        f.cbCfgG.setChecked(true);
-    if (r.args.has("--no-strike"))
-        f.cbCfgG.setChecked(false);
-    if (r.leds) {
-        f.eLeds.setText(*r.leds);
-        f.cbCfgL.setChecked(true);
+        location = *r.location;
+    v.cardTypes = cards | (location ? config::kLocationBit : 0);
+
+    if (r.strike1 || r.strike2) {
+        config::StrikeTimes times = v.strikeTimes.value_or(config::kUsualStrikeTimes);
+        if (r.strike1)
+            times.strike1 = *r.strike1;
+        if (r.strike2)
+            times.strike2 = *r.strike2;
+        v.strikeTimes = times;
     }
+    if (r.args.has("--no-strike"))
+        v.strikeTimes.reset();
+    if (r.leds)
+        v.leds = *r.leds;
     if (r.centres)
-        f.mCentres.setText(*r.centres);
-    f.chkReboot.setChecked(r.args.has("--reboot"));
+        v.centres = *r.centres;
+    v.after = r.args.has("--reboot") ? config::AfterWrite::Reboot : config::AfterWrite::ReadBack;
     return kExitOk;
 }
 
@@ -277,40 +287,43 @@ QString Pairs(const QString &digits)
     return pairs.join(QLatin1Char(':'));
 }
 
-void PrintPlan(Context &ctx, TfPrincipale &w, const ReaderSession &session)
+void PrintPlan(QTextStream &out, TfPrincipale &w, const ReaderSession &session, const config::ConfigValues &v)
 {
-    config::ConfigPanel &f = w.config;
-    QTextStream &out = ctx.out;
-    f.ComposeConfigData();
+    const config::ConfigPanel &c = w.config;
+    const int build = c.readerBuild();
+    quint16 configWord = v.configWord;
+    const bool bitTwoAdded = v.strikeTimes && build < 535 && !(configWord & 0x0004);
+    if (v.strikeTimes && build < 535)
+        configWord |= 0x0004;
     out << QStringLiteral("Ecriture prévue - lecteur %1 (%2) : %3")
-               .arg(w.links.eNumLect.text(), session.linkText(), w.readers.identity().version)
+               .arg(w.links.ReaderNumber())
+               .arg(session.linkText(), w.readers.identity().version)
         << Qt::endl;
-    out << "  Page 0 : " << Pairs(f.eDataCfg.text()) << Qt::endl;
+    out << "  Page 0 : " << Pairs(config::ConfigDataText(v.cardTypes, configWord)) << Qt::endl;
     QStringList cards;
-    for (int i = 0; i < f.cbxgCCartes.count(); ++i)
-        if (f.cbxgCCartes.isChecked(i))
+    for (int i = 0; i < config::CardTypeItems().size(); ++i)
+        if (v.cardTypes >> i & 1)
             cards << config::CardTypeName(i);
     out << "    types de cartes : "
         << (cards.isEmpty() ? QStringLiteral("aucun") : cards.join(QStringLiteral(", "))) << Qt::endl;
-    out << "    " << f.cbLocation.caption() << " : " << (f.cbLocation.checked() ? "oui" : "non") << Qt::endl;
+    out << "    " << c.LocationCaption() << " : " << (v.cardTypes & config::kLocationBit ? "oui" : "non")
+        << Qt::endl;
     QStringList options;
-    for (int n = 1; n <= 16; ++n) {
-        const ui::CheckBox *box = f.cbCfg(n);
-        if (box->checked() && box->enabled())
-            options << QStringLiteral("%1 (bit %2)").arg(box->caption()).arg(box->tag());
-    }
+    for (const config::ConfigPanel::OptionBox &box : c.OptionBoxes())
+        if (v.configWord >> box.bit & 1)
+            options << QStringLiteral("%1 (bit %2)").arg(box.caption).arg(box.bit);
     out << "    options : "
         << (options.isEmpty() ? QStringLiteral("aucune") : options.join(QStringLiteral(", "))) << Qt::endl;
-    if (f.cbCfgG.checked() && w.readers.identity().build < 535 && !f.cbCfg(3)->checked())
+    if (bitTwoAdded)
         out << "    (avec le bit 2 : temps de gache sur un firmware antérieur à 535)" << Qt::endl;
-    if (f.cbCfgL.checked())
-        out << "  Page 2 (LEDs) : " << f.eLeds.text().toUpper() << Qt::endl;
-    if (f.cbCfgG.checked())
+    if (v.leds)
+        out << "  Page 2 (LEDs) : " << v.leds->toUpper() << Qt::endl;
+    if (v.strikeTimes)
         out << QStringLiteral("  Page 1 (temps de gache) : %1 s / %2 s")
-                   .arg(f.eGache1.value())
-                   .arg(f.eGache2.value())
+                   .arg(v.strikeTimes->strike1)
+                   .arg(v.strikeTimes->strike2)
             << Qt::endl;
-    const config::CentresList centres = config::ParseCentres(f.mCentres.text());
+    const config::CentresList centres = config::ParseCentres(v.centres.value_or(QString()));
     out << "  Centres : ";
     if (centres.kind == config::CentresList::Kind::Clear)
         out << "effacement de la liste du lecteur";
@@ -321,7 +334,9 @@ void PrintPlan(Context &ctx, TfPrincipale &w, const ReaderSession &session)
         out << "aucun";
     out << Qt::endl;
     out << "  Ensuite : "
-        << (f.chkReboot.checked() ? "redémarrage du lecteur" : "relecture de la configuration") << Qt::endl;
+        << (v.after == config::AfterWrite::Reboot ? "redémarrage du lecteur"
+                                                  : "relecture de la configuration")
+        << Qt::endl;
 }
 
 int RunWriteConfig(Context &ctx)
@@ -333,21 +348,36 @@ int RunWriteConfig(Context &ctx)
     ReaderSession session(ctx, request->args.has("--yes"));
     if (const int opened = session.open(ReaderSession::Need::Readout); opened != kExitOk)
         return opened;
-    config::ConfigPanel &f = session.form().config;
-    if (const int applied = Apply(ctx, f, *request); applied != kExitOk)
-        return applied;
+    if (session.form().readers.IsBootloader())
+        return ctx.failure(QStringLiteral("écriture non disponible pour ce lecteur (bootloader)"));
+    config::ConfigPanel &c = session.form().config;
+    config::ConfigValues values;
+    if (const int built = BuildValues(ctx, c, *request, values); built != kExitOk)
+        return built;
 
-    PrintPlan(ctx, session.form(), session);
+    // The strike times a technician would be asked to correct: corrected unless kept.
+    if (values.strikeTimes && config::StrikeTimesUnusual(*values.strikeTimes) &&
+        !request->args.has("--keep-strike") &&
+        session.dialogs().warning(config::StrikeTimesQuestion(*values.strikeTimes),
+                                  ui::DialogButton::Ok | ui::DialogButton::Cancel) == ui::DialogButton::Ok)
+        values.strikeTimes = config::kUsualStrikeTimes;
+
+    // With --json the plan goes with the prompts: stdout holds the result alone.
+    PrintPlan(ctx.global.json ? ctx.err : ctx.out, session.form(), session, values);
     if (!session.dialogs().confirm(QStringLiteral("Ecrire la configuration dans le lecteur ?")))
         return ctx.failure(QStringLiteral("écriture annulée"));
-    if (!f.bWriteCfg.enabled())
-        return ctx.failure(QStringLiteral("écriture non disponible pour ce lecteur"));
-    if (request->args.has("--keep-strike") && (f.eGache1.value() > 0 || f.eGache2.value() > 5))
-        session.dialogs().push(ui::ScriptedAnswer::withButton(ui::DialogButton::Cancel));
 
-    const int failures = f.bWriteCfgClick();
-    if (failures > 0)
-        return ctx.failure(QStringLiteral("écriture : %1 erreur(s)").arg(failures));
+    const config::ConfigWrite result = c.WriteConfiguration(values);
+    if (ctx.global.json) {
+        QJsonObject o{{"ok", result.ok},
+                      {"confirmed", QJsonArray::fromStringList(result.confirmed)},
+                      {"failures", QJsonArray::fromStringList(result.failures)}};
+        ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << Qt::endl;
+    } else if (result.ok) {
+        ctx.out << "configuration écrite\t" << result.confirmed.size() << Qt::endl;
+    }
+    if (!result.ok)
+        return ctx.failure(QStringLiteral("write-config : ") + result.reason);
     return kExitOk;
 }
 

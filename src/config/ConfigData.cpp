@@ -1,5 +1,6 @@
 #include "config/ConfigData.h"
 
+#include "protocol/ConfigPages.h"
 #include "protocol/Conversions.h"
 #include "ui/Memo.h"
 
@@ -50,30 +51,29 @@ QByteArray ConfigDataBytes(const QString &text)
 {
     QString digits = text;
     digits.remove(QLatin1Char(':')).remove(QLatin1Char(' ')).remove(QLatin1Char('_'));
-    digits = digits.left(12).leftJustified(12, QLatin1Char('0'));
+    const int size = ConfigPages::kWords.size * 2;
+    digits = digits.left(size).leftJustified(size, QLatin1Char('0'));
     QByteArray bytes;
-    for (int i = 0; i < 12; i += 2)
+    for (int i = 0; i < size; i += 2)
         bytes.append(char(HexToByte(digits.mid(i, 2))));
     return bytes;
 }
 
 QByteArray StrikeTimesPage(int strike1, int strike2)
 {
-    QByteArray page;
-    for (int value : {strike1, strike2}) {
-        const quint16 v = quint16(qBound(0, value, kMaxStrikeSeconds));
-        page.append(char(v >> 8)).append(char(v & 0xFF));
-    }
+    QByteArray page(ConfigPages::kStrikeTimes.size, '\0');
+    ConfigPages::PutWord(page, ConfigPages::kStrike1At, quint16(qBound(0, strike1, kMaxStrikeSeconds)));
+    ConfigPages::PutWord(page, ConfigPages::kStrike2At, quint16(qBound(0, strike2, kMaxStrikeSeconds)));
     return page;
 }
 
 std::optional<QByteArray> LedCodes(const QString &text)
 {
     const QString letters = text.toUpper();
-    if (letters.size() < 3)
+    if (letters.size() < ConfigPages::kLedCount)
         return std::nullopt;
     QByteArray codes;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < ConfigPages::kLedCount; ++i) {
         const char16_t c = letters.at(i).unicode();
         codes.append(c < 0x100 ? char(c) : '?');
     }

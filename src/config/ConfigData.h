@@ -2,12 +2,8 @@
 // The data of the reader's configuration pages, without the window: the card types, the
 // page texts and bytes written with A9, the strike time byte of the strike command and the
 // authorised centres list as the technician types it.
-//
-// Pages written with A9 (P2 0):
-//   page 0  card types word, configuration word (big-endian), 00 00      6 bytes
-//   page 1  strike time 1, strike time 2 (seconds, big-endian)           4 bytes
-//   page 2  the three LED colour letters                                  3 bytes
-//   page 4  the centres, two bytes each; P3 0 without data clears them
+// The pages' layout (numbers, offsets, sizes) is protocol/ConfigPages.h, shared with the
+// readout that decodes them.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

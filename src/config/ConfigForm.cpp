@@ -62,7 +62,8 @@ void ConfigPanel::CreateConfigForm()
     connect(&Label39, &ui::Control::clicked, this, [this] { Label39Click(); });
     connect(&btnSetLevelBLEAA, &ui::Control::clicked, this, [this] { btnSetLevelBLEAAClick(); });
     connect(&btn7, &ui::Control::clicked, this, &ConfigPanel::btn7Click);
-    btn7.setHint(QStringLiteral("Dépannage : envoi config simple avec ble activé à l'antenne active (gros V5-81 mini)"));
+    btn7.setHint(QStringLiteral(
+        "Dépannage : envoi config simple avec ble activé à l'antenne active (gros V5-81 mini)"));
     btn7.setShowHint(true);
     connect(&bleHigh, &ui::SpinEdit::valueChanged, this, &ConfigPanel::jvSpinBLE_HChange);
     connect(&bleLow, &ui::SpinEdit::valueChanged, this, &ConfigPanel::jvSpinBLE_LChange);
@@ -93,7 +94,7 @@ void ConfigPanel::CreateConfigForm()
     // The card read/write test: no strike at a passage while it runs, "ok" after it.
     connect(&events(), &engine::Events::readWriteTestRunning, this,
             [this](bool running) { rgGache.setItemIndex(running ? 0 : 1); });
-    connect(&events(), &engine::Events::quietRunRequested, this, [this] { cbBip.setChecked(false); });
+    connect(&events(), &engine::Events::quietRunRequested, this, &ConfigPanel::QuietRun);
 
     // Answers of the configuration commands.
     router().acknowledge({0x01, 0x34, 0x37});

@@ -7,6 +7,8 @@
 #include <array>
 #include <optional>
 
+#include "config/ConfigData.h"
+#include "config/Operations.h"
 #include "engine/ReaderActions.h"
 #include "engine/Subsystem.h"
 #include "ui/Controls.h"
@@ -94,6 +96,53 @@ public:
     ui::Edit edtPassword{this, "edtPassword", "Mot de passe"};
     ui::Label Label39{this, "Label39", "Définir SSID (v6)"};
 
+    // --- Operations: the jobs of the configuration with typed inputs and results, for the
+    // handlers below, readerctl and the fleet. They read no control: what they write comes
+    // as arguments. Each result is a success only when the reader confirmed every step.
+    // Pages 0, 2, 1 and the centres (the absent ones are not written), then the read-back or
+    // the restart. Every page is attempted; each failure is a line of the result.
+    ConfigWrite WriteConfiguration(const ConfigValues &values);
+    // The centres list (page 4): written, cleared ("FFFF" at its start), or nothing to do
+    // (an empty list). A list that cannot be written is refused before anything is sent.
+    CentresWrite WriteCentresList(const CentresList &list);
+    // Numbers the reader a card is presented to (1 to 252); waits for the card in the card
+    // dialog, then INS D7 to reader 0 and a Listage.
+    Numbering NumberReader(int number);
+    // The Bluetooth levels (page 8), through the relay of a gros/aa reader to its antenna.
+    BleLevels ReadBleLevels();
+    BleLevels SetBleLevels(int high, int low);
+    // The Wi-Fi credentials (page 9); the password never appears in a log.
+    WifiWrite SetWifi(const QString &ssid, const QString &password);
+    // The reader actions.
+    ReaderCommand Beep(int count);
+    StrikeResult StrikeDoor(const StrikeRequest &request);
+    ReaderCommand Reboot();
+    ReaderCommand EnterBootloader();
+
+    // --- What the controls hold, for the front ends (read only).
+    // The configuration "Ecrire Config" would write now.
+    ConfigValues ValuesFromControls() const;
+    enum class Preset { Chip, Turnstile, Display };
+    // The configuration a preset gives ("lecteur puce", "lecteur tsp", "lecteur écran"), for
+    // the reader analysed: the LED letters and the centres list are those the controls hold.
+    ConfigValues PresetValues(Preset preset) const;
+    struct OptionBox {
+        int n = 0;               // cbCfg n
+        int bit = 0;             // its tag
+        QString caption;         // as shown for the reader analysed
+        QString designedCaption; // before any readout
+        QString formName;
+        bool enabled = true;
+    };
+    QList<OptionBox> OptionBoxes() const;
+    // The caption of the "Location" box for the reader analysed.
+    QString LocationCaption() const { return cbLocation.caption(); }
+    // The card types word with the "Location" rule of cbxgCCartesClick applied: while the box
+    // reads "Location", card type 2 or any type from 5 on sets bit 12.
+    quint16 WithLocationRule(quint16 cardTypes) const;
+    // The firmware build of the reader analysed.
+    int readerBuild() const;
+
     // Adds the configuration's items to the reader actions menu and the manual command menu.
     void AddMenuItems(ui::PopupMenu &readerActions, ui::PopupMenu &commands);
     // The hints of the option boxes: their bit (start-up).
@@ -105,8 +154,8 @@ public:
     // Resets the configuration controls (before a readout, a preset, a numbering, an update).
     void ClearConfigDisplay();
     // "Ecrire Config", "Ecrire": pages 0, 2 and 1, the centres, then read back or reboot.
-    // Returns how many pages failed or were refused (-1: not started, a command waits).
-    int bWriteCfgClick();
+    // Whether every step was confirmed (false: not started, a command waits).
+    bool bWriteCfgClick();
     // Shared click handler of cbCfg1 to cbCfg16.
     void cbCfg1Click();
     void rgMifareClick();
@@ -165,6 +214,8 @@ public:
     void ShowStrikeChoice();
     bool reboot1Click();
     bool bootloader1Click();
+    // A playlist run starts: no beep after a command ("Bip" unchecked).
+    void QuietRun();
     // Items of pmCommandes that prepare a manual command without sending it.
     void Bip1Click();
     void Gache1sok1Click();

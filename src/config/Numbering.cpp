@@ -12,10 +12,55 @@ bool ConfigPanel::NumberAccepted(int number)
     return number >= 1 && number <= 252;
 }
 
+Numbering ConfigPanel::NumberReader(int number)
+{
+    Numbering result;
+    result.number = number;
+    if (!NumberAccepted(number)) {
+        LogMain(QStringLiteral("Numéro non valide"));
+        result.fail(QStringLiteral("numéro %1 non valide (1 à 252)").arg(number));
+        return result;
+    }
+
+    ClearConfigDisplay();
+    dialogs().showProgress(engine::CardWaitRequest());
+    engine::Answer card;
+    while (!card.ok && dialogs().progressRunning()) {
+        card = SendToReader(0x64, 0, 0);
+        if (!card.ok && !Delay(500))
+            break;
+    }
+    dialogs().closeProgress();
+    result.cardSeen = card.ok;
+
+    if (!card.ok) {
+        result.fail(card.received ? StepVerdict(card, QStringLiteral("attente de carte")).reason
+                                  : QStringLiteral("attente de carte : aucune carte présentée au lecteur"));
+    } else {
+        engine::Command c;
+        c.reader = 0;
+        c.ins = 0xD7;
+        c.p2 = quint8(number);
+        const engine::Verdict numbered = StepVerdict(port().Send(c), QStringLiteral("numérotation (D7)"));
+        if (numbered.ok) {
+            dialogs().information(QStringLiteral("Lecteur numéroté."));
+            LogMain(QStringLiteral("Lecteur numéroté."));
+            result.succeed();
+        } else {
+            dialogs().information(QStringLiteral("Erreur."));
+            LogMain(QStringLiteral("Erreur de numérotation."));
+            result.fail(numbered.reason);
+        }
+    }
+    modules().Listage();
+    return result;
+}
+
 bool ConfigPanel::bNumClick()
 {
-    const std::optional<QString> entry = dialogs().inputQuery(
-        QStringLiteral("Numérotation"), QStringLiteral("Nouveau numéro:"), QString::number(port().currentReader()));
+    const std::optional<QString> entry =
+        dialogs().inputQuery(QStringLiteral("Numérotation"), QStringLiteral("Nouveau numéro:"),
+                             QString::number(port().currentReader()));
     if (!entry)
         return false;
     bool isNumber = false;
@@ -26,35 +71,8 @@ bool ConfigPanel::bNumClick()
         LogMain(QStringLiteral("Numéro non valide"));
         return false;
     }
-
     bNum.setEnabled(false);
-    ClearConfigDisplay();
-    port().clearAnswer();
-    dialogs().showProgress(engine::CardWaitRequest());
-    bool card = false;
-    while (!card && dialogs().progressRunning()) {
-        card = SendToReader(0x64, 0, 0).ok;
-        if (!card && !Delay(500))
-            break;
-    }
-    dialogs().closeProgress();
-
-    bool numbered = false;
-    if (card) {
-        engine::Command c;
-        c.reader = 0;
-        c.ins = 0xD7;
-        c.p2 = quint8(number);
-        numbered = port().Send(c).ok;
-        if (numbered) {
-            dialogs().information(QStringLiteral("Lecteur numéroté."));
-            LogMain(QStringLiteral("Lecteur numéroté."));
-        } else {
-            dialogs().information(QStringLiteral("Erreur."));
-            LogMain(QStringLiteral("Erreur de numérotation."));
-        }
-    }
-    modules().Listage();
+    const bool numbered = NumberReader(number).ok;
     bNum.setEnabled(true);
     return numbered;
 }

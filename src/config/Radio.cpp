@@ -2,6 +2,7 @@
 // reader's relay when the reader has a linked active antenna), the emergency activation of
 // an active antenna's Bluetooth, and the Wi-Fi credentials of page 9.
 #include "config/ConfigPanel.h"
+#include "protocol/ConfigPages.h"
 #include "protocol/Conversions.h"
 #include "protocol/Text.h"
 #include "ui/Dialogs.h"
@@ -17,6 +18,42 @@ QString Dollar(int level)
 
 } // namespace
 
+BleLevels ConfigPanel::ReadBleLevels()
+{
+    BleLevels result;
+    const ReaderIdentity &id = selection().identity();
+    const int number = port().currentReader();
+    engine::Command c;
+    c.reader = number;
+    if (id.kind == KIND_GROS_AA && number <= 128) {
+        // Read page 8 of the linked antenna through the reader's relay.
+        c.ins = 0xA6;
+        c.data =
+            QByteArray(1, char(ConfigPages::kReadIns)) + char(ConfigPages::kBleLevels.read) + '\0' + '\0';
+        result.relayed = true;
+    } else {
+        c.ins = ConfigPages::kReadIns;
+        c.p1 = ConfigPages::kBleLevels.read;
+    }
+    const engine::Answer answer = port().Send(c);
+    selection().DecodePage(ConfigPages::kBleLevels.read, answer);
+    readProgress().setPosition(0);
+    const engine::Verdict step =
+        StepVerdict(answer, QStringLiteral("lecture des niveaux Bluetooth (page 8)"));
+    if (!step.ok) {
+        result.fail(step.reason);
+    } else if (answer.data.size() < ConfigPages::kBleLevels.size) {
+        result.fail(
+            QStringLiteral("lecture des niveaux Bluetooth (page 8) : réponse de %1 octet(s), 2 attendus")
+                .arg(answer.data.size()));
+    } else {
+        result.high = ConfigPages::ByteAt(answer.data, ConfigPages::kBleHighAt);
+        result.low = ConfigPages::ByteAt(answer.data, ConfigPages::kBleLowAt);
+        result.succeed();
+    }
+    return result;
+}
+
 void ConfigPanel::btnGetLevelBLEClick()
 {
     const ReaderIdentity &id = selection().identity();
@@ -24,18 +61,7 @@ void ConfigPanel::btnGetLevelBLEClick()
     if (!((id.kind == KIND_GROS && id.build > 590) ||
           (id.kind == KIND_GROS_AA && id.build > 580 && id.antennaBuild >= 563)))
         mmoBle.append(QStringLiteral("!! version non compatible, mettre à jour les firmwares"));
-    const int number = port().currentReader();
-    engine::Command c;
-    c.reader = number;
-    if (id.kind == KIND_GROS_AA && number <= 128) {
-        c.ins = 0xA6;
-        c.data = QByteArray::fromHex("15080000");
-    } else {
-        c.ins = 0x15;
-        c.p1 = 8;
-    }
-    selection().DecodePage(8, port().Send(c));
-    readProgress().setPosition(0);
+    ReadBleLevels();
 }
 
 void ConfigPanel::jvSpinBLE_HChange()
@@ -55,6 +81,33 @@ void ConfigPanel::JvTrackBar1Change()
     bleHigh.setValue(distance * distance + 74);
 }
 
+BleLevels ConfigPanel::SetBleLevels(int high, int low)
+{
+    BleLevels result;
+    result.high = high & 0xFF;
+    result.low = low & 0xFF;
+    const int number = port().currentReader();
+    QByteArray levels(ConfigPages::kBleLevels.size, '\0');
+    levels[ConfigPages::kBleHighAt] = char(result.high);
+    levels[ConfigPages::kBleLowAt] = char(result.low);
+    engine::Answer a;
+    if (selection().identity().kind == KIND_GROS_AA && number <= 128) {
+        // The levels of the linked antenna, through the reader's relay.
+        result.relayed = true;
+        QByteArray inner;
+        inner.append(char(ConfigPages::kWriteIns))
+            .append(char(ConfigPages::kBleLevels.written))
+            .append('\0')
+            .append(char(levels.size()));
+        a = SendToReader(0xA6, 0, 0, inner + levels);
+    } else {
+        a = SendToReader(ConfigPages::kWriteIns, ConfigPages::kBleLevels.written, 0, levels);
+    }
+    const engine::Verdict step = StepVerdict(a, QStringLiteral("écriture des niveaux Bluetooth (page 8)"));
+    Adopt(result, step);
+    return result;
+}
+
 bool ConfigPanel::btnSetLevelBLEAAClick()
 {
     const int high = bleHigh.value();
@@ -64,16 +117,9 @@ bool ConfigPanel::btnSetLevelBLEAAClick()
                       .arg(Label43.caption())
                       .arg(low)
                       .arg(Label44.caption()));
-    const int number = port().currentReader();
-    QByteArray levels;
-    levels.append(char(high)).append(char(low));
-    engine::Answer a;
-    if (selection().identity().kind == KIND_GROS_AA && number <= 128)
-        a = SendToReader(0xA6, 0, 0, QByteArray::fromHex("A9080002") + levels);
-    else
-        a = SendToReader(0xA9, 8, 0, levels);
-    mmoBle.append(a.ok ? QStringLiteral("< ok") : QStringLiteral("< err"));
-    return a.ok;
+    const BleLevels result = SetBleLevels(high, low);
+    mmoBle.append(result.ok ? QStringLiteral("< ok") : QStringLiteral("< err"));
+    return result.ok;
 }
 
 void ConfigPanel::btn7Click()
@@ -92,9 +138,10 @@ void ConfigPanel::btn7Click()
     };
     const ReaderIdentity &id = selection().identity();
     if (!(id.kind == KIND_GROS_AA && id.build > 580) &&
-        dialogs().question(QStringLiteral("La version ne semble pas correcte pour supporter les commandes,\r\n"
-                                          "avez vous bien un gros/AA en version 5-81 minimum ?"),
-                           ui::DialogButton::Yes | ui::DialogButton::Cancel) != ui::DialogButton::Yes) {
+        dialogs().question(
+            QStringLiteral("La version ne semble pas correcte pour supporter les commandes,\r\n"
+                           "avez vous bien un gros/AA en version 5-81 minimum ?"),
+            ui::DialogButton::Yes | ui::DialogButton::Cancel) != ui::DialogButton::Yes) {
         restore();
         return;
     }
@@ -105,31 +152,49 @@ void ConfigPanel::btn7Click()
     restore();
 }
 
+WifiWrite ConfigPanel::SetWifi(const QString &ssid, const QString &password)
+{
+    WifiWrite result;
+    result.ssid = ssid.trimmed();
+    const QString secret = password.trimmed();
+    if (result.ssid.isEmpty() || secret.isEmpty()) {
+        result.fail(QStringLiteral("identifiants Wi-Fi : SSID et mot de passe non vides"));
+        return result;
+    }
+    if (port().busy()) {
+        result.fail(QStringLiteral("identifiants Wi-Fi : une commande est en cours"));
+        return result;
+    }
+    // The password is a secret: the logs show it masked, never in clear.
+    LogMain(QStringLiteral("Ecriture de la configuration du lecteur (SSID): ") + result.ssid +
+            QStringLiteral(":********"));
+    QByteArray data = StringToCp1252(result.ssid + u':' + secret);
+    data.append('\0');
+    const QByteArray ssidPart = StringToCp1252(result.ssid + u':');
+    LogDebug(QStringLiteral("-write cfg:\"") + BytesToColonHex(ssidPart) +
+             QStringLiteral(":** (mot de passe masqué)\""));
+    engine::Command c;
+    c.reader = port().currentReader();
+    c.ins = ConfigPages::kWriteIns;
+    c.p1 = ConfigPages::kWifi.written;
+    c.data = data;
+    c.secret = true;
+    const engine::Verdict step = StepVerdict(port().Send(c), QStringLiteral("identifiants Wi-Fi (page 9)"));
+    Adopt(result, step);
+    return result;
+}
+
 bool ConfigPanel::Label39Click()
 {
     edtSSID.setText(edtSSID.text().trimmed());
     edtPassword.setText(edtPassword.text().trimmed());
-    const QString ssid = edtSSID.text();
-    const QString password = edtPassword.text();
-    if (ssid.isEmpty() || password.isEmpty() || port().busy())
+    if (edtSSID.text().isEmpty() || edtPassword.text().isEmpty() || port().busy())
         return false;
     btnLEDs.setEnabled(false);
-    // The password is a secret: the logs show it masked, never in clear.
-    LogMain(QStringLiteral("Ecriture de la configuration du lecteur (SSID): ") + ssid + QStringLiteral(":********"));
-    QByteArray data = StringToCp1252(ssid + u':' + password);
-    data.append('\0');
-    const QByteArray ssidPart = StringToCp1252(ssid + u':');
-    LogDebug(QStringLiteral("-write cfg:\"") + BytesToColonHex(ssidPart) + QStringLiteral(":** (mot de passe masqué)\""));
-    engine::Command c;
-    c.reader = port().currentReader();
-    c.ins = 0xA9;
-    c.p1 = 9;
-    c.data = data;
-    c.secret = true;
-    const bool ok = port().Send(c).ok;
+    const WifiWrite result = SetWifi(edtSSID.text(), edtPassword.text());
     cbCfgL.setChecked(false);
     btnLEDs.setEnabled(true);
-    return ok;
+    return result.ok;
 }
 
 } // namespace config

@@ -17,16 +17,33 @@ bool StrikeRefused(int choice)
 
 } // namespace
 
+ReaderCommand ConfigPanel::Beep(int count)
+{
+    ReaderCommand result;
+    result.reader = port().currentReader();
+    if (port().busy()) {
+        Delay(150);
+        if (port().busy()) {
+            result.fail(QStringLiteral("bip : une commande est en cours"));
+            return result;
+        }
+    }
+    if (!selection().PrepareReaderLink()) {
+        result.fail(QStringLiteral("bip : liaison du lecteur indisponible"));
+        return result;
+    }
+    result.reader = port().currentReader();
+    const engine::Verdict step =
+        StepVerdict(SendToReader(0x37, 0, quint8(count)), QStringLiteral("bip (37)"));
+    Adopt(result, step);
+    return result;
+}
+
 bool ConfigPanel::BeepReader(int count)
 {
     if (!cbBip.checked())
         return false;
-    if (port().busy()) {
-        Delay(150);
-        if (port().busy())
-            return false;
-    }
-    return selection().PrepareReaderLink() && SendToReader(0x37, 0, quint8(count)).ok;
+    return Beep(count).ok;
 }
 
 bool ConfigPanel::Strike(bool refused)
@@ -54,18 +71,42 @@ void ConfigPanel::bBipsClick()
     BeepReader(2);
 }
 
+StrikeResult ConfigPanel::StrikeDoor(const StrikeRequest &request)
+{
+    StrikeResult result;
+    if (port().busy()) {
+        result.fail(QStringLiteral("gache : une commande est en cours"));
+        return result;
+    }
+    if (!selection().PrepareReaderLink()) {
+        result.fail(QStringLiteral("gache : liaison du lecteur indisponible"));
+        return result;
+    }
+    result.reader = port().currentReader();
+    result.p1 = request.refused ? 1 : 0;
+    result.timeByte = EncodeStrikeTime(request.time, request.minutes);
+    LogMain(QStringLiteral("gache %1s, autorisation:%2")
+                .arg(request.time)
+                .arg(request.refused ? QStringLiteral("False") : QStringLiteral("True")));
+    Delay(request.delayMs);
+    const engine::Verdict step =
+        StepVerdict(SendToReader(0x34, result.p1, result.timeByte), QStringLiteral("gache (34)"));
+    Adopt(result, step);
+    return result;
+}
+
 bool ConfigPanel::bGacheClick()
 {
-    if (port().busy() || !selection().PrepareReaderLink())
+    if (port().busy())
         return false;
     bGache.setEnabled(false);
     const auto restore = qScopeGuard([this] { bGache.setEnabled(true); });
-    const bool refused = StrikeRefused(rgGache.itemIndex());
-    LogMain(QStringLiteral("gache %1s, autorisation:%2")
-                .arg(strikeTime.value())
-                .arg(refused ? QStringLiteral("False") : QStringLiteral("True")));
-    Delay(strikeDelay.value());
-    return SendToReader(0x34, refused ? 1 : 0, StrikeTimeByte(strikeTime.value())).ok;
+    StrikeRequest request;
+    request.time = strikeTime.value();
+    request.minutes = rgGacheMul.itemIndex() == 1;
+    request.refused = StrikeRefused(rgGache.itemIndex());
+    request.delayMs = strikeDelay.value();
+    return StrikeDoor(request).ok;
 }
 
 void ConfigPanel::ShowStrikeChoice()
@@ -81,10 +122,20 @@ void ConfigPanel::JvSpinGacheChange()
     rgGache.setCaption(format.arg(strikeTime.value()));
 }
 
+ReaderCommand ConfigPanel::Reboot()
+{
+    ReaderCommand result;
+    result.reader = port().currentReader();
+    LogDebug(QStringLiteral("reboot lecteur"));
+    const engine::Verdict step = StepVerdict(SendToReader(0x01, 0, 0), QStringLiteral("redémarrage (01)"));
+    Adopt(result, step);
+    return result;
+}
+
 bool ConfigPanel::reboot1Click()
 {
-    LogDebug(QStringLiteral("reboot lecteur"));
-    const bool ok = SendToReader(0x01, 0, 0).ok;
+    const bool ok = Reboot().ok;
+    // The reader is listed again four seconds later.
     ui::Timer &rescan = selection().TimerScan();
     rescan.setInterval(4000);
     selection().setResyncOnListage(port().protectionOn());
@@ -92,10 +143,25 @@ bool ConfigPanel::reboot1Click()
     return ok;
 }
 
+ReaderCommand ConfigPanel::EnterBootloader()
+{
+    ReaderCommand result;
+    result.reader = port().currentReader();
+    LogDebug(QStringLiteral("lecteur en bootloader"));
+    const engine::Verdict step =
+        StepVerdict(SendToReader(0x35, 0, 0), QStringLiteral("passage en bootloader (35)"));
+    Adopt(result, step);
+    return result;
+}
+
 bool ConfigPanel::bootloader1Click()
 {
-    LogDebug(QStringLiteral("lecteur en bootloader"));
-    return SendToReader(0x35, 0, 0).ok;
+    return EnterBootloader().ok;
+}
+
+void ConfigPanel::QuietRun()
+{
+    cbBip.setChecked(false);
 }
 
 void ConfigPanel::Bip1Click()

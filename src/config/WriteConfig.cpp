@@ -4,6 +4,7 @@
 
 #include "config/ConfigData.h"
 #include "config/ConfigPanel.h"
+#include "protocol/ConfigPages.h"
 #include "protocol/Conversions.h"
 #include "ui/Dialogs.h"
 
@@ -16,6 +17,15 @@ const QString kError = QStringLiteral("Erreur");
 QString WriteLine(const QString &data)
 {
     return QStringLiteral("-write cfg:\"") + data + QLatin1Char('"');
+}
+
+// The words page: card types word, configuration word, two zero bytes.
+QByteArray WordsPage(quint16 cardTypes, quint16 configWord)
+{
+    QByteArray page(ConfigPages::kWords.size, '\0');
+    ConfigPages::PutWord(page, ConfigPages::kCardTypesAt, cardTypes);
+    ConfigPages::PutWord(page, ConfigPages::kConfigWordAt, configWord);
+    return page;
 }
 
 } // namespace
@@ -33,82 +43,123 @@ std::optional<QByteArray> ConfigPanel::LedPage(const QString &letters)
     return codes;
 }
 
-int ConfigPanel::bWriteCfgClick()
+ConfigWrite ConfigPanel::WriteConfiguration(const ConfigValues &values)
+{
+    ConfigWrite result;
+    const auto step = [&](const engine::Answer &answer, const QString &what) {
+        const engine::Verdict v = StepVerdict(answer, what);
+        if (v.ok) {
+            result.confirmed << what;
+        } else {
+            LogMain(kError);
+            result.failures << v.reason;
+        }
+    };
+
+    quint16 configWord = values.configWord;
+    // The strike times of an older firmware need bit 2.
+    if (values.strikeTimes && selection().identity().build < 535)
+        configWord |= quint16(1u << cbCfg(3)->tag());
+    const QString dataText = ConfigDataText(values.cardTypes, configWord);
+    LogDebug(QStringLiteral("->cfg=") + dataText);
+
+    writeProgress().setPosition(0);
+    writeProgress().setMaximum(4);
+    {
+        const auto restore = qScopeGuard([this] { writeProgress().setPosition(0); });
+
+        LogMain(QStringLiteral("Ecriture de la configuration du lecteur (0)"));
+        LogDebug(WriteLine(dataText));
+        writeProgress().stepIt();
+        step(SendToReader(ConfigPages::kWriteIns, ConfigPages::kWords.written, 0,
+                          WordsPage(values.cardTypes, configWord)),
+             QStringLiteral("page 0 (options et types de cartes)"));
+
+        if (values.leds) {
+            LogMain(QStringLiteral("Ecriture de la configuration des LEDs du lecteur"));
+            if (const auto leds = LedPage(*values.leds)) {
+                LogDebug(WriteLine(BytesToColonHex(*leds)));
+                writeProgress().stepIt();
+                step(SendToReader(ConfigPages::kWriteIns, ConfigPages::kLeds.written, 0, *leds),
+                     QStringLiteral("page 2 (LEDs)"));
+            } else {
+                result.failures << QStringLiteral("page 2 (LEDs) : couleurs \"%1\", 3 lettres attendues")
+                                       .arg(*values.leds);
+            }
+        }
+
+        if (values.strikeTimes) {
+            LogMain(QStringLiteral("Ecriture des temps de gache du lecteur"));
+            const QByteArray strikes =
+                StrikeTimesPage(values.strikeTimes->strike1, values.strikeTimes->strike2);
+            LogDebug(WriteLine(BytesToColonHex(strikes)));
+            writeProgress().stepIt();
+            step(SendToReader(ConfigPages::kWriteIns, ConfigPages::kStrikeTimes.written, 0, strikes),
+                 QStringLiteral("page 1 (temps de gache)"));
+        }
+
+        if (values.centres) {
+            const CentresWrite centres = WriteCentresList(ParseCentres(*values.centres));
+            if (!centres.ok)
+                result.failures << centres.reason;
+            else if (centres.sent)
+                result.confirmed << QStringLiteral("page 4 (centres)");
+        }
+    }
+
+    if (values.after == AfterWrite::Reboot) {
+        const ReaderCommand reboot = Reboot();
+        if (!reboot.ok)
+            result.failures << reboot.reason;
+    } else if (values.after == AfterWrite::ReadBack) {
+        selection().bVersionClick();
+    }
+
+    if (result.failures.isEmpty())
+        result.succeed();
+    else
+        result.fail(result.failures.join(QStringLiteral(" ; ")));
+    return result;
+}
+
+bool ConfigPanel::bWriteCfgClick()
 {
     if (port().busy())
-        return -1;
+        return false;
 
-    if (eGache1.value() > 0 || eGache2.value() > 5) {
-        const QString question = QStringLiteral("Corriger temps de gache ?\n\r%1s / %2s")
-                                     .arg(eGache1.value())
-                                     .arg(eGache2.value());
-        if (dialogs().warning(question, ui::DialogButton::Ok | ui::DialogButton::Cancel) ==
+    const StrikeTimes times{eGache1.value(), eGache2.value()};
+    if (StrikeTimesUnusual(times) &&
+        dialogs().warning(StrikeTimesQuestion(times), ui::DialogButton::Ok | ui::DialogButton::Cancel) ==
             ui::DialogButton::Ok) {
-            eGache1.setValue(0);
-            eGache2.setValue(3);
-            cbCfgG.setChecked(true);
-        }
+        eGache1.setValue(kUsualStrikeTimes.strike1);
+        eGache2.setValue(kUsualStrikeTimes.strike2);
+        cbCfgG.setChecked(true);
     }
     if (cbCfgG.checked() && selection().identity().build < 535)
         cbCfg(3)->setChecked(true);
 
-    ComposeConfigData();
+    // Page 0 as eDataCfg shows it (the write logs it).
+    ConfigValues values = ValuesFromControls();
+    eDataCfg.setText(ConfigDataText(values.cardTypes, values.configWord));
+    // The list as it is written: trimmed, and emptied when it clears the reader's.
+    const CentresList centres = ParseCentres(mCentres.text());
+    mCentres.setText(centres.kind == CentresList::Kind::Clear ? QString() : centres.trimmed);
 
-    writeProgress().setPosition(0);
-    writeProgress().setMaximum(4);
+    // The restart or the read-back comes once the button is back.
+    const AfterWrite after = values.after;
+    values.after = AfterWrite::Nothing;
     bWriteCfg.setEnabled(false);
-    int failures = 0;
-    const auto failed = [&] {
-        LogMain(kError);
-        ++failures;
-    };
+    ConfigWrite result;
     {
-        // However the pages end, the progress bar and the button come back.
-        const auto restore = qScopeGuard([this] {
-            writeProgress().setPosition(0);
-            bWriteCfg.setEnabled(true);
-        });
-
-        LogMain(QStringLiteral("Ecriture de la configuration du lecteur (0)"));
-        const QByteArray page0 = ConfigDataBytes(eDataCfg.text());
-        LogDebug(WriteLine(eDataCfg.text()));
-        writeProgress().stepIt();
-        if (!SendToReader(0xA9, 0, 0, page0).ok)
-            failed();
-
-        if (cbCfgL.checked()) {
-            LogMain(QStringLiteral("Ecriture de la configuration des LEDs du lecteur"));
-            if (const auto leds = LedPage(eLeds.text())) {
-                LogDebug(WriteLine(BytesToColonHex(*leds)));
-                writeProgress().stepIt();
-                const bool ok = SendToReader(0xA9, 2, 0, *leds).ok;
-                cbCfgL.setChecked(false);
-                if (!ok)
-                    failed();
-            } else {
-                cbCfgL.setChecked(false);
-                ++failures;
-            }
-        }
-
-        if (cbCfgG.checked()) {
-            LogMain(QStringLiteral("Ecriture des temps de gache du lecteur"));
-            const QByteArray strikes = StrikeTimesPage(eGache1.value(), eGache2.value());
-            LogDebug(WriteLine(BytesToColonHex(strikes)));
-            writeProgress().stepIt();
-            if (!SendToReader(0xA9, 1, 0, strikes).ok)
-                failed();
-        }
-
-        if (!WriteCentres(false))
-            ++failures;
+        const auto restore = qScopeGuard([this] { bWriteCfg.setEnabled(true); });
+        result = WriteConfiguration(values);
+        if (values.leds)
+            cbCfgL.setChecked(false);
     }
-
-    if (chkReboot.checked())
-        reboot1Click();
-    else
-        selection().bVersionClick();
-    return failures;
+    if (after == AfterWrite::Reboot)
+        return reboot1Click() && result.ok;
+    selection().bVersionClick();
+    return result.ok;
 }
 
 void ConfigPanel::btnLEDsClick()
@@ -131,7 +182,7 @@ void ConfigPanel::btnLEDsClick()
     if (!leds)
         return;
     LogDebug(WriteLine(BytesToColonHex(*leds)));
-    SendToReader(0xA9, 2, 0, *leds);
+    SendToReader(ConfigPages::kWriteIns, ConfigPages::kLeds.written, 0, *leds);
     cbCfgL.setChecked(false);
 }
 

@@ -15,45 +15,52 @@ namespace fleet {
 
 namespace {
 
-// The profile into the configuration controls, as a technician would set them before
-// "Ecrire Config".
-void SetControls(config::ConfigPanel &c, const QJsonObject &profile, const QJsonObject &record)
+// The configuration to write: the reader's as it was just read, with what the profile sets.
+config::ConfigValues ValuesFor(const config::ConfigPanel &c, const QJsonObject &profile,
+                               const QJsonObject &record)
 {
-    c.cbxgCCartes.uncheckAll();
-    for (const QJsonValue &v : profile["cardTypes"].toArray())
-        if (const std::optional<int> card = config::FindCardType(v.toString()))
-            c.cbxgCCartes.setChecked(*card, true);
-    c.cbxgCCartesClick();
+    config::ConfigValues v = c.ValuesFromControls();
+    // The card types are the profile's; "Location" follows them as in the window.
+    quint16 cards = 0;
+    for (const QJsonValue &card : profile["cardTypes"].toArray())
+        if (const std::optional<int> bit = config::FindCardType(card.toString()))
+            cards |= quint16(1u << *bit);
+    bool location =
+        (v.cardTypes & config::kLocationBit) || (c.WithLocationRule(cards) & config::kLocationBit);
+    // The options by the captions the reader's boxes show.
     const QJsonObject options = profile["options"].toObject();
-    for (ui::CheckBox *box : c.options)
-        if (options.contains(box->caption()))
-            box->setChecked(options[box->caption()].toBool());
-    c.cbCfg1Click();
-    if (options.contains(c.cbLocation.caption()))
-        c.cbLocation.setChecked(options[c.cbLocation.caption()].toBool());
+    for (const config::ConfigPanel::OptionBox &box : c.OptionBoxes()) {
+        if (!options.contains(box.caption))
+            continue;
+        const quint16 mask = quint16(1u << box.bit);
+        v.configWord =
+            options[box.caption].toBool() ? quint16(v.configWord | mask) : quint16(v.configWord & ~mask);
+    }
+    if (options.contains(c.LocationCaption()))
+        location = options[c.LocationCaption()].toBool();
+    v.cardTypes = cards | (location ? config::kLocationBit : 0);
+
+    // The values are the profile's: the strike times are written as they are.
+    v.strikeTimes.reset();
     if (profile.contains("strikeTimes")) {
         const QJsonArray s = profile["strikeTimes"].toArray();
-        c.eGache1.setValue(s[0].toInt());
-        c.eGache2.setValue(s[1].toInt());
-        c.cbCfgG.setChecked(true);
-    } else {
-        c.cbCfgG.setChecked(false);
+        v.strikeTimes = config::StrikeTimes{s[0].toInt(), s[1].toInt()};
     }
-    if (profile.contains("leds")) {
-        c.eLeds.setText(profile["leds"].toString().toUpper());
-        c.cbCfgL.setChecked(true);
-    } else {
-        c.cbCfgL.setChecked(false);
-    }
+    v.leds.reset();
+    if (profile.contains("leds"))
+        v.leds = profile["leds"].toString().toUpper();
+    v.centres.reset();
     if (profile.contains("centres")) {
         QStringList centres;
-        for (const QJsonValue &v : profile["centres"].toArray())
-            centres << v.toString().toUpper();
+        for (const QJsonValue &centre : profile["centres"].toArray())
+            centres << centre.toString().toUpper();
         // An empty list clears the reader's list ("FFFF").
         const bool clear = centres.isEmpty() && !record["centres"].toArray().isEmpty();
-        c.mCentres.setText(clear ? QStringLiteral("FFFF") : centres.join(QStringLiteral("\r\n")));
+        v.centres = clear ? QStringLiteral("FFFF") : centres.join(QStringLiteral("\r\n"));
     }
-    c.chkReboot.setChecked(false);
+    // The job reads the reader again itself.
+    v.after = config::AfterWrite::Nothing;
+    return v;
 }
 
 QJsonArray Fields(const QList<Difference> &differences)
@@ -78,7 +85,8 @@ QString BackupPath(const QString &dir, const QJsonObject &record, const Target &
 {
     QString name = MacForFileName(record["mac"].toString());
     if (name.isEmpty())
-        name = QString(target.label()).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]+")), QStringLiteral("-"));
+        name = QString(target.label())
+                   .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]+")), QStringLiteral("-"));
     const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
     return QDir(dir).filePath(QStringLiteral("%1_%2.json").arg(name, stamp));
 }
@@ -104,10 +112,11 @@ Job ApplyJob(const QJsonObject &profile, const ApplyOptions &options)
         report["mac"] = before["mac"];
         if (options.restore && !options.force &&
             MacForFileName(profile["mac"].toString()) != MacForFileName(before["mac"].toString()))
-            return finish(QStringLiteral("refusé"), false,
-                          QStringLiteral("mac : la sauvegarde est celle du lecteur %1, ce lecteur est %2 (--force pour "
-                                         "restaurer quand même)")
-                              .arg(profile["mac"].toString(), before["mac"].toString()));
+            return finish(
+                QStringLiteral("refusé"), false,
+                QStringLiteral("mac : la sauvegarde est celle du lecteur %1, ce lecteur est %2 (--force pour "
+                               "restaurer quand même)")
+                    .arg(profile["mac"].toString(), before["mac"].toString()));
         if (!Fits(profile, before, &error))
             return finish(QStringLiteral("refusé"), false, error);
         const QList<Difference> differences = Compare(before, profile);
@@ -129,21 +138,15 @@ Job ApplyJob(const QJsonObject &profile, const ApplyOptions &options)
         report["backup"] = path;
         say(QStringLiteral("sauvegarde %1").arg(path));
 
-        TfPrincipale &f = tool.form();
-        SetControls(f.config, profile, before);
-        // The values are the profile's: the strike times are written as they are.
-        const bool unusualStrike = f.config.eGache1.value() > 0 || f.config.eGache2.value() > 5;
-        if (unusualStrike)
-            tool.dialogs().push(ui::ScriptedAnswer::withButton(ui::DialogButton::Cancel));
+        const config::ConfigValues values = ValuesFor(tool.form().config, profile, before);
         QStringList fieldNames;
         for (const Difference &d : differences)
             fieldNames << d.field;
         say(QStringLiteral("écriture : %1").arg(fieldNames.join(QStringLiteral(", "))));
-        const int failures = f.config.bWriteCfgClick();
+        const config::ConfigWrite written = tool.form().config.WriteConfiguration(values);
         report["changed"] = true;
-        if (failures != 0)
-            return finish(QStringLiteral("erreur"), false,
-                          QStringLiteral("écriture : %1 erreur(s)").arg(failures < 0 ? 1 : failures));
+        if (!written.ok)
+            return finish(QStringLiteral("erreur"), false, QStringLiteral("écriture : ") + written.reason);
         QJsonObject after;
         if (!tool.read(after, &error))
             return finish(QStringLiteral("erreur"), false, QStringLiteral("relecture : %1").arg(error));
@@ -152,8 +155,9 @@ Job ApplyJob(const QJsonObject &profile, const ApplyOptions &options)
             QStringList lines;
             for (const Difference &d : left)
                 lines << DescribeDifference(d);
-            return finish(QStringLiteral("erreur"), false,
-                          QStringLiteral("le lecteur n'a pas pris : %1").arg(lines.join(QStringLiteral(" ; "))));
+            return finish(
+                QStringLiteral("erreur"), false,
+                QStringLiteral("le lecteur n'a pas pris : %1").arg(lines.join(QStringLiteral(" ; "))));
         }
         return finish(QStringLiteral("modifié"), true);
     };

@@ -2,9 +2,10 @@
 // Writing a profile to a reader: the reader's configuration is compared with the profile;
 // a reader that matches is left alone (nothing is written, so the job can run again); one
 // that differs first has its configuration saved as a backup file named after its MAC, then
-// receives the profile through the configuration write of the window ("Ecrire Config") and
-// is read again to check it took. A restore is the same with a backup file, refused when the
-// backup is another reader's (its MAC differs) unless forced.
+// receives the profile through the configuration write (the pages of "Ecrire Config", each
+// confirmed by the reader's answer) and is read again to check it took. A restore is the
+// same with a backup file, refused when the backup is another reader's (its MAC differs)
+// unless forced.
 #include <QJsonObject>
 #include <QString>
 
@@ -15,10 +16,10 @@
 namespace fleet {
 
 struct ApplyOptions {
-    QString backupDir;       // where the backups go (created when missing)
-    bool restore = false;    // the profile is a backup: its MAC must be the reader's
-    bool force = false;      // restore a backup on another reader all the same
-    bool checkOnly = false;  // compare only (config diff): nothing is written
+    QString backupDir;      // where the backups go (created when missing)
+    bool restore = false;   // the profile is a backup: its MAC must be the reader's
+    bool force = false;     // restore a backup on another reader all the same
+    bool checkOnly = false; // compare only (config diff): nothing is written
 };
 
 // The job for a Runner. The outcome's record: "reader" (label), "result" ("inchangé",

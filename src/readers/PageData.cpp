@@ -1,50 +1,38 @@
 #include "readers/PageData.h"
 
+#include "protocol/ConfigPages.h"
 #include "protocol/Conversions.h"
 #include "protocol/Text.h"
 
 namespace PageData {
 
+using namespace ConfigPages;
+
 namespace {
-
-int Byte(const QByteArray &data, int i)
-{
-    return quint8(data[i]);
-}
-
-int Word(const QByteArray &data, int i)
-{
-    return Byte(data, i) * 256 + Byte(data, i + 1);
-}
-
-int Count24(const QByteArray &data, int i)
-{
-    return Byte(data, i) * 65536 + Byte(data, i + 1) * 256 + Byte(data, i + 2);
-}
 
 QString Dotted(const QByteArray &data, int i)
 {
     return QStringLiteral("%1.%2.%3.%4")
-        .arg(Byte(data, i))
-        .arg(Byte(data, i + 1))
-        .arg(Byte(data, i + 2))
-        .arg(Byte(data, i + 3));
+        .arg(ByteAt(data, i))
+        .arg(ByteAt(data, i + 1))
+        .arg(ByteAt(data, i + 2))
+        .arg(ByteAt(data, i + 3));
 }
 
 } // namespace
 
 std::optional<ConfigWords> Page1(const QByteArray &data)
 {
-    if (data.size() < 4)
+    if (data.size() < kWordsReadSize)
         return std::nullopt;
-    return ConfigWords{quint16(Word(data, 0)), quint16(Word(data, 2))};
+    return ConfigWords{quint16(WordAt(data, kCardTypesAt)), quint16(WordAt(data, kConfigWordAt))};
 }
 
 std::optional<StrikeTimes> Page2(const QByteArray &data)
 {
-    if (data.size() < 4)
+    if (data.size() < kStrikeTimes.size)
         return std::nullopt;
-    return StrikeTimes{Word(data, 0), Word(data, 2)};
+    return StrikeTimes{WordAt(data, kStrike1At), WordAt(data, kStrike2At)};
 }
 
 std::optional<QString> Page3(const QByteArray &data)
@@ -57,14 +45,14 @@ std::optional<QString> Page3(const QByteArray &data)
 QStringList Page4(const QByteArray &data)
 {
     QStringList centres;
-    for (int i = 0; i + 1 < data.size(); i += 2)
-        centres << BytesToHex(data.mid(i, 2));
+    for (int i = 0; i + kCentreSize <= data.size(); i += kCentreSize)
+        centres << BytesToHex(data.mid(i, kCentreSize));
     return centres;
 }
 
 std::optional<QString> Page5(const QByteArray &data)
 {
-    if (data.size() < 6)
+    if (data.size() < kMacSize)
         return std::nullopt;
     return BytesToColonHex(data);
 }
@@ -76,26 +64,27 @@ QString DashedMac(const QString &colonMac)
 
 std::optional<QString> Page6(const QByteArray &data)
 {
-    if (data.size() < 19)
+    if (data.size() < kNetworkSize)
         return std::nullopt;
-    return (Byte(data, 0) != 0 ? QStringLiteral("dhcp") : QStringLiteral("ip fixe")) +
-           QStringLiteral(", mac=") + BytesToColonHex(data.mid(1, 6)) + QStringLiteral(", ip=") +
-           Dotted(data, 7) + QStringLiteral(", mask=") + Dotted(data, 11) + QStringLiteral(", gateway=") +
-           Dotted(data, 15);
+    return (ByteAt(data, kDhcpAt) != 0 ? QStringLiteral("dhcp") : QStringLiteral("ip fixe")) +
+           QStringLiteral(", mac=") + BytesToColonHex(data.mid(kNetworkMacAt, kMacSize)) +
+           QStringLiteral(", ip=") + Dotted(data, kIpAt) + QStringLiteral(", mask=") + Dotted(data, kMaskAt) +
+           QStringLiteral(", gateway=") + Dotted(data, kGatewayAt);
 }
 
 std::optional<PassageMemory> Page7(const QByteArray &data)
 {
-    if (data.size() < 12)
+    if (data.size() < kPassageMemorySize)
         return std::nullopt;
-    return PassageMemory{Count24(data, 0), Count24(data, 3), Count24(data, 6), Count24(data, 9)};
+    return PassageMemory{Count24At(data, kTotalMemoryAt), Count24At(data, kFreeMemoryAt),
+                         Count24At(data, kBlockedMemoryAt), Count24At(data, kOccupiedMemoryAt)};
 }
 
 std::optional<BlePower> Page8(const QByteArray &data)
 {
-    if (data.size() < 2)
+    if (data.size() < kBleLevels.size)
         return std::nullopt;
-    return BlePower{Byte(data, 0), Byte(data, 1)};
+    return BlePower{ByteAt(data, kBleHighAt), ByteAt(data, kBleLowAt)};
 }
 
 } // namespace PageData

@@ -55,18 +55,22 @@ TEST_F(Readerctl, WriteConfigWithoutQuestions)
         run({"write-config", "--ip", "127.0.77.50", "--set", "Coupleur,Douche,8", "--clear", "LCD (minidin)",
              "--cards", "PICOTAG,tagit,7", "--leds", "vbr", "--centres", "0001,00ff", "--yes"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    // The plan and the result on stdout; the question and the engine's log on stderr.
     const QStringList out = Lines(r.out);
     for (const char *line :
-         {"Info lecteur, version : Reader V5.74 Mifare",
-          "Ecriture prévue - lecteur 1 (IP 127.0.77.50) : Reader V5.74 Mifare",
+         {"Ecriture prévue - lecteur 1 (IP 127.0.77.50) : Reader V5.74 Mifare",
           "  Page 0 : 00:8A:05:01:00:00", "    types de cartes : PICOTAG, TAGIT, MIFARE_1K",
           "    options : Coupleur (bit 0), Petite Antenne (bit 8), Douche (bit 10)", "  Page 2 (LEDs) : VBR",
           "  Page 1 (temps de gache) : 0 s / 3 s", "  Centres : 0001, 00FF",
-          "  Ensuite : relecture de la configuration", "Ecrire la configuration dans le lecteur ? [o/N] o",
+          "  Ensuite : relecture de la configuration", "configuration écrite\t4"})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line << "\n" << r.out.toStdString();
+    const QStringList err = Lines(r.err);
+    for (const char *line :
+         {"Info lecteur, version : Reader V5.74 Mifare", "Ecrire la configuration dans le lecteur ? [o/N] o",
           "Ecriture de la configuration du lecteur (0)", "Ecriture de la configuration des centres autorisés",
           "Info lecteur, centres :  c0001 c00FF"})
-        EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line << "\n" << r.out.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(line))) << line << "\n" << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(QLatin1String("Info lecteur")));
     // Pages 0, 2, 1 and the centres, after the readout and before the read-back.
     QStringList writes;
     for (const QString &w : received->writes())
@@ -87,11 +91,13 @@ TEST_F(Readerctl, WriteConfigAsksFirst)
     EXPECT_TRUE(r.err.contains(QStringLiteral("readerctl : écriture annulée"))) << r.err.toStdString();
     EXPECT_TRUE(received->withIns(0xA9).isEmpty());
 
-    // Then the strike-time question, answered in the terminal.
+    // Then the strike-time question, answered in the terminal before the plan is confirmed.
     received->clear();
-    r = run({"write-config", "--ip", "127.0.77.51", "--strike1", "1", "--strike2", "3"}, "o\nAnnuler\n");
+    r = run({"write-config", "--ip", "127.0.77.51", "--strike1", "1", "--strike2", "3"}, "Annuler\no\n");
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Corriger temps de gache ?\n\r1s / 3s\n[OK/Annuler] ")))
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Corriger temps de gache ?\n\r1s / 3s\n[OK/Annuler] ")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  Page 1 (temps de gache) : 1 s / 3 s")))
         << r.out.toStdString();
     ASSERT_EQ(received->withIns(0xA9).size(), 3);
     EXPECT_EQ(received->withIns(0xA9)[1].text(), QStringLiteral("A9 01 00 4 :00:01:00:03"));
@@ -108,12 +114,14 @@ TEST_F(Readerctl, WriteConfigWithYesCorrectsStrikeTimesUnlessKept)
     startReader(QStringLiteral("127.0.77.52"));
     CtlResult r = run({"write-config", "--ip", "127.0.77.52", "--strike2", "10", "--yes"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("-> OK")));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Corriger temps de gache ?\n\r0s / 10s\n-> OK")))
+        << r.err.toStdString();
     EXPECT_EQ(received->withIns(0xA9)[1].text(), QStringLiteral("A9 01 00 4 :00:00:00:03"));
     received->clear();
+    // Kept: no question, the times written as given.
     r = run({"write-config", "--ip", "127.0.77.52", "--strike2", "10", "--yes", "--keep-strike"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("-> Cancel")));
+    EXPECT_FALSE(r.err.contains(QStringLiteral("Corriger temps de gache")));
     EXPECT_EQ(received->withIns(0xA9)[1].text(), QStringLiteral("A9 01 00 4 :00:00:00:0A"));
 }
 
@@ -138,7 +146,8 @@ TEST_F(Readerctl, WriteConfigBadInput)
     for (const Case &c : cases) {
         const CtlResult r = run(QStringList{"write-config", "--ip", "127.0.77.53", "--yes"} + c.args);
         EXPECT_EQ(r.exitCode, 2) << c.message;
-        EXPECT_EQ(r.err.trimmed(), QStringLiteral("readerctl : ") + QString::fromUtf8(c.message))
+        // The option names are checked once the reader is read: its log comes first on stderr.
+        EXPECT_TRUE(Lines(r.err).contains(QStringLiteral("readerctl : ") + QString::fromUtf8(c.message)))
             << r.err.toStdString();
     }
     const CtlResult r = run({"write-config", "--yes"});
@@ -174,6 +183,7 @@ TEST_F(Readerctl, ReaderActions)
         {{"bootloader"}, "35 00 00 0", nullptr},
         {{"reboot"}, "01 00 00 0", nullptr},
     };
+    // stdout holds the result alone: "<action>\tok".
     for (const Case &c : cases) {
         received->clear();
         ASSERT_TRUE(testsupport::waitUntil([this] { return !fleet.reader(1)->restarting(0); }));
@@ -182,8 +192,9 @@ TEST_F(Readerctl, ReaderActions)
         // The listage, then the action: no readout (and no readout beep) before it.
         EXPECT_EQ(received->writes(),
                   QStringList({QStringLiteral("54 00 00 0"), QString::fromLatin1(c.command)}));
+        EXPECT_EQ(r.out, c.args.first() + QStringLiteral("\tok\n"));
         if (c.log) {
-            EXPECT_TRUE(Lines(r.out).contains(QString::fromLatin1(c.log))) << r.out.toStdString();
+            EXPECT_TRUE(Lines(r.err).contains(QString::fromLatin1(c.log))) << r.err.toStdString();
         }
     }
     const CtlResult r = run({"beep", "0", "--ip", "127.0.77.54"});

@@ -256,7 +256,7 @@ std::vector<Job> Build()
                                           readers[0].toObject()["address"].toString() == c.address,
                                       "inventory " + r.out);
                     }});
-    jobs.push_back({"configapply", Place::Tcp, 0xA9, 1, 0x15, 20, 110000, withUsb,
+    jobs.push_back({"configapply", Place::Tcp, 0xA9, 1, 0x15, 10, 110000, withUsb,
                     [](Cell &c) {
                         const CtlResult saved = c.run({"config", "save", "--out", c.path("profil.json")}, 30000);
                         ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
