@@ -38,7 +38,8 @@ TEST(ControlDump, HidesASecretText)
     ssid.setPlaceholder("SSID");
     password.setPlaceholder("Mot de passe");
     password.setSecret(true);
-    EXPECT_EQ(ui::dumpControls(&form)["edtPassword"]["text"].toString(), "");
+    const QJsonObject empty = ui::dumpControls(&form);
+    EXPECT_EQ(empty["edtPassword"]["text"].toString(), "");
     ssid.setText("SALLE-A");
     password.setText("le-vrai-secret");
     const QJsonObject dump = ui::dumpControls(&form);
