@@ -15,7 +15,7 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
       links(services, dm, this),
       readers(services, this),
       config(services, this),
-      cards(services, this),
+      cards(services, autoSynchronisation, this),
       firmware(services, this),
       netsetup(services, this),
       tools(services, this)

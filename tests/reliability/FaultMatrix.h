@@ -94,6 +94,8 @@ struct Job {
 };
 
 const std::vector<Job> &Jobs();
+// The card jobs (CardMatrixJobs.cpp), with the faults that reach their path.
+void AddCardJobs(std::vector<Job> &jobs, const std::vector<Fault> &faults);
 
 // Names: noanswer, delay, ...; the control lines that commit `fault` on `job`'s exchange.
 QString FaultName(Fault fault);
