@@ -6,6 +6,7 @@
 
 #include "FaultMatrix.h"
 #include "cards/CardData.h"
+#include "cards/ConfigCard.h"
 #include "protocol/Conversions.h"
 #include "sim/core/ReaderUnit.h"
 
