@@ -2,6 +2,8 @@
 // serial number that could not be read or a centre that is no code, "RAZ Casier" on a card
 // that refuses the write, "Raz" on a card that refuses its writes or its undo; and the
 // switches "Init" and "Fin" called through their interface.
+#include <QTimer>
+
 #include "CardsFixture.h"
 #include "cards/CardData.h"
 #include "support/Wait.h"
@@ -192,4 +194,32 @@ TEST_F(CardsFixture, EncodingRunEndsOnAReaderThatStopsAnswering)
         << mainLines().join(u'\n').toStdString();
     EXPECT_EQ(c.btnEncodMF.tag(), 0);
     EXPECT_EQ(c.lblEncodMF_Info.caption(), QStringLiteral(". . . . . . . . . . ."));
+}
+
+TEST_F(CardsFixture, WaitingForACard)
+{
+    selectReader(QStringLiteral("127.0.117.76"));
+    cards::CardsPanel &c = form->cards;
+    // A card presented meanwhile ends the wait.
+    QTimer::singleShot(300, form, [this] { fleet->execute(QStringLiteral("card 1 present 0x95 silent")); });
+    const cards::CardPresence presence = c.WaitCardPresent(10);
+    EXPECT_TRUE(presence.ok) << presence.reason.toStdString();
+    EXPECT_EQ(presence.status, 0x95);
+    EXPECT_EQ(presence.type, QStringLiteral("MF_orvel"));
+
+    // No card until the end: "aucune carte présente".
+    control(QStringLiteral("card 1 remove silent"));
+    const cards::CardPresence none = c.WaitCardPresent(1);
+    EXPECT_FALSE(none.ok);
+    EXPECT_TRUE(none.noCard);
+    EXPECT_EQ(none.reason, QStringLiteral("aucune carte présente"));
+
+    // A reader that stops answering ends the wait at once.
+    received->clear();
+    control(QStringLiteral("fault 1 noanswer on 0x64 after 1"));
+    const cards::CardPresence silent = c.WaitCardPresent(3600);
+    EXPECT_FALSE(silent.ok);
+    EXPECT_FALSE(silent.noCard);
+    EXPECT_EQ(silent.reason, QStringLiteral("présence carte : pas de réponse du lecteur"));
+    EXPECT_EQ(received->withIns(0x64).size(), 2);
 }
