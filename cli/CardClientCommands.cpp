@@ -17,27 +17,25 @@ int ClientRead(Context &ctx)
     CardSession s(ctx, true);
     if (const int opened = s.open(); opened != kExitOk)
         return opened;
-    cards::CardsPanel &c = s.cards();
-    const bool ok = c.bReadCardClick();
-    if (!ok && c.eNom.text().isEmpty() && c.ePrenom.text().isEmpty() && c.eAcces.text().isEmpty())
-        return ctx.failure(QStringLiteral("carte client illisible ou absente"));
-    const QDateTime end = c.eDateAcces.dateTime();
-    const QString endText = end.isNull() ? QString() : end.toString(QStringLiteral("yyyy-MM-ddTHH:mm"));
+    const cards::ClientCardRead read = s.cards().ReadClientCard();
+    if (!read.ok)
+        return Fail(ctx, read);
+    const QString endText =
+        read.endDate.isNull() ? QString() : read.endDate.toString(QStringLiteral("yyyy-MM-ddTHH:mm"));
     if (ctx.global.json) {
-        Print(ctx, {{"nom", c.eNom.text().trimmed()},
-                    {"prenom", c.ePrenom.text().trimmed()},
-                    {"acces", c.eAcces.text().trimmed()},
+        Print(ctx, {{"nom", read.name.trimmed()},
+                    {"prenom", read.firstName.trimmed()},
+                    {"acces", read.access.trimmed()},
                     {"fin", endText},
-                    {"seances", c.eSeances.value()},
-                    {"complete", ok}});
+                    {"seances", read.visits},
+                    {"complete", true}});
     } else {
         ctx.out << QStringLiteral("nom\t%1\nprénom\t%2\naccès\t%3\nfin\t%4\nséances\t%5\n")
-                       .arg(c.eNom.text().trimmed(), c.ePrenom.text().trimmed(), c.eAcces.text().trimmed(),
-                            endText)
-                       .arg(c.eSeances.value());
+                       .arg(read.name.trimmed(), read.firstName.trimmed(), read.access.trimmed(), endText)
+                       .arg(read.visits);
         ctx.out.flush();
     }
-    return ok ? kExitOk : ctx.failure(QStringLiteral("une lecture a échoué"));
+    return kExitOk;
 }
 
 int ClientWrite(Context &ctx)
@@ -78,16 +76,19 @@ int ClientWrite(Context &ctx)
     CardSession s(ctx, true);
     if (const int opened = s.open(); opened != kExitOk)
         return opened;
-    cards::CardsPanel &c = s.cards();
-    c.ePoints.setValue(points);
-    c.eIndice.setValue(index);
-    c.eAcces.setText(a->value("--acces"));
-    c.eDateAcces.setDateTime(end);
-    c.eSeances.setValue(visits);
-    c.eNom.setText(a->value("--nom"));
-    c.ePrenom.setText(a->value("--prenom"));
-    if (!c.bWriteCardClick())
-        return ctx.failure(QStringLiteral("écriture de la carte client incomplète"));
+    cards::ClientCardFields fields;
+    fields.points = points;
+    fields.accessIndex = index;
+    fields.accessName = a->value("--acces");
+    fields.endDate = end;
+    fields.visits = visits;
+    fields.name = a->value("--nom");
+    fields.firstName = a->value("--prenom");
+    const cards::ClientCardWrite written = s.cards().WriteClientCard(fields);
+    if (!written.ok)
+        return ctx.failure(QStringLiteral("écriture de la carte client incomplète (%1 sur 5) : %2")
+                               .arg(written.written)
+                               .arg(written.reason));
     ctx.out << QStringLiteral("carte client écrite") << Qt::endl;
     return kExitOk;
 }
@@ -115,9 +116,9 @@ int Admin(Context &ctx)
     CardSession s(ctx, true);
     if (const int opened = s.open(); opened != kExitOk)
         return opened;
-    s.session().dialogs().answer(code);
-    if (!s.cards().bDoucheAdmClick(caption))
-        return ctx.failure(QStringLiteral("carte administrateur non écrite"));
+    const cards::AdminCardResult written = s.cards().WriteAdminCard(code, caption);
+    if (!written.ok)
+        return ctx.failure(QStringLiteral("carte administrateur non écrite : ") + written.reason);
     ctx.out << QStringLiteral("carte administrateur « %1 » écrite").arg(caption) << Qt::endl;
     return kExitOk;
 }

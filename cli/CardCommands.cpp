@@ -8,6 +8,8 @@
 
 #include "cards/CardData.h"
 #include "cards/CardDump.h"
+#include "cards/CardsPanel.h"
+#include "cards/ConfigCard.h"
 #include "protocol/Conversions.h"
 #include "protocol/Tables.h"
 #include "shell/TfPrincipale.h"
@@ -132,8 +134,8 @@ int CardSession::readWholeCard(cards::FullCardResult &result)
 {
     if (const int opened = open(); opened != kExitOk)
         return opened;
-    result = cards().bReadFullCardClick();
-    return result.present ? kExitOk : logCtx_.failure(QStringLiteral("aucune carte présente"));
+    result = cards().ReadWholeCard();
+    return result.present ? kExitOk : logCtx_.failure(result.reason);
 }
 
 cards::CardsPanel &CardSession::cards()
@@ -166,6 +168,11 @@ QJsonObject ImageJson(const QByteArray &image)
             {"blocks", blocks}};
 }
 
+int Fail(Context &ctx, const engine::Verdict &verdict)
+{
+    return ctx.failure(verdict.reason);
+}
+
 int Present(Context &ctx)
 {
     int exit = kExitOk;
@@ -183,18 +190,21 @@ int Present(Context &ctx)
     if (const int opened = s.open(); opened != kExitOk)
         return opened;
     cards::CardsPanel &c = s.cards();
-    const engine::Answer answer = wait > 0 ? c.WaitForCard(wait * 5) : c.CardPresent(false);
-    const QString type = cards::CardTypeName(AnswerFrame(answer.frame)).name;
+    const cards::CardPresence presence = wait > 0 ? c.WaitCardPresent(wait) : c.CheckCardPresent();
+    // No card is an answer of the reader: said on stdout; a refusal or no answer is a failure.
+    if (!presence.ok && !presence.noCard)
+        return Fail(ctx, presence);
     if (ctx.global.json) {
-        Print(ctx, {{"present", answer.ok}, {"status", int(answer.status)}, {"type", type}});
-    } else if (answer.ok) {
+        Print(ctx, {{"present", presence.ok}, {"status", int(presence.status)}, {"type", presence.type}});
+    } else if (presence.ok) {
         ctx.out << QStringLiteral("carte présente (statut $%1%2)")
-                       .arg(HexByte(answer.status), type.isEmpty() ? QString() : QStringLiteral(", ") + type)
+                       .arg(HexByte(presence.status),
+                            presence.type.isEmpty() ? QString() : QStringLiteral(", ") + presence.type)
                 << Qt::endl;
     } else {
         ctx.out << QStringLiteral("pas de carte") << Qt::endl;
     }
-    return answer.ok ? kExitOk : kExitFailed;
+    return presence.ok ? kExitOk : ctx.failure(presence.reason);
 }
 
 int Read(Context &ctx)
@@ -206,8 +216,7 @@ int Read(Context &ctx)
     cards::FullCardResult r;
     if (const int read = s.readWholeCard(r); read != kExitOk)
         return read;
-    cards::CardsPanel &c = s.cards();
-    const QByteArray &image = c.state.card.image;
+    const QByteArray &image = r.image;
     if (ctx.global.json) {
         QJsonObject o = ImageJson(image);
         QJsonArray failed;
@@ -215,15 +224,13 @@ int Read(Context &ctx)
             failed.append(b * 16);
         o.insert("failedBlocks", failed);
         o.insert("ms", r.ms);
-        o.insert("check", c.grid()->checkLabel.caption());
+        o.insert("check", cards::CheckIndicator(image).text);
         Print(ctx, o);
     } else {
         ctx.out << ImageLines(image);
         ctx.out.flush();
     }
-    if (!r.failedBlocks.isEmpty())
-        return ctx.failure(QStringLiteral("%1 bloc(s) non lu(s)").arg(r.failedBlocks.size()));
-    return kExitOk;
+    return r.ok ? kExitOk : Fail(ctx, r);
 }
 
 int LockerReset(Context &ctx)
@@ -234,8 +241,14 @@ int LockerReset(Context &ctx)
     CardSession s(ctx, true);
     if (const int opened = s.open(); opened != kExitOk)
         return opened;
-    if (!s.cards().RAZCasier1Click())
-        return ctx.failure(QStringLiteral("remise à zéro du casier impossible"));
+    const cards::LockerReset reset = s.cards().ResetLocker();
+    if (!reset.ok)
+        return Fail(ctx, reset);
+    if (ctx.global.json)
+        Print(ctx, {{"locker", reset.lockerAfter},
+                    {"block", QString::fromLatin1(reset.lockerBlock.toHex().toUpper())}});
+    else
+        ctx.out << QStringLiteral("casier remis à zéro") << Qt::endl;
     return kExitOk;
 }
 
@@ -247,10 +260,13 @@ int Erase(Context &ctx)
     CardSession s(ctx, true);
     if (const int opened = s.open(); opened != kExitOk)
         return opened;
-    cards::CardsPanel &c = s.cards();
-    if (!c.CardPresent(false).ok)
-        return ctx.failure(QStringLiteral("aucune carte présente"));
-    c.bRAZMFClick();
+    const cards::CardErase erased = s.cards().EraseCard();
+    if (!erased.ok)
+        return Fail(ctx, erased);
+    if (ctx.global.json)
+        Print(ctx, {{"erased", true}});
+    else
+        ctx.out << QStringLiteral("carte effacée") << Qt::endl;
     return kExitOk;
 }
 
@@ -264,19 +280,13 @@ int ReaderEncoding(Context &ctx, const char *name, bool encode)
     CardSession s(ctx, true);
     if (const int opened = s.open(); opened != kExitOk)
         return opened;
-    cards::CardsPanel &c = s.cards();
-    QString status;
-    QObject::connect(&c.encodeStatus, &ui::Control::captionChanged, &c, [&status](const QString &text) {
-        if (!text.isEmpty())
-            status = text;
-    });
-    const bool ok = encode ? c.btnEncoderClick() : c.btnRestEncodClick();
-    if (!status.isEmpty())
-        ctx.out << status << Qt::endl;
-    if (!ok)
-        return ctx.failure(status.isEmpty()
-                               ? QStringLiteral("aucune carte présente")
-                               : QStringLiteral("le lecteur a refusé : ") + c.encodeStatus.hint());
+    const cards::ReaderEncoding job = s.cards().EncodeOnReader(encode);
+    if (!job.ok)
+        return Fail(ctx, job);
+    if (ctx.global.json)
+        Print(ctx, {{"status", int(job.status)}});
+    else
+        ctx.out << QStringLiteral("ok") << Qt::endl;
     return kExitOk;
 }
 

@@ -14,6 +14,7 @@
 #include "Args.h"
 #include "Cli.h"
 #include "ReaderSession.h"
+#include "engine/Verdict.h"
 
 namespace cards {
 class CardsPanel;
@@ -47,8 +48,8 @@ public:
     CardSession(Context &ctx, bool assumeYes);
     // kExitOk when the reader answered; the exit code otherwise (its message printed).
     int open();
-    // Opens it and reads the whole card (the grid's "Lire carte"); kExitOk when a card was
-    // there, the exit code otherwise (its message printed).
+    // Opens it and reads the whole card; kExitOk when a card was there (`result` says which
+    // blocks were read), the exit code otherwise (its message printed).
     int readWholeCard(cards::FullCardResult &result);
     cards::CardsPanel &cards();
     ReaderSession &session() { return session_; }
@@ -58,6 +59,8 @@ private:
     ReaderSession session_;
 };
 
+// The job's French reason on stderr; kExitFailed.
+int Fail(Context &ctx, const engine::Verdict &verdict);
 // Prints a JSON object (indented) or text on stdout.
 void Print(Context &ctx, const QJsonObject &object);
 // 16 lines "$00  XX XX ... XX" of a card image.

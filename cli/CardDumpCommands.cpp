@@ -78,9 +78,9 @@ int Dump(Context &ctx)
     cards::FullCardResult r;
     if (const int read = s.readWholeCard(r); read != kExitOk)
         return read;
-    if (!r.failedBlocks.isEmpty())
-        return ctx.failure(QStringLiteral("%1 bloc(s) non lu(s) : pas de dump").arg(r.failedBlocks.size()));
-    return Output(ctx, s.cards().state.card.image, *format, path);
+    if (!r.ok)
+        return ctx.failure(r.reason + QStringLiteral(" : pas de dump"));
+    return Output(ctx, r.image, *format, path);
 }
 
 int Write(Context &ctx)
@@ -104,11 +104,9 @@ int Write(Context &ctx)
     if (!s.session().dialogs().confirm(
             QStringLiteral("Ecrire les 256 octets de %1 sur la carte ?").arg(path)))
         return ctx.failure(QStringLiteral("écriture annulée"));
-    cards::CardsPanel &c = s.cards();
-    c.OpenCardGrid().ShowImage(*image);
-    const cards::FullCardResult r = c.bWriteFullCardClick();
+    const cards::FullCardResult r = s.cards().WriteWholeCard(*image);
     if (!r.present)
-        return ctx.failure(QStringLiteral("aucune carte présente"));
+        return Fail(ctx, r);
     // The block of the serial number is read-only on the cards.
     QList<int> failed = r.failedBlocks;
     failed.removeAll(0);
@@ -123,9 +121,7 @@ int Write(Context &ctx)
                        .arg(15 - failed.size())
                 << Qt::endl;
     }
-    if (!failed.isEmpty())
-        return ctx.failure(QStringLiteral("%1 bloc(s) refusé(s)").arg(failed.size()));
-    return kExitOk;
+    return r.ok ? kExitOk : Fail(ctx, r);
 }
 
 int Load(Context &ctx)

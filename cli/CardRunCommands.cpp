@@ -78,29 +78,19 @@ int ConfigCard(Context &ctx)
     CardSession s(ctx, true);
     if (const int opened = s.open(); opened != kExitOk)
         return opened;
-    cards::CardsPanel &c = s.cards();
-    c.eCCNumLectr.setValue(f.readerNumber);
-    c.rgCCAppli.setItemIndex(f.application);
-    c.rgCCType.setItemIndex(f.type);
-    c.eCentre.setText(f.centre);
-    c.ePoints.setValue(f.points);
-    c.eCCLibAuto.setValue(f.releaseMinutes);
-    c.eCCVerMapp.setValue(f.mappingVersion);
-    c.eCCVerCard.setValue(f.cardVersion);
-    for (int i = 0; i < c.cbxgCCConfig.count(); ++i)
-        c.cbxgCCConfig.setChecked(i, f.options & (1u << i));
-    const bool ok = c.bCarteConfigClick();
-    const QByteArray &image = c.state.card.image;
-    const QString signature = BytesToColonHex(image.mid(cards::kCcSignature, 2));
+    const cards::ConfigCardResult result = s.cards().WriteConfigCard(f);
+    if (!result.ok)
+        return ctx.failure(QStringLiteral("carte de configuration non écrite : ") + result.reason);
+    const QString signature = BytesToColonHex(result.image.mid(cards::kCcSignature, 2));
     if (ctx.global.json) {
-        QJsonObject o = ImageJson(image);
-        o.insert("written", ok);
+        QJsonObject o = ImageJson(result.image);
+        o.insert("written", true);
         o.insert("signature", signature);
         Print(ctx, o);
-    } else if (ok) {
+    } else {
         ctx.out << QStringLiteral("carte de configuration écrite, signature %1").arg(signature) << Qt::endl;
     }
-    return ok ? kExitOk : ctx.failure(QStringLiteral("carte de configuration non écrite"));
+    return kExitOk;
 }
 
 int EncodeMf(Context &ctx)
@@ -121,31 +111,26 @@ int EncodeMf(Context &ctx)
     if (const int opened = s.open(); opened != kExitOk)
         return opened;
     cards::CardsPanel &c = s.cards();
-    c.edtEncodCentre.setValue(*centre);
-    c.edtEncodQte.setValue(*count);
+    // Ctrl+C stops the run, as "Stop" does.
+    OnTerminationSignal([&c] { c.StopEncoding(); });
     // Each status of the run on its own line, once: the passing ones ("lecture carte...",
     // "écriture carte...") are left out, so that a card that is not a Mifare card says so
     // once however long it stays.
     QString last;
-    QObject::connect(&c.lblEncodMF_Info, &ui::Control::captionChanged, &c,
-                     [&ctx, &last](const QString &status) {
-                         if (status == QStringLiteral("lecture carte...") ||
-                             status == QStringLiteral("écriture carte...") || status == last)
-                             return;
-                         last = status;
-                         ctx.out << status << Qt::endl;
-                     });
-    // Ctrl+C is the "Stop" button.
-    OnTerminationSignal([&c] {
-        if (c.btnEncodMF.tag() == 1)
-            c.btnEncodMF.click();
-    });
-    c.btnEncodMF.click();
+    const cards::EncodeBatch batch =
+        c.EncodeMifareCards(*centre, *count, [&ctx, &last](const QString &status, int) {
+            if (status == QStringLiteral("lecture carte...") ||
+                status == QStringLiteral("écriture carte...") || status == last)
+                return;
+            last = status;
+            if (!ctx.global.json)
+                ctx.out << status << Qt::endl;
+        });
     if (ctx.global.json)
-        Print(ctx, {{"encoded", c.state.encoded}, {"failed", c.state.encodeFailures}, {"asked", *count}});
+        Print(ctx, {{"encoded", batch.encoded}, {"failed", batch.failed}, {"asked", *count}});
     else
-        ctx.out << QStringLiteral("cartes encodées : %1 sur %2").arg(c.state.encoded).arg(*count) << Qt::endl;
-    return c.state.encoded == *count ? kExitOk : kExitFailed;
+        ctx.out << QStringLiteral("cartes encodées : %1 sur %2").arg(batch.encoded).arg(*count) << Qt::endl;
+    return batch.ok ? kExitOk : Fail(ctx, batch);
 }
 
 namespace {
@@ -238,13 +223,16 @@ int Watch(Context &ctx)
     CardSession s(ctx, true);
     if (const int opened = s.open(); opened != kExitOk)
         return opened;
-    TfPrincipale &f = s.session().form();
-    cards::CardsPanel &c = f.cards;
-    f.config.rgGache.setItemIndex(int(actions.indexOf(action)));
-    c.cbCardId.setChecked(a->has("--card-id"));
-    c.cbChkInd.setChecked(a->has("--check-indices"));
-    c.cbCasier.setChecked(a->has("--locker"));
-    c.cbCorrPts.setChecked(a->has("--fix-points"));
+    cards::CardsPanel &c = s.cards();
+    cards::PassageOptions options;
+    options.answer = action == u"ok"    ? engine::PassageChoice::Granted
+                     : action == u"nok" ? engine::PassageChoice::Refused
+                                        : engine::PassageChoice::None;
+    options.cardId = a->has("--card-id");
+    options.checkIndices = a->has("--check-indices");
+    options.locker = a->has("--locker");
+    options.fixPoints = a->has("--fix-points");
+    c.WatchEvents(options);
 
     int seen = 0;
     bool interrupted = false;

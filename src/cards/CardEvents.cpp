@@ -30,7 +30,7 @@ void CardsPanel::CardEvent(const AnswerFrame &frame)
     } catch (const std::exception &e) {
         LogDebug(QStringLiteral("Erreur $16, AffichageInfosPassage : ") + Message(e));
     }
-    if (services().actions && services().actions->passageChoice() != engine::PassageChoice::None)
+    if (EventOptions().answer != engine::PassageChoice::None)
         Delay(100);
     PassageAction(true);
     CardEventChecks(frame);
@@ -110,7 +110,8 @@ void CardsPanel::AffichageInfosPassage(const AnswerFrame &frame)
     if (!p.type.invalid.isEmpty())
         LogDebug(p.type.invalid);
 
-    cardIdLabel.setCaption(cbCardId.checked() ? QStringLiteral("cardID: ") + p.identifier : QString());
+    const PassageOptions options = EventOptions();
+    cardIdLabel.setCaption(options.cardId ? QStringLiteral("cardID: ") + p.identifier : QString());
     eCentre.setText(p.centre);
     ShowCentreColour();
     const QString na = QStringLiteral("n/a");
@@ -120,7 +121,7 @@ void CardsPanel::AffichageInfosPassage(const AnswerFrame &frame)
     const QString summary = PassageSummary(p, indices);
     if (!summary.isEmpty())
         LogMain(summary);
-    if (cbCardId.checked())
+    if (options.cardId)
         LogDebug(QStringLiteral("cardID: ") + p.identifier);
     ePoints.setValue(p.points);
 
@@ -128,7 +129,7 @@ void CardsPanel::AffichageInfosPassage(const AnswerFrame &frame)
     // A frame too short to hold the points block starts nothing: the card is not written
     // on bytes that never came.
     const bool mifare = MifareFamily(p.status);
-    if (!mifare && cbCorrPts.checked() && p.pointsBlockValid.has_value() &&
+    if (!mifare && options.fixPoints && p.pointsBlockValid.has_value() &&
         (ePoints.value() >= 65535 || !*p.pointsBlockValid))
         TimerRWPts.setEnabled(true);
 
@@ -156,7 +157,7 @@ void CardsPanel::AffichageInfosPassage(const AnswerFrame &frame)
     report.indices = indices;
     emit cardEventShown(report);
 
-    if (cbCasier.checked()) {
+    if (options.locker) {
         if (p.lockerCard) {
             eCCNumLectr.setValue(p.lockerNumber);
             QString text = p.lockerText;
@@ -198,12 +199,31 @@ void CardsPanel::AffichageInfosPassage(const AnswerFrame &frame)
     emit events().cardAddressRangeShown(state.rwMin, state.rwMax);
 }
 
+void CardsPanel::WatchEvents(const PassageOptions &options)
+{
+    watchOptions_ = options;
+}
+
+PassageOptions CardsPanel::EventOptions() const
+{
+    if (watchOptions_)
+        return *watchOptions_;
+    PassageOptions options;
+    options.cardId = cbCardId.checked();
+    options.checkIndices = cbChkInd.checked();
+    options.locker = cbCasier.checked();
+    options.fixPoints = cbCorrPts.checked();
+    if (services().actions)
+        options.answer = services().actions->passageChoice();
+    return options;
+}
+
 void CardsPanel::PassageAction(bool withDisplay)
 {
     engine::ReaderActions *actions = services().actions;
     if (!actions)
         return;
-    const engine::PassageChoice choice = actions->passageChoice();
+    const engine::PassageChoice choice = EventOptions().answer;
     switch (choice) {
     case engine::PassageChoice::None:
         break;
@@ -230,7 +250,7 @@ void CardsPanel::PassageAction(bool withDisplay)
 
 void CardsPanel::CardEventChecks(const AnswerFrame &frame)
 {
-    if (cbChkInd.checked()) {
+    if (EventOptions().checkIndices) {
         if (const std::optional<QByteArray> expected = ExpectedIndices(frame)) {
             state.expectedIndices = *expected;
             ReadCard(kAccessIndexAddress, 8);

@@ -1,6 +1,7 @@
 // The cards' controls as designed (items, ranges, defaults, hints), the connections of
 // their events to the handlers, and the instructions the cards answer.
 #include "cards/CardsPanel.h"
+#include "engine/AutoSynchronisation.h"
 #include "protocol/Conversions.h"
 
 namespace cards {
@@ -15,8 +16,10 @@ void hint(ui::Control &control, const QString &text)
 
 } // namespace
 
-CardsPanel::CardsPanel(engine::Services &services, QObject *parent)
-    : engine::Subsystem(services, QStringLiteral("cards"), parent)
+CardsPanel::CardsPanel(engine::Services &services, engine::AutoSynchronisation &autoSynchronisation,
+                       QObject *parent)
+    : engine::Subsystem(services, QStringLiteral("cards"), parent),
+      autoSynchronisation_(autoSynchronisation)
 {
     CreateCardsForm();
 

@@ -11,12 +11,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "cards/CardJobs.h"
 #include "cards/ConfigCard.h"
 #include "cards/PassageLayouts.h"
 #include "cards/TfrmCCGrid.h"
 #include "engine/Subsystem.h"
 #include "ui/Controls.h"
+
+namespace engine {
+class AutoSynchronisation;
+}
 
 namespace cards {
 
@@ -66,20 +72,12 @@ struct CardEventReport {
     QByteArray bluetooth; // the Bluetooth identifier
 };
 
-// What a full read or write of the card did.
-struct FullCardResult {
-    bool present = false;
-    // The blocks (0 to 15) whose command failed, and the status of the first of them after
-    // the serial number's block.
-    QList<int> failedBlocks;
-    quint8 failedStatus = 0;
-    qint64 ms = 0;
-};
-
 class CardsPanel : public engine::Subsystem {
     Q_OBJECT
 public:
-    explicit CardsPanel(engine::Services &services, QObject *parent = nullptr);
+    // `autoSynchronisation`: what "Init" and "Fin" of the reader encoding switch.
+    CardsPanel(engine::Services &services, engine::AutoSynchronisation &autoSynchronisation,
+               QObject *parent = nullptr);
     ~CardsPanel() override;
 
     // --- "Carte Client/Admin" tab: the card presented or read.
@@ -151,6 +149,35 @@ public:
     // command menu.
     void AddMenuItems(ui::PopupMenu &readerActions, ui::PopupMenu &commands);
 
+    // --- The card jobs (the handlers below wrap them: they read their controls, call the
+    // job and show its result). Each job checks that a card is there first.
+    // The presence command (CardJobs.cpp).
+    CardPresence CheckCardPresent();
+    // A presence command every 200 ms until a card is there, for `seconds` at most.
+    CardPresence WaitCardPresent(int seconds);
+    // The sixteen blocks read (into the card image) or written.
+    FullCardResult ReadWholeCard();
+    FullCardResult WriteWholeCard(const QByteArray &image);
+    // "Raz", "RAZ Casier", "Encoder carte" / "Désencoder".
+    CardErase EraseCard();
+    LockerReset ResetLocker();
+    ReaderEncoding EncodeOnReader(bool encode);
+    // The client and administrator cards (ClientCardJobs.cpp).
+    ClientCardRead ReadClientCard();
+    ClientCardWrite WriteClientCard(const ClientCardFields &fields);
+    AdminCardResult WriteAdminCard(const QString &code, const QString &caption);
+    // "Créer carte" (ConfigCards.cpp): nothing is written unless the centre is a code of four
+    // digits and the card's serial number was read.
+    ConfigCardResult WriteConfigCard(const ConfigCardFields &fields);
+    // "Encod. MF" (Encoding.cpp): `count` cards for `centre`; each status of the run goes to
+    // `status`. StopEncoding() ends the run at its next wait. Only "carte absente" is waited
+    // out: a reader that refuses the presence command or does not answer it ends the run.
+    EncodeBatch EncodeMifareCards(int centre, int count, const EncodeStatus &status);
+    void StopEncoding();
+    // The card events are handled with these options instead of the boxes of the tab and the
+    // configuration's answer to a passage (readerctl card watch).
+    void WatchEvents(const PassageOptions &options);
+
     // --- Events (CardEvents.cpp)
     void CardEvent(const AnswerFrame &frame);
     void CardRemovedEvent(const AnswerFrame &frame);
@@ -172,8 +199,8 @@ public:
     void ShowCentreColour();
 
     // --- Card memory access (CardAccess.cpp, CardGrid.cpp)
-    // The presence command; with `message`, "Aucune carte présente" when there is none. The
-    // answer's status tells the kind of card.
+    // The presence command for a handler; with `message`, "Aucune carte présente" when there
+    // is none. The answer's status tells the kind of card.
     engine::Answer CardPresent(bool message);
     void bCartePresClick();
     // Waits for a card under the card-wait dialog (a presence command on each of its ticks,
@@ -235,15 +262,29 @@ signals:
 private:
     void CreateCardsForm();
     // The full read or write of the sixteen blocks (the grid's buttons).
-    FullCardResult FullCardTransfer(bool write);
+    FullCardResult FullCardTransfer(bool write, const QByteArray &image);
+    // The time, the beep and the blocks in error of a full read or write.
+    void ShowFullTransfer(const FullCardResult &result, bool write);
+    // The presence step of a job: false when no card is there (the job failed with its
+    // reason); the job is left as it is otherwise.
+    bool CardThere(CardJob &job, CardPresence *presence = nullptr);
+    // The serial number (8 bytes at 0x00) from the answer to its own read.
+    std::optional<QByteArray> ReadSerialNumber(engine::Verdict &verdict);
+    // Shows a job that failed: the warning "Aucune carte présente", or its reason in the
+    // main log.
+    void ShowFailure(const CardJob &job);
+    // The options the card events follow: the watch's, or the boxes and the configuration.
+    PassageOptions EventOptions() const;
     void ConnectGrid(TfrmCCGrid &grid);
     engine::Answer ReadCard(int address, int count);
     engine::Answer WriteCard(int address, const QByteArray &bytes);
     // One read answer, as a read command left it: a locker read or an indices check that
     // got no answer is no longer pending.
     void ForgetPendingRead(const engine::Answer &answer);
-    bool ReaderEncoding(ui::Button &button, quint8 ins);
-    bool EncodeOneCard();
+    bool ReaderEncodingClick(ui::Button &button, bool encode);
+    // One card of the run; false when the run ends (stopped, or the reader failed).
+    bool EncodeOneCard(const QString &centre, EncodeBatch &batch,
+                       const std::function<void(const QString &)> &status);
     void RestoreEncodingIdle();
 
     // Memory read answers (CardMemory.cpp): the full read, the locker and the indices
@@ -251,6 +292,8 @@ private:
     engine::Step CardReadAnswer(const AnswerFrame &f, bool ok);
     engine::Step FieldReadAnswer(const AnswerFrame &f, bool ok);
 
+    engine::AutoSynchronisation &autoSynchronisation_;
+    std::optional<PassageOptions> watchOptions_;
     std::unique_ptr<TfrmCCGrid> grid_;
 };
 

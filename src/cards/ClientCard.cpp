@@ -39,75 +39,58 @@ bool CardsPanel::bReadCardClick()
         bReadCard.setEnabled(true);
         bar.setPosition(0);
     });
-    const engine::Answer presence = CardPresent(true);
-    if (!presence.ok)
+    const ClientCardRead read = ReadClientCard();
+    if (read.noCard) {
+        ShowFailure(read);
         return false;
-
-    const auto read = [&](const char *log, int address) {
-        LogDebug(QString::fromUtf8(log));
-        state.card.fieldReadSelector = address;
-        const bool ok = ReadCard(address, 16).ok;
-        bar.stepIt();
-        return ok;
-    };
-    bool ok = true;
-    if (MifareFamily(presence.status)) {
-        ok = read("-lecture nom", kMifareNameAddress);
-    } else {
-        ok = read("-lecture nom", kNameAddress) && ok;
-        Delay(500);
-        ok = read("-lecture prenom", kFirstNameAddress) && ok;
-        Delay(500);
-        ok = read("-lecture abont 1", kAccessAddress) && ok;
     }
-    // An answer that never came leaves no field waiting for it.
-    state.card.fieldReadSelector = 0;
+    // The fields whose read answered are shown, also when a later one failed.
+    eNom.setText(read.name);
+    if (!read.mifare) {
+        ePrenom.setText(read.firstName);
+        eAcces.setText(read.access);
+        eDateAcces.setDateTime(read.endDate);
+        eSeances.setValue(read.visits);
+    }
+    ShowFailure(read);
     Delay(500);
     Beep(services().actions, 1);
-    return ok;
+    return read.ok;
 }
 
 bool CardsPanel::bWriteCardClick()
 {
-    // The card keeps one byte of the access index.
-    if (eIndice.value() > 255) {
-        const QString text =
-            QStringLiteral("Indice accès %1 trop grand : la carte n'en garde qu'un octet (255 au plus)")
-                .arg(eIndice.value());
-        LogMain(text);
-        LogDebug(QStringLiteral("-ecriture carte refusée : indice accès %1").arg(eIndice.value()));
-        dialogs().error(text);
-        return false;
-    }
     ui::ProgressBar &bar = readProgress();
     bar.setMaximum(6);
     bar.setPosition(0);
     bWriteCard.setEnabled(false);
-    bool ok = false;
     const auto restore = qScopeGuard([&] {
         bar.setPosition(0);
-        if (!ok)
-            LogDebug(QStringLiteral("-erreur survenue"));
         bWriteCard.setEnabled(true);
     });
-    if (!CardPresent(true).ok)
-        return false;
-    const auto write = [&](const char *log, int address, const QByteArray &bytes) {
-        if (log)
-            LogDebug(QString::fromUtf8(log));
-        ok = WriteCard(address, bytes).ok;
-        bar.stepIt();
-        return ok;
-    };
-    ok =
-        write("-ecriture points", kPointsAddress, PointsRecord(ePoints.value())) &&
-        write("-ecriture acces", kAccessIndexAddress, QByteArray(1, char(eIndice.value()))) &&
-        write(nullptr, kAccessAddress, AccessBlock(eAcces.text(), eDateAcces.dateTime(), eSeances.value())) &&
-        write("-ecriture nom", kNameAddress, NameBlock(eNom.text())) &&
-        write("-ecriture prénom", kFirstNameAddress, NameBlock(ePrenom.text()));
-    if (ok)
+    ClientCardFields fields;
+    fields.points = ePoints.value();
+    fields.accessIndex = eIndice.value();
+    fields.accessName = eAcces.text();
+    fields.endDate = eDateAcces.dateTime();
+    fields.visits = eSeances.value();
+    fields.name = eNom.text();
+    fields.firstName = ePrenom.text();
+    const ClientCardWrite written = WriteClientCard(fields);
+    if (written.ok) {
         Beep(services().actions, 1);
-    return ok;
+        return true;
+    }
+    if (fields.accessIndex > 255) {
+        // Refused before anything is sent.
+        LogMain(written.reason);
+        LogDebug(QStringLiteral("-ecriture carte refusée : indice accès %1").arg(fields.accessIndex));
+        dialogs().error(written.reason);
+        return false;
+    }
+    ShowFailure(written);
+    LogDebug(QStringLiteral("-erreur survenue"));
+    return false;
 }
 
 void CardsPanel::TimerRWPtsTimer()
@@ -132,21 +115,12 @@ void CardsPanel::TimerRWPtsTimer()
 
 bool CardsPanel::RAZCasier1Click()
 {
-    if (port().busy()) {
-        Delay(250);
-        if (port().busy())
-            return false;
-    }
-    if (!selection().PrepareReaderLink() || !CardPresent(true).ok)
-        return false;
-    WriteCard(kLockerAddress, QByteArray(3, '\0'));
-    Delay(150);
-    state.lockerNumber = -1;
-    const bool ok = ReadCard(kLockerAddress, 3).ok;
-    Delay(150);
-    if (ok)
+    const LockerReset reset = ResetLocker();
+    if (reset.ok)
         Beep(services().actions, 1);
-    return ok;
+    else
+        ShowFailure(reset);
+    return reset.ok;
 }
 
 bool CardsPanel::bDoucheAdmClick(const QString &caption)
@@ -176,18 +150,17 @@ bool CardsPanel::bDoucheAdmClick(const QString &caption)
         dialogs().error(QStringLiteral("code non valide (4 chiffres)"));
         return false;
     }
-    LogDebug(QStringLiteral("-ecriture centre, pin et texte \"") + caption + QStringLiteral("1\""));
-    const engine::Answer answer = WriteCard(kAccessIndexAddress, AdminBlock(code, caption));
-    if (answer.ok) {
+    const AdminCardResult written = WriteAdminCard(code, caption);
+    if (written.ok) {
         dialogs().alert({QStringLiteral("Carte de configuration"), QStringLiteral("Ecriture réussie"),
                          ui::Color::rgb(0, 0x80, 0), 3000, ui::AlertPosition::CenterActiveWindow});
         Beep(services().actions, 1);
     } else {
-        dialogs().alert({QStringLiteral("Carte de configuration"),
-                         QStringLiteral("Erreur\n\r") + StatusMessage(answer.status),
+        const QString why = written.status != 0 ? StatusMessage(written.status) : written.reason;
+        dialogs().alert({QStringLiteral("Carte de configuration"), QStringLiteral("Erreur\n\r") + why,
                          ui::Color::rgb(0xFF, 0x80, 0x80), 3000, ui::AlertPosition::CenterActiveWindow});
     }
-    return answer.ok;
+    return written.ok;
 }
 
 void CardsPanel::eCentreDblClick()

@@ -5,6 +5,7 @@
 #include "cards/CardData.h"
 #include "cards/CardsPanel.h"
 #include "platform/Settings.h"
+#include "protocol/Conversions.h"
 #include "protocol/Tables.h"
 #include "ui/Dialogs.h"
 
@@ -12,8 +13,11 @@ namespace cards {
 
 namespace {
 
-// The blocks that hold the configuration card's fields (0x30 to 0x47).
-const QList<int> kConfigBlocks{3, 4};
+// "centre invalide : « n/a »".
+QString InvalidCentre(const QString &centre)
+{
+    return QStringLiteral("centre invalide : « %1 »").arg(centre);
+}
 
 } // namespace
 
@@ -32,24 +36,77 @@ ConfigCardFields CardsPanel::ConfigCardControls() const
     return f;
 }
 
+std::optional<QByteArray> CardsPanel::ReadSerialNumber(engine::Verdict &verdict)
+{
+    LogDebug(QStringLiteral("-lecture serial"));
+    const engine::Answer answer = ReadCard(0, kSerialSize);
+    if (!answer.ok || answer.data.size() < kSerialSize) {
+        verdict.fail(answer.ok ? QStringLiteral("lecture du numéro de série : %1 octet(s) au lieu de 8")
+                                     .arg(answer.data.size())
+                               : StepFailure(QStringLiteral("lecture du numéro de série"), answer));
+        return std::nullopt;
+    }
+    const QByteArray serial = answer.data.left(kSerialSize);
+    LogDebug(QStringLiteral(" serial : ") + BytesToColonHex(serial));
+    return serial;
+}
+
 bool CardsPanel::BuildConfigCardImage()
 {
     TfrmCCGrid &g = OpenCardGrid();
     QByteArray &image = state.card.image;
+    ConfigCardFields fields = ConfigCardControls();
+    if (!ValidCentreCode(fields.centre)) {
+        LogMain(InvalidCentre(fields.centre));
+        return false;
+    }
     if (quint8(image[0]) == 0) {
         // No serial number read yet: it is read into entries 0 to 7.
         if (!CardPresent(true).ok)
             return false;
-        state.card.fullReadOffset = 255;
-        const auto restore = qScopeGuard([this] { state.card.fullReadOffset = -1; });
-        LogDebug(QStringLiteral("-lecture serial"));
-        ReadCard(0, kSerialSize);
+        engine::Verdict read;
+        const std::optional<QByteArray> serial = ReadSerialNumber(read);
+        if (!serial) {
+            LogMain(read.reason);
+            return false;
+        }
+        image.replace(0, kSerialSize, *serial);
     }
-    ConfigCardFields fields = ConfigCardControls();
     const QStringList cipherLog = BuildConfigCard(image, fields, ToolSettings::current().key);
     eCCNumLectr.setValue(fields.readerNumber);
     g.mTEALog.setLines(cipherLog);
     return true;
+}
+
+ConfigCardResult CardsPanel::WriteConfigCard(const ConfigCardFields &fields)
+{
+    ConfigCardResult job;
+    job.fields = fields;
+    // A centre that is no code ("n/a" after a barcode, an empty box) is not written as one.
+    if (!ValidCentreCode(fields.centre)) {
+        job.fail(InvalidCentre(fields.centre));
+        return job;
+    }
+    if (!CardThere(job))
+        return job;
+    const std::optional<QByteArray> serial = ReadSerialNumber(job);
+    if (!serial)
+        return job;
+    QByteArray image(kCardSize, '\0');
+    image.replace(0, kSerialSize, *serial);
+    job.cipherLog = BuildConfigCard(image, job.fields, ToolSettings::current().key);
+    job.image = image;
+    state.card.image = image;
+
+    const FullCardResult written = WriteWholeCard(image);
+    job.failedBlocks = written.failedBlocks;
+    job.failedStatus = written.failedStatus;
+    job.noCard = written.noCard;
+    if (written.ok)
+        job.succeed();
+    else
+        job.fail(QStringLiteral("carte de configuration : ") + written.reason);
+    return job;
 }
 
 void CardsPanel::UseArray()
@@ -75,35 +132,40 @@ void CardsPanel::UseArray()
 
 bool CardsPanel::bCarteConfigClick()
 {
-    if (!CardPresent(true).ok)
-        return false;
     bCarteConfig.setEnabled(false);
     const auto restore = qScopeGuard([this] { bCarteConfig.setEnabled(true); });
-    bAffGrilleClick();
-    TfrmCCGrid &g = *grid_;
-    ResetImage();
-    g.ResetGrid();
-    if (!BuildConfigCardImage())
+    const ConfigCardResult result = WriteConfigCard(ConfigCardControls());
+    if (result.noCard) {
+        ShowFailure(result);
         return false;
-    ImageToGrid();
-    const FullCardResult written = bWriteFullCardClick();
-
-    // The card is a configuration card when its configuration blocks were written; the
-    // serial number's block is refused by every card and says nothing.
-    bool ok = written.present;
-    for (int block : kConfigBlocks)
-        ok = ok && !written.failedBlocks.contains(block);
-    if (ok) {
+    }
+    if (!result.image.isEmpty()) {
+        // The card as built, in the grid window.
+        bAffGrilleClick();
+        TfrmCCGrid &g = *grid_;
+        g.GreyLabels();
+        g.ResetGrid();
+        ImageToGrid();
+        g.mTEALog.setLines(result.cipherLog);
+        eCCNumLectr.setValue(result.fields.readerNumber);
+        if (services().actions)
+            services().actions->BeepReader(1);
+        if (const QString failed = FailedBlocksText(result.failedBlocks, true); !failed.isEmpty())
+            LogMain(QStringLiteral("Ecriture carte : blocs en erreur ") + failed);
+    }
+    if (result.ok) {
         LogDebug(QStringLiteral("-ecriture carte de config ok"));
         dialogs().alert({QStringLiteral("Carte de configuration"), QStringLiteral("Ecriture réussie"),
                          ui::Color::rgb(0, 0x80, 0), 3000, ui::AlertPosition::CenterActiveWindow});
     } else {
+        if (result.image.isEmpty())
+            LogMain(result.reason);
         LogDebug(QStringLiteral("-ecriture carte de config : erreur"));
-        dialogs().alert({QStringLiteral("Carte de configuration"),
-                         QStringLiteral("Erreur\n\r") + StatusMessage(written.failedStatus),
+        const QString why = result.failedStatus != 0 ? StatusMessage(result.failedStatus) : result.reason;
+        dialogs().alert({QStringLiteral("Carte de configuration"), QStringLiteral("Erreur\n\r") + why,
                          ui::Color::rgb(0xFF, 0x80, 0x80), 3000, ui::AlertPosition::CenterActiveWindow});
     }
-    return ok;
+    return result.ok;
 }
 
 void CardsPanel::rgCCTypeClick()

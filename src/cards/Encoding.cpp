@@ -3,7 +3,9 @@
 #include <QScopeGuard>
 
 #include "cards/CardData.h"
+#include "cards/CardJobs.h"
 #include "cards/CardsPanel.h"
+#include "engine/AutoSynchronisation.h"
 #include "protocol/Conversions.h"
 #include "protocol/Tables.h"
 
@@ -36,149 +38,188 @@ void CardsPanel::btnEncodMFClick()
     if (edtEncodQte.value() <= 0)
         return;
     btnEncodMF.setTag(1);
+    pcEncod.setTabsVisible(false);
+    btnEncodMF.setCaption(QStringLiteral("Stop"));
+    edtEncodCentre.setEnabled(false);
+    edtEncodQte.setEnabled(false);
+    const EncodeBatch batch = EncodeMifareCards(edtEncodCentre.value(), edtEncodQte.value(),
+                                                [this](const QString &status, int remaining) {
+                                                    lblEncodMF_Info.setCaption(status);
+                                                    if (btnEncodMF.tag() == 1)
+                                                        edtEncodQte.setValue(remaining);
+                                                });
+    // A reader that refused the presence command or stayed silent ended the run.
+    if (!batch.ok && !batch.stopped && batch.failed == 0)
+        LogMain(batch.reason);
+    if (btnEncodMF.tag() == 1)
+        RestoreEncodingIdle();
+}
+
+void CardsPanel::StopEncoding()
+{
+    state.encodeStop = true;
+}
+
+EncodeBatch CardsPanel::EncodeMifareCards(int centre, int count, const EncodeStatus &status)
+{
+    EncodeBatch batch;
+    batch.asked = count;
     state.encodeStop = false;
     state.encoded = 0;
     state.encodeFailures = 0;
-    pcEncod.setTabsVisible(false);
-    btnEncodMF.setCaption(QStringLiteral("Stop"));
-    lblEncodMF_Info.setCaption(QStringLiteral("attente carte..."));
-    edtEncodCentre.setEnabled(false);
-    edtEncodQte.setEnabled(false);
-    // However the run ends, no full read is left going on and the button is idle again.
-    const auto restore = qScopeGuard([this] {
-        state.card.fullReadOffset = -1;
-        if (btnEncodMF.tag() == 1)
-            RestoreEncodingIdle();
-    });
-    while (edtEncodQte.value() > 0 && !state.encodeStop) {
-        if (!EncodeOneCard())
-            break;
+    const auto show = [&status, &batch](const QString &text) {
+        if (status)
+            status(text, batch.asked - batch.encoded - batch.failed);
+    };
+    show(QStringLiteral("attente carte..."));
+    const QString centreText = QString::number(centre);
+    bool going = ValidCentreCode(centreText);
+    if (!going)
+        batch.fail(QStringLiteral("centre invalide : « %1 »").arg(centreText));
+    while (going && batch.encoded + batch.failed < count && !state.encodeStop)
+        going = EncodeOneCard(centreText, batch, show);
+    batch.stopped = state.encodeStop;
+    state.encoded = batch.encoded;
+    state.encodeFailures = batch.failed;
+    state.encodeStop = true;
+    if (batch.encoded == count) {
+        batch.succeed();
+    } else if (batch.reason.isEmpty()) {
+        batch.fail(batch.failed > 0
+                       ? QStringLiteral("%1 carte(s) non encodée(s) sur %2").arg(batch.failed).arg(count)
+                       : QStringLiteral("encodage interrompu : %1 carte(s) encodée(s) sur %2")
+                             .arg(batch.encoded)
+                             .arg(count));
     }
+    if (batch.encoded + batch.failed >= count)
+        show(kIdleStatus);
+    return batch;
 }
 
-bool CardsPanel::EncodeOneCard()
+bool CardsPanel::EncodeOneCard(const QString &centre, EncodeBatch &batch,
+                               const std::function<void(const QString &)> &show)
 {
     // A wait ended by the application quitting stops the run.
     const auto wait = [this](int ms) {
         if (!Delay(ms))
             state.encodeStop = true;
     };
-    engine::Answer presence = CardPresent(false);
-    while (!presence.ok && !state.encodeStop) {
+    CardPresence presence = CheckCardPresent();
+    // Only "carte absente" is waited out: a reader that refuses the presence command or does
+    // not answer it ends the run.
+    while (presence.noCard && !state.encodeStop) {
         wait(333);
         if (state.encodeStop)
             break;
-        lblEncodMF_Info.setCaption(QStringLiteral("attente carte..."));
-        presence = CardPresent(false);
+        show(QStringLiteral("attente carte..."));
+        presence = CheckCardPresent();
     }
     if (state.encodeStop)
         return false;
-    lblEncodMF_Info.setCaption(QStringLiteral("lecture carte..."));
+    if (!presence.ok) {
+        batch.fail(presence.reason);
+        return false;
+    }
+    show(QStringLiteral("lecture carte..."));
     wait(25);
     if (state.encodeStop)
         return false;
     if (!MifareFamily(presence.status)) {
-        lblEncodMF_Info.setCaption(QStringLiteral("carte non valide"));
+        show(QStringLiteral("carte non valide"));
         return true;
     }
 
-    // The block at 0x10 goes into the image; then no full read is left going on, so that the
-    // answers of the card events in the meantime are not taken for it.
-    state.card.fullReadOffset = kEncodedAddress;
-    const bool read = ReadCard(kEncodedAddress, 16).ok;
-    state.card.fullReadOffset = -1;
-    const QByteArray &image = state.card.image;
-    const auto entry = [&image](int i) { return quint8(image[i]); };
-    const QString centre = QString::number(edtEncodCentre.value());
-    if (!read) {
-        lblEncodMF_Info.setCaption(QStringLiteral("erreur lecture"));
+    // The block at 0x10 as the answer to its own read.
+    const engine::Answer read = ReadCard(kEncodedAddress, 16);
+    const QByteArray block = read.data.left(16).leftJustified(16, '\0');
+    const auto entry = [&block](int address) { return quint8(block[address - kEncodedAddress]); };
+    if (!read.ok) {
+        show(QStringLiteral("erreur lecture"));
     } else if ((entry(17) > 0 || entry(18) > 0) && entry(31) > 0) {
         // A warning: a click on "Stop" within the second keeps the card as it is.
-        lblEncodMF_Info.setCaption(centre == CentreText(entry(17), entry(18))
-                                       ? QStringLiteral("carte déjà encodée")
-                                       : QStringLiteral("carte non vierge"));
+        show(centre == CentreText(entry(17), entry(18)) ? QStringLiteral("carte déjà encodée")
+                                                        : QStringLiteral("carte non vierge"));
         wait(1000);
     }
     if (state.encodeStop)
         return false;
 
-    lblEncodMF_Info.setCaption(QStringLiteral("écriture carte..."));
+    show(QStringLiteral("écriture carte..."));
     wait(25);
     if (state.encodeStop)
         return false;
-    if (WriteCard(kEncodedAddress, EncodedBlock(centre)).ok) {
-        ++state.encoded;
-        lblEncodMF_Info.setCaption(QStringLiteral("carte encodée"));
+    const engine::Answer written = WriteCard(kEncodedAddress, EncodedBlock(centre));
+    if (written.ok) {
+        ++batch.encoded;
+        show(QStringLiteral("carte encodée"));
         if (services().actions)
             services().actions->BeepReader(1);
         wait(500);
     } else {
-        ++state.encodeFailures;
-        lblEncodMF_Info.setCaption(QStringLiteral("erreur - carte non encodée"));
+        ++batch.failed;
+        batch.fail(StepFailure(QStringLiteral("écriture du bloc $10"), written));
+        show(QStringLiteral("erreur - carte non encodée"));
         if (services().actions)
             services().actions->BeepReader(3);
         wait(2000);
     }
-    edtEncodQte.setValue(edtEncodQte.value() - 1);
-    if (edtEncodQte.value() == 0) {
-        state.encodeStop = true;
-        RestoreEncodingIdle();
-    }
-    while (!state.encodeStop && CardPresent(false).ok) {
+    if (batch.encoded + batch.failed >= batch.asked)
+        return false;
+    while (!state.encodeStop && CheckCardPresent().ok) {
         wait(333);
         if (!state.encodeStop)
-            lblEncodMF_Info.setCaption(QStringLiteral("retirez la carte..."));
+            show(QStringLiteral("retirez la carte..."));
     }
     return true;
 }
 
-bool CardsPanel::ReaderEncoding(ui::Button &button, quint8 ins)
+bool CardsPanel::ReaderEncodingClick(ui::Button &button, bool encode)
 {
-    if (port().busy() || !selection().PrepareReaderLink())
-        return false;
-    if (!CardPresent(false).ok) {
-        LogDebug(QStringLiteral("  pas de carte présente"));
-        LogMain(QStringLiteral("  pas carte présente"));
-        return false;
-    }
     button.setEnabled(false);
     const auto restore = qScopeGuard([&] {
         encodeStatus.setCaption(QString());
         button.setEnabled(true);
     });
-    const engine::Answer answer = SendToReader(ins, 0, 0);
-    encodeStatus.setCaption(answer.ok ? QStringLiteral("ok")
-                                      : QStringLiteral("erreur (%1)").arg(answer.status));
-    encodeStatus.setHint(StatusMessage(answer.status));
+    const ReaderEncoding job = EncodeOnReader(encode);
+    if (job.noCard) {
+        LogDebug(QStringLiteral("  pas de carte présente"));
+        LogMain(QStringLiteral("  pas carte présente"));
+        return false;
+    }
+    if (!job.ok && job.status == 0) {
+        // Nothing reached the card: the reader did not answer, or could not be asked.
+        LogMain(job.reason);
+        return false;
+    }
+    encodeStatus.setCaption(job.ok ? QStringLiteral("ok") : QStringLiteral("erreur (%1)").arg(job.status));
+    encodeStatus.setHint(StatusMessage(job.status));
     encodeStatus.setShowHint(true);
     Delay(3000);
-    return answer.ok;
+    return job.ok;
 }
 
 bool CardsPanel::btnEncoderClick()
 {
-    return ReaderEncoding(btnEncoder, 0x20);
+    return ReaderEncodingClick(btnEncoder, true);
 }
 
 bool CardsPanel::btnRestEncodClick()
 {
-    return ReaderEncoding(btnRestEncod, 0x21);
+    return ReaderEncodingClick(btnRestEncod, false);
 }
 
 void CardsPanel::btn10Click()
 {
-    emit events().autoSynchronisationRequested(false);
+    autoSynchronisation_.SetAutoSynchronisation(false);
 }
 
 void CardsPanel::btn11Click()
 {
-    emit events().autoSynchronisationRequested(true);
+    autoSynchronisation_.SetAutoSynchronisation(true);
 }
 
 void CardsPanel::bRAZMFClick()
 {
-    if (!CardPresent(true).ok)
-        return;
     ui::ProgressBar &bar = readProgress();
     bar.setMaximum(10);
     bar.setPosition(0);
@@ -187,12 +228,11 @@ void CardsPanel::bRAZMFClick()
         bRAZMF.setEnabled(true);
         bar.setPosition(0);
     });
-    for (int address : {0x10, 0x20, 0x30}) {
-        WriteCard(address, QByteArray(16, '\0'));
-        bar.stepIt();
+    const CardErase erased = EraseCard();
+    if (!erased.ok) {
+        ShowFailure(erased);
+        return;
     }
-    SendToReader(0x21, 0, 0);
-    bar.stepIt();
     for (int i = 0; i < 7; ++i) {
         if (!Delay(500))
             return;

@@ -68,8 +68,6 @@ signals:
     // The card address range of the read/write test ("$30" to "$EF" ...) that the kind of
     // the card last presented calls for.
     void cardAddressRangeShown(const QString &minimum, const QString &maximum);
-    // "Init" and "Fin" of the reader encoding: "Resynchro auto" and "Version auto" off, on.
-    void autoSynchronisationRequested(bool on);
 
     // --- Firmware update, centres, numbering and radio settings
     // An update was confirmed: the window's Timer1 starts the script.

@@ -77,8 +77,6 @@ void ReadersPanel::CreateReadersForm()
     connect(&events(), &engine::Events::advancedModeEntered, this, &ReadersPanel::UpdateCommandButtons);
     connect(&events(), &engine::Events::updateControlsLocked, this, [this](bool locked) { bDetect.setEnabled(!locked); });
     connect(&events(), &engine::Events::readerButtonsReleased, this, [this] { bDetect.setEnabled(true); });
-    // "Init" and "Fin" of the reader encoding.
-    connect(&events(), &engine::Events::autoSynchronisationRequested, &cbVersionAuto, &ui::CheckBox::setChecked);
 }
 
 } // namespace readers

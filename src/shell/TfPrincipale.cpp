@@ -18,7 +18,7 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
       links(services, dm, udpSynchronisation, this),
       readers(services, this),
       config(services, this),
-      cards(services, this),
+      cards(services, autoSynchronisation, this),
       firmware(services, this),
       netsetup(services, mainPagesCall, readerRestart, this),
       tools(services, this)

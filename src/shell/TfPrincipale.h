@@ -27,6 +27,7 @@
 #include "links/LinksPanel.h"
 #include "netsetup/NetSetupPanel.h"
 #include "readers/ReadersPanel.h"
+#include "shell/AutoSynchronisationSwitch.h"
 #include "shell/Calls.h"
 #include "shell/Shell.h"
 #include "tools/ToolsPanel.h"
@@ -60,6 +61,8 @@ public:
     links::LinksPanel links;
     readers::ReadersPanel readers;
     config::ConfigPanel config;
+    // What the cards' "Init" and "Fin" switch.
+    shell::AutoSynchronisationSwitch autoSynchronisation{links, readers};
     cards::CardsPanel cards;
     firmware::FirmwarePanel firmware;
     netsetup::NetSetupPanel netsetup;

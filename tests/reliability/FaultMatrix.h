@@ -94,6 +94,8 @@ struct Job {
 };
 
 const std::vector<Job> &Jobs();
+// The card jobs (CardMatrixJobs.cpp), with the faults that reach their path.
+void AddCardJobs(std::vector<Job> &jobs, const std::vector<Fault> &faults);
 
 // The line that says why a run failed: readerctl's own last word, else the last line.
 QString ReasonLine(const testsupport::CtlResult &r);

@@ -284,6 +284,7 @@ std::vector<Job> Build()
                                            c.path("site.json"), "--yes", "--json"};
                     },
                     [](Cell &c, const CtlResult &) { return Expect(VersionOf(c) == kNewVersion, "version " + VersionOf(c)); }});
+    AddCardJobs(jobs, withUsb);
     return jobs;
 }
 
