@@ -42,6 +42,7 @@ TEST(LogFolder, OldestLogsGoFirstAndTheCurrentOneStays)
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(bytes, 'x'));
+        f.flush(); // before the time is set: a later write would set it again
         f.setFileTime(start.addSecs(-age), QFileDevice::FileModificationTime);
     };
     for (int i = 0; i < 8; ++i)
