@@ -93,7 +93,6 @@ void ConfigPanel::CreateConfigForm()
     // The card read/write test: no strike at a passage while it runs, "ok" after it.
     connect(&events(), &engine::Events::readWriteTestRunning, this,
             [this](bool running) { rgGache.setItemIndex(running ? 0 : 1); });
-    connect(&events(), &engine::Events::quietRunRequested, this, [this] { cbBip.setChecked(false); });
 
     // Answers of the configuration commands.
     router().acknowledge({0x01, 0x34, 0x37});

@@ -99,12 +99,6 @@ signals:
     // The card read/write test starts (true) or stops: no strike at a passage and plain
     // TCP socket options while it runs; the strike choice "ok" and the usual options after.
     void readWriteTestRunning(bool running);
-    // A playlist run starts: the options that add traffic or side effects ("Bip", "ID
-    // carte", "Verification indices", "Num Casier", "Correction CHK points") go off.
-    void quietRunRequested();
-    // "Resynchro auto" is to be checked or unchecked (a file that cannot be carried exactly
-    // by protected frames goes without the protection).
-    void protectionRequested(bool on);
 };
 
 } // namespace engine

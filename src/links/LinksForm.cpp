@@ -109,7 +109,6 @@ void LinksPanel::CreateLinksForm()
     connect(&events(), &engine::Events::commandsAvailable, &bSynchro, &ui::Control::setEnabled);
     // "Init" and "Fin" of the reader encoding.
     connect(&events(), &engine::Events::autoSynchronisationRequested, &cbSynchro, &ui::CheckBox::setChecked);
-    connect(&events(), &engine::Events::protectionRequested, &cbSynchro, &ui::CheckBox::setChecked);
     // The card read/write test runs with plain socket options.
     connect(&events(), &engine::Events::readWriteTestRunning, this, [this](bool running) {
         dm.WSocket1.setNoDelay(!running);

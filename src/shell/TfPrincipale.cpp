@@ -18,7 +18,8 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
       cards(services, this),
       firmware(services, this),
       netsetup(services, this),
-      tools(services, this)
+      toolsOptions(shell, links, config, cards),
+      tools(services, toolsOptions, toolsOptions, this)
 {
     setObjectName(QStringLiteral("TfPrincipale"));
 
@@ -47,8 +48,6 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
     tools.AddMenuItems(readers.pmReaderActions);
     connect(&events, &engine::Events::firstPageRequested, this,
             [this] { shell.mainPages.setActivePageIndex(0); });
-    connect(&tools, &tools::ToolsPanel::testsPageRequested, this,
-            [this] { shell.mainPages.setActivePage(&tools.tsTests); });
 
     // Frames queued while nothing waits for them, and frames a stopped dispatcher left, are
     // dispatched at the next idle moment.

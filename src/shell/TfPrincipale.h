@@ -28,6 +28,7 @@
 #include "netsetup/NetSetupPanel.h"
 #include "readers/ReadersPanel.h"
 #include "shell/Shell.h"
+#include "shell/ToolsOptions.h"
 #include "tools/ToolsPanel.h"
 
 class Tdm01;
@@ -58,6 +59,8 @@ public:
     cards::CardsPanel cards;
     firmware::FirmwarePanel firmware;
     netsetup::NetSetupPanel netsetup;
+    // What the tools ask of the other subsystems (a quiet run, the frame protection, a page).
+    shell::ToolsOptions toolsOptions;
     tools::ToolsPanel tools;
 
     // The window's creation handler.

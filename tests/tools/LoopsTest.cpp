@@ -117,7 +117,8 @@ TEST_F(Loops, EchoCountsAndStops)
     EXPECT_EQ(t.spnEchoLen.fontColor(), ui::Color::fromRgb(0xFF0000));
     t.spnEchoDelay.setValue(0);
     const tools::LoopResult r = t.btstEchoClick();
-    EXPECT_EQ(r.ok, 3);
+    EXPECT_EQ(r.passed, 3);
+    EXPECT_TRUE(r.ok);
     EXPECT_EQ(t.lEchoOk.caption(), "3");
     EXPECT_EQ(t.spnEchoCnt.value(), 0);
     const auto echoes = received->withIns(0xAC);
@@ -134,8 +135,8 @@ TEST_F(Loops, EchoCountsAndStops)
     QTimer::singleShot(0, form, [&t] { t.btnTestsStop.click(); });
     const tools::LoopResult stopped = t.btstEchoClick();
     EXPECT_TRUE(stopped.stopRequested);
-    EXPECT_GE(stopped.ok, 1);
-    EXPECT_LT(stopped.ok, 100);
+    EXPECT_GE(stopped.passed, 1);
+    EXPECT_LT(stopped.passed, 100);
 
     // An unanswered echo ends the loop ("Arret si erreur").
     fleet->reader(1)->core().injectFault({sim::Fault::Kind::NoAnswer});
@@ -153,7 +154,8 @@ TEST_F(Loops, CommandLoopAndFast)
     t.cbTestsBclCde.setItemIndex(t.cbTestsBclCde.indexOf("Bip"));
     t.spnTestsBclDelay.setValue(0);
     const tools::LoopResult r = t.btnTestsBclClick(); // 0 means 3
-    EXPECT_EQ(r.ok, 3);
+    EXPECT_EQ(r.passed, 3);
+    EXPECT_TRUE(r.ok);
     EXPECT_EQ(t.lblBcl1.caption(), "3");
     EXPECT_EQ(t.lTestsCommande.caption(), ":37:00:01:00");
     EXPECT_EQ(commands(), QStringList({"37 00 01 0", "37 00 01 0", "37 00 01 0"}));
@@ -173,7 +175,8 @@ TEST_F(Loops, CommandLoopAndFast)
     t.cbTestsBclCde.setItemIndex(t.cbTestsBclCde.indexOf("Write"));
     t.spnTestsBcl.setValue(100);
     const tools::LoopResult fast = t.btnFastTestsBclClick();
-    EXPECT_EQ(fast.ok, 100);
+    EXPECT_EQ(fast.passed, 100);
+    EXPECT_TRUE(fast.ok);
     EXPECT_EQ(t.lblBcl1.caption(), "-");
     ASSERT_TRUE(testsupport::waitUntil([this] { return received->withIns(0xA1).size() == 100; }, 10000))
         << received->withIns(0xA1).size();
@@ -202,6 +205,7 @@ TEST_F(Loops, Readerctl)
         ctl({"test", "echo", "--count", "4", "--length", "10", "--delay", "0", "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).object()["ok"].toInt(), 4);
+    EXPECT_TRUE(r.err.isEmpty() || !r.err.contains("readerctl : ")) << r.err.toStdString();
 
     r = ctl({"test", "loop", "--command", "Carte?", "--count", "2", "--continue"});
     EXPECT_EQ(r.exitCode, 1);
