@@ -222,3 +222,23 @@ TEST_F(Loops, Readerctl)
     EXPECT_EQ(ctl({"test", "fly"}).exitCode, 2);
     EXPECT_EQ(ctl({"test", "echo", "--length", "256"}).exitCode, 2);
 }
+
+TEST_F(Loops, FiftyReadWriteShowsTheTestsPageAndASecondClickStops)
+{
+    selectReader(QStringLiteral("127.0.118.36"));
+    tools::ToolsPanel &t = form->tools;
+    presentCard();
+    form->shell.mainPages.setActivePageIndex(0);
+    t.N50readwrite1Click(); // "Lancer 50 tests ?": Ok
+    EXPECT_EQ(form->shell.mainPages.activePageIndex(), form->shell.mainPages.indexOf(&t.tsTests));
+    ASSERT_TRUE(t.rwTestRunning());
+    ASSERT_TRUE(testsupport::waitUntil([this] { return received->withIns(0x11).size() >= 2; }, 20000));
+    t.bTestRW.click();
+    ASSERT_TRUE(waitRwEnd());
+    EXPECT_LT(received->withIns(0xA1).size(), 50);
+    EXPECT_FALSE(t.rwTest.result.ok);
+    EXPECT_TRUE(t.rwTest.result.stopRequested);
+    EXPECT_TRUE(t.rwTest.result.reason.startsWith(QStringLiteral("test arrêté avant la fin")))
+        << t.rwTest.result.reason.toStdString();
+    EXPECT_EQ(t.rwTest.result.writeErrors + t.rwTest.result.readErrors, 0);
+}
