@@ -8,7 +8,7 @@
 #include "platform/Clock.h"
 #include "shell/TfPrincipale.h"
 #include "tools/ChronosData.h"
-#include "ui/ScriptedDialogs.h"
+#include "tools/DisplayFrames.h"
 
 namespace cli {
 
@@ -34,7 +34,8 @@ const char kPassagesUsage[] =
 
 Télécharge les passages enregistrés en mode dégradé (« récupérer passages ») ; avec
 --memory, lit d'abord les compteurs mémoire (« info mémoire »).
-Code de sortie : 0 réussite, 1 lecteur muet, 2 erreur de saisie.
+Code de sortie : 0 le lecteur a donné tout son journal, 1 une lecture refusée, sans réponse
+ou tronquée (les passages déjà lus sont affichés), 2 erreur de saisie.
 )";
 
 const char kClockUsage[] =
@@ -76,38 +77,23 @@ int RunDisplay(Context &ctx)
         return ctx.usageError(QStringLiteral("display : action inconnue : %1").arg(action));
     return OnReader(ctx, [&](TfPrincipale &form) -> int {
         tools::ToolsPanel &t = form.tools;
-        bool ok = false;
+        tools::DisplayResult r;
         if (action == QLatin1String("text")) {
-            t.messageText.setText(arg);
-            t.cBgColor.setItemIndex(colour);
-            t.messageSeconds.setValue(*time);
-            t.bSendMsgClick();
-            // The beep after the text is the last command: the text itself is judged.
-            ok = t.lastMessageAccepted;
+            r = t.ShowText(arg, colour, *time);
         } else if (action == QLatin1String("send-file")) {
-            t.localFile.setText(arg);
-            if (a->has("--remote"))
-                t.remotePath.setText(a->value("--remote"));
-            t.chunkSize.setValue(*chunk);
-            ok = t.bSendFileClick();
-            if (ok)
-                ctx.out << QStringLiteral("fichier stocké : %1 (%2 morceaux)\n")
-                               .arg(t.remotePath.text())
-                               .arg(t.jpFile.position());
+            const QString remote = a->has("--remote") ? a->value("--remote")
+                                                      : tools::RemotePathFor(QStringLiteral("custom\\"), arg);
+            r = t.SendFile(arg, remote, *chunk);
+            if (r)
+                ctx.out
+                    << QStringLiteral("fichier stocké : %1 (%2 morceaux)\n").arg(r.remotePath).arg(r.chunks);
         } else if (action == QLatin1String("show")) {
-            t.picturePath.setText(arg);
-            t.pictureSeconds.setValue(*time);
-            ok = t.bShowPictClick();
+            r = t.ShowPicture(arg, *time);
         } else {
-            t.picturePath.setText(arg);
-            // The confirmation: the command line asked for the deletion.
-            if (auto *scripted = dynamic_cast<ui::ScriptedDialogs *>(&form.dialogs))
-                scripted->answer(ui::DialogButton::Yes);
-            ok = t.bDelFileClick();
+            // The command line asked for the deletion: no confirmation.
+            r = t.DeleteFile(arg);
         }
-        return ok ? kExitOk
-                  : ctx.failure(
-                        QStringLiteral("display %1 : le lecteur n'a pas accepté la commande").arg(action));
+        return r ? kExitOk : ctx.failure(QStringLiteral("display %1 : %2").arg(action, r.reason));
     });
 }
 
@@ -119,11 +105,18 @@ int RunPassages(Context &ctx)
         return exit;
     return OnReader(ctx, [&](TfPrincipale &form) -> int {
         tools::ToolsPanel &t = form.tools;
-        t.mmoDegrade.clear();
-        if (a->has("--memory"))
-            t.btnPassMemClick();
-        const tools::PassageDownload d = t.btnPassGetClick();
-        const bool answered = form.links.lastAnswer().received;
+        QStringList lines;
+        if (a->has("--memory")) {
+            const tools::PassageMemory memory = t.ReadPassageMemory();
+            if (!memory)
+                return ctx.failure(QStringLiteral("passages : ") + memory.reason);
+            lines << QStringLiteral(">> infos mémoire :");
+            if (!memory.degradedMode)
+                lines << QStringLiteral("!! mode dégradé non activé");
+            if (!memory.degradedLog)
+                lines << QStringLiteral("!! log mode dégradé non activé");
+        }
+        const tools::PassageDownload d = t.DownloadPassages();
         if (ctx.global.json) {
             QJsonArray list;
             for (const tools::PassageRecord &r : d.records) {
@@ -134,12 +127,18 @@ int RunPassages(Context &ctx)
                 o["time"] = r.time ? QJsonValue(r.time->toString(Qt::ISODate)) : QJsonValue();
                 list.append(o);
             }
-            diag::PrintJson(ctx, {{"passages", list}, {"blocks", d.blocks}});
+            QJsonObject o{{"passages", list}, {"blocks", d.blocks}, {"complete", d.ok}};
+            if (!d)
+                o["reason"] = d.reason;
+            diag::PrintJson(ctx, o);
         } else {
-            for (const QString &line : t.mmoDegrade.lines())
+            lines << QStringLiteral(">> récupération passages");
+            for (int i = 0; i < d.records.size(); ++i)
+                lines << tools::PassageLines(i + 1, d.records[i]);
+            for (const QString &line : lines)
                 ctx.out << line << '\n';
         }
-        return answered ? kExitOk : ctx.failure(QStringLiteral("passages : pas de réponse du lecteur"));
+        return d ? kExitOk : ctx.failure(QStringLiteral("passages : ") + d.reason);
     });
 }
 
@@ -172,25 +171,25 @@ int RunClock(Context &ctx)
     return OnReader(ctx, [&](TfPrincipale &form) -> int {
         tools::ToolsPanel &t = form.tools;
         if (set) {
-            const QDateTime time = when.isValid() ? when : Clock::now();
-            if (!t.SetReaderClock(time))
-                return ctx.failure(QStringLiteral("clock set : le lecteur n'a pas accepté la commande"));
+            const tools::ClockSet r = t.SetClock(when.isValid() ? when : Clock::now());
+            if (!r)
+                return ctx.failure(QStringLiteral("clock set : ") + r.reason);
             if (ctx.global.json)
-                diag::PrintJson(ctx, {{"set", time.toString(Qt::ISODate)}});
+                diag::PrintJson(ctx, {{"set", r.time.toString(Qt::ISODate)}});
             else
-                ctx.out << tools::ToolDateTimeText(time) << '\n';
+                ctx.out << tools::ToolDateTimeText(r.time) << '\n';
             return kExitOk;
         }
-        const std::optional<tools::ClockReading> r = t.btnPassReadRTCClick();
-        if (!r) {
-            for (const QString &line : t.mmoDegrade.lines())
-                ctx.err << line << '\n';
-            return ctx.failure(QStringLiteral("clock get : réponse du lecteur inutilisable"));
-        }
+        const tools::ClockRead r = t.ReadClock();
+        if (!r)
+            return ctx.failure(QStringLiteral("clock get : ") + r.reason);
         if (ctx.global.json)
-            diag::PrintJson(ctx, {{"time", r->time.toString(Qt::ISODate)}, {"dayOfWeek", r->dayOfWeek}});
+            diag::PrintJson(ctx, {{"time", r.reading.time.toString(Qt::ISODate)},
+                                  {"dayOfWeek", r.reading.dayOfWeek},
+                                  {"difference", r.difference}});
         else
-            ctx.out << tools::ToolDateTimeText(r->time) << QStringLiteral(" (%1)\n").arg(r->dayOfWeek);
+            ctx.out << tools::ToolDateTimeText(r.reading.time)
+                    << QStringLiteral(" (%1)\n").arg(r.reading.dayOfWeek);
         return kExitOk;
     });
 }

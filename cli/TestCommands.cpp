@@ -6,8 +6,10 @@
 #include "ReaderSession.h"
 #include "ToolsCommands.h"
 #include "engine/ResponseTimes.h"
+#include "platform/UserFiles.h"
 #include "shell/TfPrincipale.h"
 #include "tools/ChronosData.h"
+#include "tools/PlaylistFile.h"
 
 namespace cli {
 
@@ -25,12 +27,14 @@ const char kTestUsage[] =
          --min $30 --max $EF   adresses de la carte
   echo   test d'écho (INS AC)
          --count N  --length L (1 à 255, 50)  --delay MS (10)  --udp (par l'adresse MAC)
-         --mac MAC        adresse MAC du module (avec --udp)
+         --mac MAC        adresse MAC du module (avec --udp ; sans adresse utilisable : échec)
   loop   boucle de commandes (« Tests », « Fast » avec --fast)
          --command Listage|Bip|Gache|Carte?|Read|Write (Read)  --count N (3)  --delay MS (50)
 Options communes : --continue (ne pas s'arrêter à la première erreur).
-Résultats : compteurs sur la sortie (--json : objet JSON).
-Code de sortie : 0 aucune erreur, 1 au moins une erreur, 2 erreur de saisie.
+Résultats : compteurs sur la sortie (--json : objet JSON) ; « envoyées » compte les trames
+de --fast parties vers le lecteur.
+Code de sortie : 0 chaque commande confirmée par le lecteur, 1 au moins une erreur (la
+première nommée sur la sortie d'erreur), 2 erreur de saisie.
 )";
 
 const char kPlaylistUsage[] =
@@ -38,8 +42,9 @@ const char kPlaylistUsage[] =
 
 Charge la liste de commandes (CSV « Wait;Ins;P1;P2;P3;Data », 7e colonne facultative
 « Expect » : statut attendu en hexa) et l'exécute comme « Run ». Une ligne par commande
-envoyée sur la sortie (--json : objet JSON).
-Code de sortie : 0 toutes les réponses attendues sont bonnes, 1 sinon, 2 erreur de saisie.
+envoyée sur la sortie (--json : objet JSON). Une ligne qui n'obtient pas ce qu'elle attend
+(le succès, ou le statut de « Expect ») arrête la liste, sauf avec --continue.
+Code de sortie : 0 chaque ligne a obtenu ce qu'elle attend, 1 sinon, 2 erreur de saisie.
 )";
 
 const char kChronosUsage[] =
@@ -56,64 +61,76 @@ Code de sortie : 0 réussite, 1 commande refusée ou fichier non écrit, 2 erreu
 
 QJsonObject LoopJson(const tools::LoopResult &r)
 {
-    return {{"ok", r.ok}, {"errors", r.errors}, {"stoppedOnError", r.stoppedOnError}};
+    QJsonObject o{{"ok", r.passed}, {"errors", r.errors}, {"stoppedOnError", r.stoppedOnError}};
+    if (!r)
+        o["reason"] = r.reason;
+    return o;
 }
 
-int SetLoopCommand(Context &ctx, tools::ToolsPanel &t, const ParsedArgs &a, const QString &fallback)
+// The loop command of --command (`fallback` when absent); a usage error when unknown.
+std::optional<QString> LoopCommand(Context &ctx, const ParsedArgs &a, const QString &fallback, int &exit)
 {
     const QString item = a.has("--command") ? a.value("--command") : fallback;
-    const int index = t.cbTestsBclCde.indexOf(item);
-    if (index < 0)
-        return ctx.usageError(
-            QStringLiteral("commande inconnue : %1 (%2)").arg(item, t.cbTestsBclCde.items().join(u'|')));
-    t.cbTestsBclCde.setItemIndex(index);
-    return kExitOk;
+    const QStringList names = tools::LoopCommandNames();
+    if (!names.contains(item)) {
+        exit = ctx.usageError(QStringLiteral("commande inconnue : %1 (%2)").arg(item, names.join(u'|')));
+        return std::nullopt;
+    }
+    return item;
+}
+
+// A card address of --min or --max ("$30" or "48").
+std::optional<int> AddressOption(Context &ctx, const ParsedArgs &a, const char *name, int fallback, int &exit)
+{
+    if (!a.has(name))
+        return fallback;
+    const auto address = tools::ToolsPanel::CardAddress(a.value(name));
+    if (!address)
+        exit =
+            ctx.usageError(QStringLiteral("test rw : adresse invalide : %1 ($00 à $FF)").arg(a.value(name)));
+    return address;
 }
 
 int RunRw(Context &ctx, const ParsedArgs &a)
 {
     int exit = kExitOk;
     const auto count = NumberOption(ctx, a, "--count", QStringLiteral("nombre de tests"), 20, 1, 65535, exit);
-    if (!count)
+    const auto minimum = count ? AddressOption(ctx, a, "--min", 0x30, exit) : std::nullopt;
+    const auto maximum = minimum ? AddressOption(ctx, a, "--max", 0xEF, exit) : std::nullopt;
+    if (!maximum)
         return exit;
     return OnReader(ctx, [&](TfPrincipale &form) -> int {
-        tools::ToolsPanel &t = form.tools;
-        t.cbEndSound.setChecked(false);
-        t.cbStopFail.setChecked(!a.has("--continue"));
-        t.eNBRW.setValue(*count);
-        if (a.has("--min"))
-            t.edtRWMin.setText(a.value("--min"));
-        if (a.has("--max"))
-            t.edtRWMax.setText(a.value("--max"));
-        t.bTestRWClick();
-        if (!t.rwTestRunning())
-            return ctx.failure(QStringLiteral("test rw : aucune carte présente"));
-        WaitFor([&t] { return !t.rwTestRunning(); }, 4 * 3600 * 1000);
-        const tools::RwTestState &s = t.rwTest;
-        if (ctx.global.json)
-            diag::PrintJson(ctx, {{"writeOk", s.writeOk},
-                                  {"writeErrors", s.writeErrors},
-                                  {"readOk", s.readOk},
-                                  {"readErrors", s.readErrors}});
-        else
+        const tools::RwTestResult r =
+            form.tools.RunRwTest({*count, *minimum, *maximum, !a.has("--continue")});
+        if (ctx.global.json) {
+            QJsonObject o{{"writeOk", r.writeOk},
+                          {"writeErrors", r.writeErrors},
+                          {"readOk", r.readOk},
+                          {"readErrors", r.readErrors},
+                          {"ok", r.ok}};
+            if (!r)
+                o["reason"] = r.reason;
+            diag::PrintJson(ctx, o);
+        } else {
             ctx.out << QStringLiteral("écritures ok %1 erreurs %2 ; lectures ok %3 erreurs %4\n")
-                           .arg(s.writeOk)
-                           .arg(s.writeErrors)
-                           .arg(s.readOk)
-                           .arg(s.readErrors);
-        return s.writeErrors + s.readErrors == 0 && s.writeOk > 0 ? kExitOk : kExitFailed;
+                           .arg(r.writeOk)
+                           .arg(r.writeErrors)
+                           .arg(r.readOk)
+                           .arg(r.readErrors);
+        }
+        return r ? kExitOk : ctx.failure(QStringLiteral("test rw : ") + r.reason);
     });
 }
 
-int PrintLoop(Context &ctx, const tools::LoopResult &r, bool fast)
+int PrintLoop(Context &ctx, const QString &name, const tools::LoopResult &r, bool fast)
 {
     if (ctx.global.json)
         diag::PrintJson(ctx, LoopJson(r));
     else if (fast)
-        ctx.out << QStringLiteral("envoyées %1\n").arg(r.ok);
+        ctx.out << QStringLiteral("envoyées %1 erreurs %2\n").arg(r.passed).arg(r.errors);
     else
-        ctx.out << QStringLiteral("ok %1 erreurs %2\n").arg(r.ok).arg(r.errors);
-    return r.errors == 0 ? kExitOk : kExitFailed;
+        ctx.out << QStringLiteral("ok %1 erreurs %2\n").arg(r.passed).arg(r.errors);
+    return r ? kExitOk : ctx.failure(name + QStringLiteral(" : ") + r.reason);
 }
 
 int RunEcho(Context &ctx, const ParsedArgs &a)
@@ -127,40 +144,41 @@ int RunEcho(Context &ctx, const ParsedArgs &a)
         length ? NumberOption(ctx, a, "--delay", QStringLiteral("délai"), 10, 0, 180000, exit) : std::nullopt;
     if (!delay)
         return exit;
+    if (a.has("--mac") && !a.has("--udp"))
+        return ctx.usageError(QStringLiteral("test echo : --mac va avec --udp"));
     return OnReader(ctx, [&](TfPrincipale &form) -> int {
-        tools::ToolsPanel &t = form.tools;
-        t.cbEndSound.setChecked(false);
-        t.cbStopFailEcho.setChecked(!a.has("--continue"));
-        t.spnEchoCnt.setValue(*count);
-        t.spnEchoLen.setValue(*length);
-        t.spnEchoDelay.setValue(*delay);
-        t.cbEchoUDP.setChecked(a.has("--udp"));
-        if (a.has("--mac"))
-            form.readers.eMac.setText(a.value("--mac"));
-        const tools::LoopResult r = t.btstEchoClick();
-        return PrintLoop(ctx, r, false);
+        tools::EchoOptions o;
+        o.count = *count;
+        o.length = *length;
+        o.delayMs = *delay;
+        o.udp = a.has("--udp");
+        o.mac = a.value("--mac");
+        o.stopOnFailure = !a.has("--continue");
+        o.endSound = false;
+        return PrintLoop(ctx, QStringLiteral("test echo"), form.tools.Echo(o), false);
     });
 }
 
 int RunLoop(Context &ctx, const ParsedArgs &a)
 {
     int exit = kExitOk;
+    const auto command = LoopCommand(ctx, a, QStringLiteral("Read"), exit);
     const auto count =
-        NumberOption(ctx, a, "--count", QStringLiteral("nombre de tests"), 3, 1, 1000000, exit);
+        command ? NumberOption(ctx, a, "--count", QStringLiteral("nombre de tests"), 3, 1, 1000000, exit)
+                : std::nullopt;
     const auto delay =
         count ? NumberOption(ctx, a, "--delay", QStringLiteral("délai"), 50, 0, 180000, exit) : std::nullopt;
     if (!delay)
         return exit;
     return OnReader(ctx, [&](TfPrincipale &form) -> int {
-        tools::ToolsPanel &t = form.tools;
-        if (const int usage = SetLoopCommand(ctx, t, a, QStringLiteral("Read")); usage != kExitOk)
-            return usage;
-        t.cbEndSound.setChecked(false);
-        t.cbStopFailEcho.setChecked(!a.has("--continue"));
-        t.spnTestsBcl.setValue(*count);
-        t.spnTestsBclDelay.setValue(*delay);
-        const bool fast = a.has("--fast");
-        return PrintLoop(ctx, fast ? t.btnFastTestsBclClick() : t.btnTestsBclClick(), fast);
+        tools::CommandLoopOptions o;
+        o.command = *command;
+        o.count = *count;
+        o.delayMs = *delay;
+        o.fast = a.has("--fast");
+        o.stopOnFailure = !a.has("--continue");
+        o.endSound = false;
+        return PrintLoop(ctx, QStringLiteral("test loop"), form.tools.CommandLoop(o), o.fast);
     });
 }
 
@@ -202,39 +220,36 @@ int RunPlaylist(Context &ctx)
     const QString path = a->positionals.first();
     if (!QFileInfo(path).isFile())
         return ctx.usageError(QStringLiteral("playlist : fichier introuvable : %1").arg(path));
+    const LimitedRead read = ReadLimitedFile(path, tools::kPlaylistLimit);
+    if (!read.bytes)
+        return ctx.usageError(QStringLiteral("playlist : ") + read.error);
+    const QList<QStringList> cells = tools::ShapePlaylist(tools::ReadPlaylist(*read.bytes));
     return OnReader(ctx, [&](TfPrincipale &form) -> int {
-        tools::ToolsPanel &t = form.tools;
-        if (QString error; !t.LoadPlaylist(path, &error))
-            return ctx.usageError(QStringLiteral("playlist : ") + error);
-        t.cbStopFail.setChecked(!a->has("--continue"));
-        const QList<tools::PlaylistRow> rows = t.btnCmdPlayListClick();
-        if (rows.isEmpty())
-            return ctx.failure(QStringLiteral("playlist : Aucune commande configurée"));
-        bool allGood = true;
-        QString firstFailure;
+        const tools::PlaylistRun run = form.tools.PlayList(cells, !a->has("--continue"));
+        if (run.rows.isEmpty())
+            return ctx.failure(QStringLiteral("playlist : ") + run.reason);
         QJsonArray json;
-        for (const tools::PlaylistRow &r : rows) {
-            const bool good = r.expect.isEmpty() ? (!r.waited || r.ok) : r.matched;
-            allGood = allGood && good;
-            if (!good && firstFailure.isEmpty())
-                firstFailure = QStringLiteral("playlist : la ligne %1 (%2) a échoué").arg(r.row).arg(r.command);
-            QJsonObject o{{"row", r.row}, {"command", r.command}, {"waited", r.waited}, {"ok", good}};
-            if (r.waited)
+        for (const tools::PlaylistRow &r : run.rows) {
+            QJsonObject o{{"row", r.row}, {"command", r.command}, {"waited", r.waited}, {"ok", r.good}};
+            if (r.waited && r.received)
                 o["status"] = QString::number(r.status, 16).toUpper().rightJustified(2, u'0');
             if (!r.expect.isEmpty())
                 o["expect"] = r.expect;
+            if (!r.good)
+                o["failure"] = r.failure;
             json.append(o);
             if (!ctx.global.json)
                 ctx.out << QStringLiteral("%1 %2 %3%4\n")
                                .arg(r.row, 2)
                                .arg(r.command,
-                                    r.waited ? QStringLiteral("-> %1").arg(o["status"].toString())
-                                             : QStringLiteral("(sans attente)"),
-                                    good ? QString() : QStringLiteral(" !!"));
+                                    !r.waited    ? QStringLiteral("(sans attente)")
+                                    : r.received ? QStringLiteral("-> %1").arg(o["status"].toString())
+                                                 : QStringLiteral("-> pas de réponse"),
+                                    r.good ? QString() : QStringLiteral(" !!"));
         }
         if (ctx.global.json)
-            diag::PrintJson(ctx, {{"rows", json}, {"ok", allGood}});
-        return allGood ? kExitOk : ctx.failure(firstFailure);
+            diag::PrintJson(ctx, {{"rows", json}, {"ok", run.ok}, {"stopped", run.stopped}});
+        return run ? kExitOk : ctx.failure(QStringLiteral("playlist : ") + run.reason);
     });
 }
 
@@ -246,29 +261,29 @@ int RunChronos(Context &ctx)
                 {{"--command", true}, {"--count", true}, {"--ins", true}, {"--export", true}}, exit, 0, 0);
     if (!a)
         return exit;
+    const auto command = LoopCommand(ctx, *a, QStringLiteral("Carte?"), exit);
     const auto count =
-        NumberOption(ctx, *a, "--count", QStringLiteral("nombre de commandes"), 10, 1, 100000, exit);
+        command ? NumberOption(ctx, *a, "--count", QStringLiteral("nombre de commandes"), 10, 1, 100000, exit)
+                : std::nullopt;
     if (!count)
         return exit;
     return OnReader(ctx, [&](TfPrincipale &form) -> int {
-        tools::ToolsPanel &t = form.tools;
-        if (const int usage = SetLoopCommand(ctx, t, *a, QStringLiteral("Carte?")); usage != kExitOk)
-            return usage;
-        form.links.cbLogChrono.setChecked(true);
-        t.cbEndSound.setChecked(false);
-        t.cbStopFailEcho.setChecked(false);
-        t.spnTestsBcl.setValue(*count);
-        t.spnTestsBclDelay.setValue(0);
-        const tools::LoopResult loop = t.btnTestsBclClick();
-        form.links.cbLogChrono.setChecked(false);
-        t.TabSheet9Show();
+        tools::CommandLoopOptions o;
+        o.command = *command;
+        o.count = *count;
+        o.delayMs = 0;
+        o.stopOnFailure = false;
+        o.endSound = false;
+        // "chronos Ins": the measures also go into the dataset of the "Chronos" tab.
+        o.recordTimes = true;
+        const tools::LoopResult loop = form.tools.CommandLoop(o);
+        QList<ResponseTimeRecord> records = loop.times;
         if (a->has("--ins")) {
-            const int index = t.chronosFilter.indexOf(QStringLiteral("$") + a->value("--ins").toUpper());
-            if (index < 0)
+            const QString item = QStringLiteral("$") + a->value("--ins").toUpper();
+            if (!tools::ChronosFilterItems(records).contains(item))
                 return ctx.failure(QStringLiteral("chronos : aucune mesure pour $%1").arg(a->value("--ins")));
-            t.chronosFilter.setItemIndex(index);
+            records = tools::FilterChronos(records, item);
         }
-        const QList<ResponseTimeRecord> records = t.FilteredRecords();
         if (ctx.global.json) {
             QJsonArray list;
             for (const ResponseTimeRecord &r : records)
@@ -287,17 +302,14 @@ int RunChronos(Context &ctx)
                 o["average"] = *average;
             diag::PrintJson(ctx, o);
         } else {
-            t.bMemGraphClick();
-            for (const QString &line : t.mChrono.lines())
+            for (const QString &line : tools::ChronosGraphLines(records))
                 ctx.out << line << '\n';
         }
-        if (a->has("--export")) {
-            t.mChrono.setLines(tools::ChronosExportLines(records));
-            if (!t.SaveChronoLines(a->value("--export")))
-                return ctx.failure(
-                    QStringLiteral("chronos : écriture impossible : %1").arg(a->value("--export")));
-        }
-        return loop.errors == 0 ? kExitOk : kExitFailed;
+        if (a->has("--export") &&
+            !tools::SaveChronosLines(a->value("--export"), tools::ChronosExportLines(records)))
+            return ctx.failure(
+                QStringLiteral("chronos : écriture impossible : %1").arg(a->value("--export")));
+        return loop ? kExitOk : ctx.failure(QStringLiteral("chronos : ") + loop.reason);
     });
 }
 

@@ -62,11 +62,6 @@ CardsPanel::CardsPanel(engine::Services &services, engine::AutoSynchronisation &
     });
 
     connect(&events(), &engine::Events::advancedModeEntered, this, &CardsPanel::TabSheet5Show);
-    // A playlist run: the reads a passage would add are left out.
-    connect(&events(), &engine::Events::quietRunRequested, this, [this] {
-        for (ui::CheckBox *box : {&cbCardId, &cbChkInd, &cbCasier, &cbCorrPts})
-            box->setChecked(false);
-    });
 }
 
 CardsPanel::~CardsPanel() = default;

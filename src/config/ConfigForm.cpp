@@ -90,11 +90,9 @@ void ConfigPanel::CreateConfigForm()
         connect(choice, &ui::RadioGroup::itemIndexChanged, this, &ConfigPanel::ShowStrikeChoice);
     connect(&strikeTime, &ui::SpinEdit::valueChanged, this, &ConfigPanel::ShowStrikeChoice);
     ShowStrikeChoice();
-    connect(&events(), &engine::Events::readerRebootRequested, this, [this] { reboot1Click(); });
     // The card read/write test: no strike at a passage while it runs, "ok" after it.
     connect(&events(), &engine::Events::readWriteTestRunning, this,
             [this](bool running) { rgGache.setItemIndex(running ? 0 : 1); });
-    connect(&events(), &engine::Events::quietRunRequested, this, &ConfigPanel::QuietRun);
 
     // Answers of the configuration commands.
     router().acknowledge({0x01, 0x34, 0x37});

@@ -57,8 +57,6 @@ signals:
     // A command is prepared in the frame fields of the "UDP client" tab (colon-hex INS P1 P2
     // P3 data), not sent.
     void commandPrepared(const QString &colonHex);
-    // The prepared frame is to go over UDP by MAC address (the synchronisation in UDP mode).
-    void udpSendRequested();
 
     // --- Display mode
     // "Mode avancé" was chosen.
@@ -85,10 +83,6 @@ signals:
     void targetMacChanged(const QString &text);
     // The MAC address as the network setup checked it (the echo test's UDP box shows it).
     void targetMacChecked(const QString &mac, bool usable);
-    // The reader is to restart as the reader actions restart it (its listage follows).
-    void readerRebootRequested();
-    // The first page of the main page control is to be shown.
-    void firstPageRequested();
     // The strike the reader actions would give (P1 1 for a refusal, the time byte): the
     // server's "Gache" sends it.
     void strikeChosen(quint8 p1, quint8 timeByte);
@@ -97,12 +91,6 @@ signals:
     // The card read/write test starts (true) or stops: no strike at a passage and plain
     // TCP socket options while it runs; the strike choice "ok" and the usual options after.
     void readWriteTestRunning(bool running);
-    // A playlist run starts: the options that add traffic or side effects ("Bip", "ID
-    // carte", "Verification indices", "Num Casier", "Correction CHK points") go off.
-    void quietRunRequested();
-    // "Resynchro auto" is to be checked or unchecked (a file that cannot be carried exactly
-    // by protected frames goes without the protection).
-    void protectionRequested(bool on);
 };
 
 } // namespace engine

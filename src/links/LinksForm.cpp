@@ -109,7 +109,6 @@ void LinksPanel::CreateLinksForm()
         connectAntenna.setEnabled(found > 0);
     });
     connect(&events(), &engine::Events::commandsAvailable, &bSynchro, &ui::Control::setEnabled);
-    connect(&events(), &engine::Events::protectionRequested, &cbSynchro, &ui::CheckBox::setChecked);
     // The card read/write test runs with plain socket options.
     connect(&events(), &engine::Events::readWriteTestRunning, this, [this](bool running) {
         dm.WSocket1.setNoDelay(!running);

@@ -21,7 +21,8 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
       cards(services, autoSynchronisation, this),
       firmware(services, this),
       netsetup(services, mainPagesCall, readerRestart, this),
-      tools(services, this)
+      toolsOptions(shell, links, config, cards),
+      tools(services, toolsOptions, toolsOptions, this)
 {
     setObjectName(QStringLiteral("TfPrincipale"));
 
@@ -48,8 +49,6 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
     cards.AddMenuItems(readers.pmReaderActions, readers.pmCommandes);
     netsetup.AddMenuItems(readers.pmReaderActions, readers.pmCommandes);
     tools.AddMenuItems(readers.pmReaderActions);
-    connect(&tools, &tools::ToolsPanel::testsPageRequested, this,
-            [this] { shell.mainPages.setActivePage(&tools.tsTests); });
 
     // Frames queued while nothing waits for them, and frames a stopped dispatcher left, are
     // dispatched at the next idle moment.

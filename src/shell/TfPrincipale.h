@@ -30,6 +30,7 @@
 #include "shell/AutoSynchronisationSwitch.h"
 #include "shell/Calls.h"
 #include "shell/Shell.h"
+#include "shell/ToolsOptions.h"
 #include "tools/ToolsPanel.h"
 
 class Tdm01;
@@ -66,6 +67,8 @@ public:
     cards::CardsPanel cards;
     firmware::FirmwarePanel firmware;
     netsetup::NetSetupPanel netsetup;
+    // What the tools ask of the other subsystems (a quiet run, the frame protection, a page).
+    shell::ToolsOptions toolsOptions;
     tools::ToolsPanel tools;
 
     // The window's creation handler.

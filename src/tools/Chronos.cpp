@@ -40,9 +40,7 @@ void ToolsPanel::bMemListClick()
 
 bool ToolsPanel::SaveChronoLines(const QString &path)
 {
-    return SaveFileAtomically(
-               path, StringToCp1252(mChrono.lines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")))
-        .isEmpty();
+    return SaveChronosLines(path, mChrono.lines());
 }
 
 void ToolsPanel::bMemExportClick()

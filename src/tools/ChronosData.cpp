@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/UserFiles.h"
 #include "protocol/Conversions.h"
+#include "protocol/Text.h"
 
 namespace tools {
 
@@ -118,6 +120,24 @@ QString SummaryLine(const DelaySummary &s)
         .arg(s.p95)
         .arg(s.p99)
         .arg(s.max);
+}
+
+QStringList ChronosGraphLines(const QList<ResponseTimeRecord> &records)
+{
+    QStringList lines;
+    for (const ResponseTimeRecord &r : records)
+        lines << ChronosListLine(r);
+    for (const DelaySummary &s : SummariseDelays(records))
+        lines << SummaryLine(s);
+    lines << AverageLine(records);
+    return lines;
+}
+
+bool SaveChronosLines(const QString &path, const QStringList &lines)
+{
+    return SaveFileAtomically(path,
+                              StringToCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")))
+        .isEmpty();
 }
 
 } // namespace tools

@@ -39,6 +39,13 @@ QList<DelaySummary> SummariseDelays(const QList<ResponseTimeRecord> &records);
 // "$37 : 12 mesures, p50 10ms, p95 31ms, p99 31ms, max 31ms".
 QString SummaryLine(const DelaySummary &summary);
 
+// What "Graph" shows in mChrono: the lines of "List" (one per record, then one summary per
+// instruction) and the average line.
+QStringList ChronosGraphLines(const QList<ResponseTimeRecord> &records);
+// Writes `lines` to `path` in the Windows ANSI code page, each ended by CR LF (a temporary
+// file renamed); false on failure.
+bool SaveChronosLines(const QString &path, const QStringList &lines);
+
 // "dd/MM/yyyy hh:mm:ss".
 QString ToolDateTimeText(const QDateTime &time);
 

@@ -1,5 +1,5 @@
-// The "Afficheur" tab: texts shown on a display reader, files sent in chunks into its
-// storage, stored pictures shown and files deleted (INS C1).
+// The "Afficheur" tab: texts shown on a display reader, stored pictures shown and files
+// deleted (INS C1); the reader check that goes before the picture and file commands.
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QThread>
@@ -41,21 +41,29 @@ void ToolsPanel::JvFilenameEdit1Change()
         remotePath.setText(RemotePathFor(remotePath.text(), localFile.text()));
 }
 
-bool ToolsPanel::SendMessage(const QString &text, int background, int seconds)
+DisplayResult ToolsPanel::ShowText(const QString &text, int background, int seconds)
 {
-    const QByteArray data = MessageData(text, seconds);
-    lastMessageAccepted =
-        SendToReader(kInsDisplay, kShowText, BackgroundLetter(background), data, int(data.size()) - 1).ok;
-    return lastMessageAccepted;
+    DisplayResult result;
+    LogMain(QStringLiteral("Envoi de texte à afficher sur l'ecran : \"%1\"").arg(text));
+    const QByteArray data = MessageData(PaddedMessageText(text), seconds);
+    const engine::Answer answer =
+        SendToReader(kInsDisplay, kShowText, BackgroundLetter(background), data, int(data.size()) - 1);
+    if (answer.ok) {
+        result.succeed();
+    } else {
+        result.fail(AnswerFailure(answer, QStringLiteral("le texte")));
+        result.dialog = QStringLiteral("Erreur survenue");
+    }
+    return result;
 }
 
 void ToolsPanel::bSendMsgClick()
 {
     bSendMsg.setEnabled(false);
     const auto restore = qScopeGuard([this] { bSendMsg.setEnabled(true); });
-    LogMain(QStringLiteral("Envoi de texte à afficher sur l'ecran : \"%1\"").arg(messageText.text()));
-    messageText.setText(PaddedMessageText(messageText.text()));
-    SendMessage(messageText.text(), cBgColor.itemIndex(), messageSeconds.value());
+    const QString text = messageText.text();
+    messageText.setText(PaddedMessageText(text));
+    ShowText(text, cBgColor.itemIndex(), messageSeconds.value());
     Delay(100);
     if (engine::ReaderActions *actions = services().actions)
         actions->BeepReader(1);
@@ -64,38 +72,76 @@ void ToolsPanel::bSendMsgClick()
 void ToolsPanel::ShowPassageMessage(bool granted)
 {
     // As "Envoyer" sends it, without touching the text typed in the tab.
-    const QString text = granted ? QStringLiteral("Passage autorisé") : QStringLiteral("Passage refusé");
-    LogMain(QStringLiteral("Envoi de texte à afficher sur l'ecran : \"%1\"").arg(text));
-    SendMessage(PaddedMessageText(text), granted ? 0 : 1, messageSeconds.value());
+    ShowText(granted ? QStringLiteral("Passage autorisé") : QStringLiteral("Passage refusé"), granted ? 0 : 1,
+             messageSeconds.value());
+}
+
+DisplayResult ToolsPanel::CheckReader()
+{
+    DisplayResult result;
+    if (port().busy()) {
+        // A command waits for its answer (a click during its wait): nothing is sent.
+        result.fail(QStringLiteral("une commande attend déjà la réponse du lecteur"));
+        return result;
+    }
+    // One beep, judged on its own answer.
+    const engine::Answer answer = SendToReader(0x37, 0, 1);
+    if (!answer.ok) {
+        result.fail(AnswerFailure(answer, QStringLiteral("le bip de contrôle")));
+        result.dialog = QStringLiteral("Pas de réponse du lecteur");
+        return result;
+    }
+    // A plain wait: nothing else runs meanwhile.
+    QThread::msleep(333);
+    result.succeed();
+    return result;
 }
 
 bool ToolsPanel::ReaderCheck()
 {
-    if (port().busy())
-        return false;
-    engine::ReaderActions *actions = services().actions;
-    const bool answered = actions ? actions->BeepReader(1) : port().lastAnswer().ok;
-    if (answered) {
-        // A plain wait: nothing else runs meanwhile.
-        QThread::msleep(333);
-        return true;
+    const DisplayResult check = CheckReader();
+    if (!check && !check.dialog.isEmpty())
+        dialogs().error(check.dialog);
+    return check.ok;
+}
+
+DisplayResult ToolsPanel::ShowPicture(const QString &path, int seconds)
+{
+    DisplayResult result = CheckReader();
+    if (!result)
+        return result;
+    LogMain(QStringLiteral("Affichage du fichier \"%1\" pendant %2s").arg(path).arg(seconds));
+    const engine::Answer answer =
+        SendToReader(kInsDisplay, kShowPicture, quint8(seconds), StringToCp1252(path));
+    if (!answer.ok) {
+        result.fail(AnswerFailure(answer, QStringLiteral("l'affichage de « %1 »").arg(path)));
+        result.dialog = kErrorNotFound;
     }
-    dialogs().error(QStringLiteral("Pas de réponse du lecteur"));
-    return false;
+    return result;
 }
 
 bool ToolsPanel::bShowPictClick()
 {
-    if (!ReaderCheck())
-        return false;
-    LogMain(QStringLiteral("Affichage du fichier \"%1\" pendant %2s")
-                .arg(picturePath.text())
-                .arg(pictureSeconds.value()));
-    const QByteArray path = StringToCp1252(picturePath.text());
-    if (SendToReader(kInsDisplay, kShowPicture, quint8(pictureSeconds.value()), path).ok)
-        return true;
-    dialogs().error(kErrorNotFound);
-    return false;
+    const DisplayResult result = ShowPicture(picturePath.text(), pictureSeconds.value());
+    if (!result && !result.dialog.isEmpty())
+        dialogs().error(result.dialog);
+    return result.ok;
+}
+
+DisplayResult ToolsPanel::DeleteFile(const QString &path)
+{
+    DisplayResult result = CheckReader();
+    if (!result)
+        return result;
+    LogMain(QStringLiteral("Suppression du fichier \"%1\"").arg(path));
+    const QByteArray bytes = StringToCp1252(path);
+    LogDebug(QStringLiteral("-del file:\"%1\"").arg(BytesToColonHex(bytes)));
+    const engine::Answer answer = SendToReader(kInsDisplay, kFile, 'S', bytes);
+    if (!answer.ok) {
+        result.fail(AnswerFailure(answer, QStringLiteral("la suppression de « %1 »").arg(path)));
+        result.dialog = kErrorNotFound;
+    }
+    return result;
 }
 
 bool ToolsPanel::bDelFileClick()
@@ -105,85 +151,12 @@ bool ToolsPanel::bDelFileClick()
                            QStringLiteral("Etes vous sur de vouloir supprimer ce fichier ?"),
                            ui::DialogButton::Yes | ui::DialogButton::Cancel}) != ui::DialogButton::Yes)
         return false;
-    if (!ReaderCheck())
-        return false;
-    LogMain(QStringLiteral("Suppression du fichier \"%1\"").arg(picturePath.text()));
-    const QByteArray path = StringToCp1252(picturePath.text());
-    LogDebug(QStringLiteral("-del file:\"%1\"").arg(BytesToColonHex(path)));
-    if (SendToReader(kInsDisplay, kFile, 'S', path).ok) {
+    const DisplayResult result = DeleteFile(picturePath.text());
+    if (result)
         dialogs().information(QStringLiteral("Fichier supprimé"));
-        return true;
-    }
-    dialogs().error(kErrorNotFound);
-    return false;
-}
-
-bool ToolsPanel::bSendFileClick()
-{
-    const QString path = localFile.text();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        dialogs().error(QStringLiteral("Fichier non trouvé"));
-        return false;
-    }
-    const LimitedRead read = ReadLimitedFile(path, kDisplayFileLimit);
-    if (read.tooLarge) {
-        LogMain(QStringLiteral("Erreur : ") + read.error);
-        dialogs().error(QStringLiteral("Erreur : ") + read.error);
-        return false;
-    }
-    if (!read.bytes) {
-        dialogs().error(QStringLiteral("Fichier non trouvé"));
-        return false;
-    }
-    const QByteArray &content = *read.bytes;
-    if (content.isEmpty()) {
-        // A chunk size of 0 would send nothing but the start and the store of an empty file.
-        dialogs().error(QStringLiteral("Fichier vide"));
-        return false;
-    }
-    if (!ReaderCheck())
-        return false;
-    const bool protectedFrames = port().protectionOn();
-    const FileTransferPlan plan = PlanFileTransfer(content, chunkSize.value(), protectedFrames);
-    bSendFile.setEnabled(false);
-    jpFile.setPosition(0);
-    jpFile.setMaximum(int(content.size() / plan.chunkSize));
-    const auto restore = qScopeGuard([this] { bSendFile.setEnabled(true); });
-    if (plan.withoutProtection) {
-        // The pad byte of a protected chunk of odd length would be stored with the file.
-        LogMain(QStringLiteral("Fichier de longueur impaire : envoi sans protection des trames"));
-        emit events().protectionRequested(false);
-        port().Synchronise(port().currentReader());
-    }
-    const bool stored = TransferFile(plan.chunks);
-    if (plan.withoutProtection) {
-        emit events().protectionRequested(true);
-        if (!port().Synchronise(port().currentReader()).ok)
-            LogMain(QStringLiteral("Erreur de resynchronisation après l'envoi du fichier"));
-    }
-    return stored;
-}
-
-bool ToolsPanel::TransferFile(const QList<QByteArray> &chunks)
-{
-    LogMain(QStringLiteral("Envoi du fichier \"%1\"").arg(localFile.text()));
-    LogDebug(QStringLiteral("-send file:\"%1\"").arg(localFile.text()));
-    SendToReader(kInsDisplay, kFile, 'D', {}, 0);
-    for (const QByteArray &chunk : chunks) {
-        if (!SendToReader(kInsDisplay, kFile, 'C', chunk).ok) {
-            dialogs().error(QStringLiteral("Erreur survenue"));
-            return false;
-        }
-        jpFile.setPosition(jpFile.position() + 1);
-    }
-    LogDebug(QStringLiteral("envoi terminé, stockage fichier \"%1\"").arg(remotePath.text()));
-    if (SendToReader(kInsDisplay, kFile, 'F', StringToCp1252(remotePath.text())).ok) {
-        if (engine::ReaderActions *actions = services().actions)
-            actions->BeepReader(1);
-        return true;
-    }
-    dialogs().error(QStringLiteral("Erreur survenue"));
-    return false;
+    else if (!result.dialog.isEmpty())
+        dialogs().error(result.dialog);
+    return result.ok;
 }
 
 } // namespace tools

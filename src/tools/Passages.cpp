@@ -34,36 +34,56 @@ QString DifferenceText(qint64 seconds)
 
 } // namespace
 
-void ToolsPanel::btnPassMemClick()
+PassageMemory ToolsPanel::ReadPassageMemory()
 {
-    btnPassMem.setEnabled(false);
-    const auto restore = qScopeGuard([this] { btnPassMem.setEnabled(true); });
+    PassageMemory result;
     AddDegrade(QStringLiteral(">> infos mémoire :"));
     port().setAnswerTimeout(kMemoryTimeoutMs);
     const engine::Answer answer = SendToReader(kInsPage, kPassagePage, 0);
     port().setAnswerTimeout(kTimeoutMs);
     selection().DecodePage(kPassagePage, answer);
     readProgress().setPosition(0);
+    result.degradedMode = degradedMode;
+    result.degradedLog = degradedLog;
     if (!degradedMode)
         AddDegrade(QStringLiteral("!! mode dégradé non activé"));
     if (!degradedLog)
         AddDegrade(QStringLiteral("!! log mode dégradé non activé"));
+    if (answer.ok)
+        result.succeed();
+    else
+        result.fail(AnswerFailure(answer, QStringLiteral("la lecture des compteurs mémoire (page 7)")));
+    return result;
 }
 
-PassageDownload ToolsPanel::btnPassGetClick()
+void ToolsPanel::btnPassMemClick()
+{
+    btnPassMem.setEnabled(false);
+    const auto restore = qScopeGuard([this] { btnPassMem.setEnabled(true); });
+    ReadPassageMemory();
+}
+
+PassageDownload ToolsPanel::DownloadPassages()
 {
     PassageDownload download;
-    btnPassGet.setEnabled(false);
-    const auto restore = qScopeGuard([this] {
-        port().setAnswerTimeout(kTimeoutMs);
-        btnPassGet.setEnabled(true);
-    });
+    const auto restore = qScopeGuard([this] { port().setAnswerTimeout(kTimeoutMs); });
     AddDegrade(QStringLiteral(">> récupération passages"));
-    SendToReader(kInsPage, kPassagePage, 2);
+    const engine::Answer start = SendToReader(kInsPage, kPassagePage, 2);
+    if (!start.ok) {
+        download.fail(AnswerFailure(start, QStringLiteral("le début du téléchargement des passages")));
+        return download;
+    }
     port().setAnswerTimeout(kMemoryTimeoutMs);
     for (;;) {
         const engine::Answer answer = SendToReader(kInsPage, kPassagePage, 3, {}, kPassageBlockBytes);
-        if (!answer.ok || answer.data.size() <= 15 || answer.data.at(0) == 0)
+        if (!answer.ok) {
+            // The passages listed so far stay; the download is not complete.
+            download.fail(AnswerFailure(
+                answer, QStringLiteral("la lecture du bloc de passages n°%1").arg(download.blocks + 1)));
+            return download;
+        }
+        // A short block, or one whose first byte is 0, ends the log.
+        if (answer.data.size() <= 15 || answer.data.at(0) == 0)
             break;
         ++download.blocks;
         const PassageBlock block = DecodePassageBlock(answer.data);
@@ -72,10 +92,19 @@ PassageDownload ToolsPanel::btnPassGetClick()
             for (const QString &line : PassageLines(int(download.records.size()), record))
                 AddDegrade(line);
         }
+        // A block shorter than five records is the last one.
         if (block.truncated)
             break;
     }
+    download.succeed();
     return download;
+}
+
+PassageDownload ToolsPanel::btnPassGetClick()
+{
+    btnPassGet.setEnabled(false);
+    const auto restore = qScopeGuard([this] { btnPassGet.setEnabled(true); });
+    return DownloadPassages();
 }
 
 bool ToolsPanel::EraseMemory(quint8 p2, const QString &question, const QString &line, ui::Button &button)
@@ -107,36 +136,62 @@ void ToolsPanel::btnPassRazUsrClick()
                 btnPassRazUsr);
 }
 
-std::optional<ClockReading> ToolsPanel::btnPassReadRTCClick()
+ClockRead ToolsPanel::ReadClock()
 {
+    ClockRead result;
     const engine::Answer answer = SendToReader(kInsReadClock, 0, 0);
     if (!answer.ok) {
-        AddDegrade(QStringLiteral("!! pas de réponse du lecteur, date et heure inchangées"));
-        return std::nullopt;
+        AddDegrade(!Unanswered(answer)
+                       ? QStringLiteral("!! lecture refusée par le lecteur, date et heure inchangées")
+                       : QStringLiteral("!! pas de réponse du lecteur, date et heure inchangées"));
+        result.fail(AnswerFailure(answer, QStringLiteral("la lecture de l'horloge")));
+        return result;
     }
     const std::optional<ClockReading> reading = DecodeClock(answer.data);
     if (!reading) {
         // Seven bytes of a possible date are needed; the fields keep what they showed.
         AddDegrade(QStringLiteral("!! date lecteur invalide (%1), date et heure inchangées")
                        .arg(BytesToColonHex(answer.data)));
-        return std::nullopt;
+        result.fail(QStringLiteral("date du lecteur invalide (%1)").arg(BytesToColonHex(answer.data)));
+        return result;
     }
-    const qint64 difference = reading->time.secsTo(Clock::now());
+    result.reading = *reading;
+    result.difference = reading->time.secsTo(Clock::now());
     LogDebug(QStringLiteral("RTC timestamp: %1 (%2) - ±%3")
                  .arg(ToolDateTimeText(reading->time))
                  .arg(reading->dayOfWeek)
-                 .arg(DifferenceText(difference)));
-    edtPassDate.setDateTime(reading->time);
-    edtPassTime.setDateTime(reading->time);
-    return reading;
+                 .arg(DifferenceText(result.difference)));
+    result.succeed();
+    return result;
 }
 
-bool ToolsPanel::SetReaderClock(const QDateTime &time)
+ClockRead ToolsPanel::btnPassReadRTCClick()
 {
+    const ClockRead result = ReadClock();
+    if (result) {
+        edtPassDate.setDateTime(result.reading.time);
+        edtPassTime.setDateTime(result.reading.time);
+    }
+    return result;
+}
+
+ClockSet ToolsPanel::SetClock(const QDateTime &time)
+{
+    ClockSet result;
+    result.time = time;
+    if (!time.isValid() || time.date().year() < 2000 || time.date().year() > 2255) {
+        AddDegrade(QStringLiteral("!! date et heure invalides"));
+        result.fail(QStringLiteral("date et heure invalides (2000 à 2255)"));
+        return result;
+    }
     AddDegrade(QStringLiteral(">> set rtc to ") + ToolDateTimeText(time));
-    const bool ok = SendToReader(kInsSetClock, 0, 0, ClockSettingBytes(time)).ok;
-    AddDegrade(ok ? QStringLiteral("< ok") : QStringLiteral("< err"));
-    return ok;
+    const engine::Answer answer = SendToReader(kInsSetClock, 0, 0, ClockSettingBytes(time));
+    AddDegrade(answer.ok ? QStringLiteral("< ok") : QStringLiteral("< err"));
+    if (answer.ok)
+        result.succeed();
+    else
+        result.fail(AnswerFailure(answer, QStringLiteral("la mise à l'heure")));
+    return result;
 }
 
 bool ToolsPanel::btnPassWriteRTCClick(QDateTime *sent)
@@ -156,14 +211,11 @@ bool ToolsPanel::btnPassWriteRTCClick(QDateTime *sent)
         edtPassTime.setDateTime(pc);
     } else {
         time = QDateTime(edtPassDate.dateTime().date(), edtPassTime.dateTime().time());
-        if (!time.isValid() || time.date().year() < 2000 || time.date().year() > 2255) {
-            AddDegrade(QStringLiteral("!! date et heure invalides"));
-            return false;
-        }
     }
-    if (sent)
-        *sent = time;
-    return SetReaderClock(time);
+    const ClockSet result = SetClock(time);
+    if (sent && result.time.isValid())
+        *sent = result.time;
+    return result.ok;
 }
 
 } // namespace tools

@@ -85,69 +85,110 @@ void ToolsPanel::btnSavePLClick()
         dialogs().error(QStringLiteral("Erreur d'écriture de ") + playlistPath);
 }
 
-QList<PlaylistRow> ToolsPanel::btnCmdPlayListClick()
+PlaylistRun ToolsPanel::PlayList(const QList<QStringList> &cells, bool stopOnFailure)
 {
-    QList<PlaylistRow> rows;
-    if (sgCommandes.cell(1, kInsColumn).trimmed().isEmpty()) {
-        dialogs().alert({QStringLiteral("PlayList"), QStringLiteral("Aucune commande configurée"),
-                         ui::Color::fromRgb(0xFF0000), 5000, ui::AlertPosition::BottomRight});
-        return rows;
+    PlaylistRun run;
+    const auto cell = [&cells](int row, int column) {
+        return row < cells.size() && column < cells[row].size() ? cells[row][column] : QString();
+    };
+    if (cell(1, kInsColumn).trimmed().isEmpty()) {
+        run.fail(QStringLiteral("Aucune commande configurée"));
+        return run;
     }
-    btnCmdPlayList.setEnabled(false);
     modules().setVersionAuto(false);
-    emit events().quietRunRequested();
+    runOptions_.QuietRun();
     selection().setResyncOnListage(false);
     LogDebug(QStringLiteral(">playlist "));
     const auto end = qScopeGuard([this] {
         LogDebug(QStringLiteral("<playlist"));
         selection().setResyncOnListage(true);
-        btnCmdPlayList.setEnabled(true);
     });
-    for (int r = 1; r < sgCommandes.rowCount(); ++r) {
-        const QString ins = sgCommandes.cell(r, kInsColumn).trimmed();
+    for (int r = 1; r < cells.size(); ++r) {
+        const QString ins = cell(r, kInsColumn).trimmed();
         if (ins.isEmpty())
             continue;
         engine::Command c;
         c.reader = ins == QLatin1String("54") ? 0 : port().currentReader();
         c.ins = quint8(HexField(ins));
-        c.p1 = quint8(HexField(sgCommandes.cell(r, 2)));
-        c.p2 = quint8(HexField(sgCommandes.cell(r, 3)));
-        const QString p3 = FilterDigits(sgCommandes.cell(r, 4), false);
-        const QString data = sgCommandes.cell(r, kDataColumn).trimmed();
+        c.p1 = quint8(HexField(cell(r, 2)));
+        c.p2 = quint8(HexField(cell(r, 3)));
+        const QString p3 = FilterDigits(cell(r, 4), false);
+        const QString data = cell(r, kDataColumn).trimmed();
         if (!data.isEmpty())
             c.data = ColonHexToBytes(data);
         c.p3 = p3.isEmpty() ? -1 : std::min(p3.right(3).toInt(), 255);
         bool numeric = false;
-        const int wait = sgCommandes.cell(r, kWaitColumn).trimmed().toInt(&numeric);
+        const int wait = cell(r, kWaitColumn).trimmed().toInt(&numeric);
         PlaylistRow row;
         row.row = r;
         row.command =
             QStringLiteral("%1 %2 %3 %4").arg(HexByte(c.ins), HexByte(c.p1), HexByte(c.p2)).arg(c.P3()) +
             (c.data.isEmpty() ? QString() : QLatin1Char(' ') + BytesToColonHex(c.data));
-        row.expect = sgCommandes.cell(r, kExpectColumn).trimmed().toUpper();
+        row.expect = cell(r, kExpectColumn).trimmed().toUpper();
+        const QString what = QStringLiteral("la ligne %1 (%2)").arg(r).arg(row.command);
         if (!numeric) {
             const engine::Answer answer = port().Send(c);
             row.waited = true;
+            row.sent = answer.received;
+            // A status frame that could not be read still gives the reader's status.
+            row.received = !Unanswered(answer);
             row.ok = answer.ok;
             row.status = answer.status;
-            if (!row.expect.isEmpty()) {
-                row.matched = answer.received && HexByte(answer.status) == row.expect;
+            if (row.expect.isEmpty()) {
+                row.good = answer.ok;
+                if (!row.good)
+                    row.failure = AnswerFailure(answer, what);
+            } else {
+                row.matched = row.received && HexByte(answer.status) == row.expect;
+                row.good = row.matched;
                 LogDebug(QStringLiteral("playlist ligne %1 : statut %2, attendu %3%4")
                              .arg(r)
-                             .arg(answer.received ? HexByte(answer.status) : QStringLiteral("--"), row.expect,
+                             .arg(row.received ? HexByte(answer.status) : QStringLiteral("--"), row.expect,
                                   row.matched ? QString() : QStringLiteral(" !!")));
+                if (!row.good)
+                    row.failure = row.received ? QStringLiteral("%1 : statut %2, attendu %3")
+                                                     .arg(what, HexByte(answer.status), row.expect)
+                                               : AnswerFailure(answer, what);
             }
-            rows << row;
-            if (cbStopFail.checked() && !answer.ok)
-                break;
-            continue;
+        } else {
+            row.sent = port().SendNoWait(c);
+            // Without an answer no status can be confirmed.
+            row.matched = row.expect.isEmpty();
+            row.ok = row.sent;
+            row.good = row.sent && row.matched;
+            if (!row.sent)
+                row.failure = what + QStringLiteral(" n'est pas partie");
+            else if (!row.matched)
+                row.failure = QStringLiteral("%1 : statut %2 attendu, mais la ligne part sans attente")
+                                  .arg(what, row.expect);
         }
-        row.ok = port().SendNoWait(c);
-        rows << row;
-        if (wait > 0)
+        run.rows << row;
+        if (!row.good && run.reason.isEmpty())
+            run.reason = row.failure;
+        // "Arret si erreur": a row that did not do what it was asked ends the run.
+        if (!row.good && stopOnFailure) {
+            run.stopped = true;
+            break;
+        }
+        if (numeric && wait > 0)
             Delay(wait);
     }
-    return rows;
+    if (run.reason.isEmpty())
+        run.succeed();
+    else
+        run.fail(run.reason);
+    return run;
+}
+
+PlaylistRun ToolsPanel::btnCmdPlayListClick()
+{
+    btnCmdPlayList.setEnabled(false);
+    const auto restore = qScopeGuard([this] { btnCmdPlayList.setEnabled(true); });
+    const PlaylistRun run = PlayList(sgCommandes.cells(), cbStopFail.checked());
+    if (run.rows.isEmpty() && !run)
+        dialogs().alert({QStringLiteral("PlayList"), QStringLiteral("Aucune commande configurée"),
+                         ui::Color::fromRgb(0xFF0000), 5000, ui::AlertPosition::BottomRight});
+    return run;
 }
 
 void ToolsPanel::RunPlaylist()

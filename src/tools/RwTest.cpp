@@ -1,10 +1,12 @@
-// The card read/write test: eight random bytes written at a random card address, read back
-// and compared, eNBRW times; the phases alternate through TimerRW so that each command and
-// its answer complete before the next one goes.
-#include <QRandomGenerator>
+// The card read/write test, its start and its handlers: eight random bytes written at a
+// random card address, read back and compared, eNBRW times. In the window the phases
+// alternate through TimerRW, so that the window stays live between commands; readerctl runs
+// them one after the other (RunRwTest). Either way each phase judges the answer to its own
+// command (RwTestSteps.cpp).
 #include <QScopeGuard>
 
 #include "protocol/Conversions.h"
+#include "protocol/Tables.h"
 #include "tools/ToolsPanel.h"
 #include "ui/Dialogs.h"
 
@@ -12,16 +14,20 @@ namespace tools {
 
 namespace {
 
-// An address typed as "$30" (hex) or "48"; `fallback` when unreadable.
-int AddressOf(const QString &text, int fallback)
+constexpr int kCardCheckTimeoutMs = 1500;
+constexpr int kTimeoutMs = 1000;
+
+} // namespace
+
+std::optional<int> ToolsPanel::CardAddress(const QString &text)
 {
     const QString t = text.trimmed();
     bool ok = false;
     const int value = t.startsWith(QLatin1Char('$')) ? t.mid(1).toInt(&ok, 16) : t.toInt(&ok, 10);
-    return ok && value >= 0 && value <= 0xFF ? value : fallback;
+    if (!ok || value < 0 || value > 0xFF)
+        return std::nullopt;
+    return value;
 }
-
-} // namespace
 
 void ToolsPanel::AddMenuItems(ui::PopupMenu &readerActions)
 {
@@ -38,65 +44,80 @@ void ToolsPanel::ShowRwGrid()
 
 void ToolsPanel::ShowRwCounters()
 {
-    cWOk.setCaption(QString::number(rwTest.writeOk));
-    cWErr.setCaption(QString::number(rwTest.writeErrors));
-    cROk.setCaption(QString::number(rwTest.readOk));
-    cRErr.setCaption(QString::number(rwTest.readErrors));
+    const RwTestResult &r = rwTest.result;
+    cWOk.setCaption(QString::number(r.writeOk));
+    cWErr.setCaption(QString::number(r.writeErrors));
+    cROk.setCaption(QString::number(r.readOk));
+    cRErr.setCaption(QString::number(r.readErrors));
+}
+
+engine::Verdict ToolsPanel::StartRwTest(const RwTestOptions &options)
+{
+    port().setAnswerTimeout(kCardCheckTimeoutMs);
+    const engine::Answer card = SendToReader(0x64, 0, 0);
+    port().setAnswerTimeout(kTimeoutMs);
+    if (!card.ok && card.status != kStatusNoCard)
+        return engine::Verdict::Failure(AnswerFailure(card, QStringLiteral("la recherche de carte")));
+    if (!card.ok)
+        return engine::Verdict::Failure(QStringLiteral("aucune carte présente"));
+    modules().setVersionAuto(false);
+    emit events().readWriteTestRunning(true);
+    bTestRW.setTag(1);
+    rwGrid.clearCells();
+    rwTest = RwTestState{};
+    rwTest.options = options;
+    rwTest.options.pairs = std::max(1, options.pairs);
+    rwTest.counter = 2 * rwTest.options.pairs;
+    ShowRwCounters();
+    ShowRwGrid();
+    return engine::Verdict::Success();
+}
+
+RwTestResult ToolsPanel::RunRwTest(const RwTestOptions &options)
+{
+    if (rwTestRunning()) {
+        RwTestResult busy;
+        busy.fail(QStringLiteral("un test lecture/écriture est déjà en cours"));
+        return busy;
+    }
+    rwTimerDriven_ = false;
+    const engine::Verdict started = StartRwTest(options);
+    if (!started) {
+        RwTestResult failed;
+        failed.fail(started.reason);
+        return failed;
+    }
+    rwTest.scheduledPhase = 1;
+    while (RunRwTestPhase()) {
+    }
+    return rwTest.result;
 }
 
 void ToolsPanel::bTestRWClick()
 {
     ShowRwGrid();
     if (rwTestRunning()) {
-        StopRwTest();
+        // The test ends after the command under way.
+        rwTest.stopRequested = true;
         return;
     }
-    port().setAnswerTimeout(1500);
-    const bool present = SendToReader(0x64, 0, 0).ok;
-    port().setAnswerTimeout(1000);
-    if (!present) {
-        dialogs().warning(QStringLiteral("Aucune carte présente"));
-        return;
-    }
-    modules().setVersionAuto(false);
+    const int minimum = CardAddress(edtRWMin.text()).value_or(0x30);
+    const int maximum = CardAddress(edtRWMax.text()).value_or(0x3F);
+    edtRWMin.setText(QStringLiteral("$") + HexByte(minimum));
+    edtRWMax.setText(QStringLiteral("$") + HexByte(maximum));
     if (eNBRW.value() > 20 &&
         dialogs().message({ui::MessageKind::Confirmation,
                            {},
                            QStringLiteral("Lancer %1 tests ?").arg(eNBRW.value()),
-                           ui::DialogButton::Ok | ui::DialogButton::Cancel}) != ui::DialogButton::Ok) {
-        modules().setVersionAuto(true);
+                           ui::DialogButton::Ok | ui::DialogButton::Cancel}) != ui::DialogButton::Ok)
+        return;
+    rwTimerDriven_ = true;
+    const engine::Verdict started = StartRwTest({eNBRW.value(), minimum, maximum, cbStopFail.checked()});
+    if (!started) {
+        dialogs().warning(QStringLiteral("Aucune carte présente"));
         return;
     }
-    emit events().readWriteTestRunning(true);
-    bTestRW.setTag(1);
-    rwGrid.clearCells();
-    rwTest.writeOk = rwTest.writeErrors = rwTest.readOk = rwTest.readErrors = 0;
-    ShowRwCounters();
-    rwTest.counter = 2 * eNBRW.value();
-    ShowRwGrid();
     ScheduleRwTestPhase(1);
-}
-
-void ToolsPanel::StopRwTest()
-{
-    // Only a running test stops: a card read or write made outside a test leaves the strike
-    // choice and "Version auto" as the technician set them.
-    if (!rwTestRunning())
-        return;
-    rwTest.counter = -1;
-    bTestRW.setTag(0);
-    rwTest.pattern.clear();
-    ShowRwGrid();
-    ShowRwCounters();
-    LogDebug(QStringLiteral("Test carte terminé : écritures %1 ok, %2 erreurs ; lectures %3 ok, %4 erreurs")
-                 .arg(rwTest.writeOk)
-                 .arg(rwTest.writeErrors)
-                 .arg(rwTest.readOk)
-                 .arg(rwTest.readErrors));
-    Delay(250);
-    emit events().readWriteTestRunning(false);
-    modules().setVersionAuto(true);
-    emit rwTestEnded();
 }
 
 void ToolsPanel::N10readwrite1Click()
@@ -112,7 +133,7 @@ void ToolsPanel::N10readwrite1Click()
 void ToolsPanel::N50readwrite1Click()
 {
     eNBRW.setValue(50);
-    emit testsPageRequested();
+    pages_.ShowPage(tsTests);
     Delay(100);
     if (rwTestRunning())
         dialogs().error(QStringLiteral("non disponible"));
@@ -124,62 +145,64 @@ void ToolsPanel::ScheduleRwTestPhase(int phase)
 {
     rwTest.scheduledPhase = phase;
     TimerRW.setEnabled(false);
-    TimerRW.setEnabled(true);
+    // readerctl runs the phases itself: no tick may start one inside another's wait.
+    if (rwTimerDriven_)
+        TimerRW.setEnabled(true);
 }
 
 void ToolsPanel::TimerRWTimer()
 {
     TimerRW.setEnabled(false);
     // Answers to card reads and writes made outside a test schedule phases too.
+    if (rwTestRunning())
+        RunRwTestPhase();
+}
+
+bool ToolsPanel::RunRwTestPhase()
+{
     if (!rwTestRunning())
-        return;
+        return false;
     const int phase = rwTest.scheduledPhase;
-    if (rwTest.counter > 0 && phase == 1)
+    rwTest.scheduledPhase = -1;
+    if (rwTest.counter > 0 && !rwTest.stopRequested && phase == 1)
         RndWrite();
-    else if (rwTest.counter > 0 && phase == 2)
+    else if (rwTest.counter > 0 && !rwTest.stopRequested && phase == 2)
         RndRead();
     else
         StopRwTest();
+    return rwTestRunning();
 }
 
-void ToolsPanel::RwTestReport(const ui::Color &color)
+void ToolsPanel::StopRwTest()
 {
-    rwTest.lastReport = color;
-    const QString mark = color == ui::Color::fromRgb(0x008000)   ? QStringLiteral("G")
-                         : color == ui::Color::fromRgb(0x0000FF) ? QStringLiteral("W")
-                                                                 : QStringLiteral("R");
-    const int row = rwTest.address >> 4;
-    for (int column = rwTest.address & 0x0F; column < 16 && column < (rwTest.address & 0x0F) + 8; ++column)
-        rwGrid.setCell(row, column, mark);
+    // Only a running test stops: a card read or write made outside a test leaves the strike
+    // choice and "Version auto" as the technician set them.
+    if (!rwTestRunning())
+        return;
+    RwTestState &t = rwTest;
+    RwTestResult &r = t.result;
+    const int pairs = t.options.pairs;
+    if (r.writeOk == pairs && r.readOk == pairs && r.writeErrors + r.readErrors == 0)
+        r.succeed();
+    else if (r.reason.isEmpty())
+        r.fail(t.stopRequested
+                   ? QStringLiteral("test arrêté avant la fin (%1 paires sur %2)").arg(r.readOk).arg(pairs)
+                   : QStringLiteral("test incomplet"));
+    r.stopRequested = t.stopRequested;
+    t.counter = -1;
+    bTestRW.setTag(0);
+    t.pattern.clear();
+    ShowRwGrid();
     ShowRwCounters();
-}
-
-void ToolsPanel::RndWrite()
-{
-    if ((rwTest.counter + 1) % 50 == 0) {
-        Delay(250);
-        ShowRwCounters();
-    }
-    const int minimum = AddressOf(edtRWMin.text(), 0x30);
-    const int maximum = AddressOf(edtRWMax.text(), 0x3F);
-    edtRWMin.setText(QStringLiteral("$") + HexByte(minimum));
-    edtRWMax.setText(QStringLiteral("$") + HexByte(maximum));
-    const int span = std::max(0, (maximum - minimum) / 8);
-    rwTest.address = minimum + 8 * (span > 0 ? int(QRandomGenerator::global()->bounded(span)) : 0);
-    const QByteArray data = RandomBytes(8);
-    rwTest.pattern = BytesToColonHex(data);
-    LogDebug(QStringLiteral("---- Test carte #%1, écriture \"%2\" à l'adresse $%3...")
-                 .arg(eNBRW.value() - rwTest.counter / 2 + 1)
-                 .arg(rwTest.pattern, HexByte(rwTest.address)));
-    SendToReader(0xA1, 0x00, quint8(rwTest.address), data);
-    ShowRwGrid();
-}
-
-void ToolsPanel::RndRead()
-{
-    LogDebug(QStringLiteral("Test carte, lecture à l'adresse $%1...").arg(HexByte(rwTest.address)));
-    SendToReader(0x11, 0x00, quint8(rwTest.address), {}, 8);
-    ShowRwGrid();
+    LogDebug(QStringLiteral("Test carte terminé : écritures %1 ok, %2 erreurs ; lectures %3 ok, %4 erreurs")
+                 .arg(r.writeOk)
+                 .arg(r.writeErrors)
+                 .arg(r.readOk)
+                 .arg(r.readErrors));
+    Delay(250);
+    emit events().readWriteTestRunning(false);
+    modules().setVersionAuto(true);
+    emit rwTestEnded();
 }
 
 } // namespace tools

@@ -15,8 +15,11 @@ void hint(ui::Control &control, const QString &text)
 
 } // namespace
 
-ToolsPanel::ToolsPanel(engine::Services &services, QObject *parent)
-    : engine::Subsystem(services, QStringLiteral("tools"), parent)
+ToolsPanel::ToolsPanel(engine::Services &services, engine::RunOptions &runOptions,
+                       engine::PageSwitcher &pages, QObject *parent)
+    : engine::Subsystem(services, QStringLiteral("tools"), parent),
+      runOptions_(runOptions),
+      pages_(pages)
 {
     services.passageResponses = this;
     mmoDegrade.setReadOnly(true);
@@ -46,8 +49,6 @@ ToolsPanel::ToolsPanel(engine::Services &services, QObject *parent)
     sgCommandes.setFixedRows(1);
     sgCommandes.setRow(0, {QStringLiteral("Wait"), QStringLiteral("Ins"), QStringLiteral("P1"),
                            QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("Data")});
-    rwTest.stopOnFailure = cbStopFail.checked();
-    connect(&cbStopFail, &ui::CheckBox::checkedChanged, this, [this](bool on) { rwTest.stopOnFailure = on; });
     connect(&bTestRW, &ui::Control::clicked, this, &ToolsPanel::bTestRWClick);
     connect(&TimerRW, &ui::Timer::timer, this, &ToolsPanel::TimerRWTimer);
     connect(&btstEcho, &ui::Control::clicked, this, [this] { btstEchoClick(); });

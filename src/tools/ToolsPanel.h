@@ -6,6 +6,10 @@
 //
 // The tools give the answers to a passage that the cards ask for (a display message, the
 // playlist) through engine::PassageResponses.
+//
+// Each job is an operation with typed inputs and a typed result (ToolsResults.h), used by
+// readerctl; the handlers under their documented names read their controls, call the
+// operation and show its result.
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -14,66 +18,42 @@
 
 #include <optional>
 
+#include "engine/PageSwitcher.h"
 #include "engine/ReaderActions.h"
+#include "engine/ResponseTimes.h"
+#include "engine/RunOptions.h"
 #include "engine/Subsystem.h"
 #include "tools/PassageRecords.h"
+#include "tools/ToolsResults.h"
 #include "ui/Controls.h"
-
-#include "engine/ResponseTimes.h"
 
 namespace tools {
 
-// The card read/write test: how many answers it still expects, its counters and what the
-// dispatcher asked of it last.
+// The card read/write test as it runs: its options, its counters so far, and the phase its
+// timer runs next.
 struct RwTestState {
     // Answers still expected; -1 when no test runs.
     int counter = -1;
-    int readOk = 0;          // cROk
-    int readErrors = 0;      // cRErr
-    int writeOk = 0;         // cWOk
-    int writeErrors = 0;     // cWErr
+    RwTestOptions options;
+    // cWOk, cWErr, cROk, cRErr; the verdict once the test ended.
+    RwTestResult result;
     int scheduledPhase = -1; // 0 stop, 1 write, 2 read; -1 nothing scheduled
     ui::Color lastReport;
-    // "Arret si erreur": a failed write stops the test (follows cbStopFail).
-    bool stopOnFailure = true;
     // The pattern written, as colon-hex text, that the next read must give back.
     QString pattern;
     // The address of the last write (0x30 ... 0xE8).
     int address = 0x30;
-};
-
-// The counters of a loop as it ended.
-struct LoopResult {
-    int ok = 0;
-    int errors = 0;
-    // The loop ended on an error ("Arret si erreur") or a stop request.
-    bool stoppedOnError = false;
+    // A second click on "Tests R/W": the test ends after the current command.
     bool stopRequested = false;
-};
-
-// What a passage download gave.
-struct PassageDownload {
-    QList<PassageRecord> records;
-    int blocks = 0;
-};
-
-// One row of a playlist run, as it went.
-struct PlaylistRow {
-    int row = 0;
-    QString command; // "37 00 02 0" (P3 in decimal, data in colon-hex after it)
-    bool waited = false;
-    bool ok = false;
-    quint8 status = 0;
-    // The status the "Expect" column asks for (empty: success), and whether the answer
-    // matched it.
-    QString expect;
-    bool matched = true;
 };
 
 class ToolsPanel : public engine::Subsystem, public engine::PassageResponses {
     Q_OBJECT
 public:
-    explicit ToolsPanel(engine::Services &services, QObject *parent = nullptr);
+    // `runOptions`: the options a playlist run or a file transfer changes; `pages`: the page
+    // that "50 read/write" shows.
+    ToolsPanel(engine::Services &services, engine::RunOptions &runOptions, engine::PageSwitcher &pages,
+               QObject *parent = nullptr);
 
     // ===== "Tests" tab
     ui::TabSheet tsTests{this, "tsTests", "Tests"};
@@ -175,40 +155,47 @@ public:
 
     RwTestState rwTest;
 
-    // ----- Card read/write test (RwTest.cpp, RwTestAnswers.cpp)
+    // ----- Card read/write test (RwTest.cpp, RwTestSteps.cpp)
+    // The operation: the card check, then `pairs` writes read back and compared, to the end.
+    RwTestResult RunRwTest(const RwTestOptions &options);
     void bTestRWClick();
     void N10readwrite1Click();
     void N50readwrite1Click();
     void TimerRWTimer();
+    // The phases of the test; each judges the answer to its own command.
     void RndWrite();
     void RndRead();
     void StopRwTest();
-    // The read/write test's phase timer and its report in the grid.
+    // The phase timer and the test's report in the grid.
     void ScheduleRwTestPhase(int phase);
     void RwTestReport(const ui::Color &color);
-    bool rwTestRunning() const { return bTestRW.tag() == 1; }
+    bool rwTestRunning() const { return rwTest.counter >= 0; }
     // Menu items of the reader menu ("10 read/write", "50 read/write").
     void AddMenuItems(ui::PopupMenu &readerActions);
+    // A card address typed as "$30" (hex) or "48"; none when unreadable.
+    static std::optional<int> CardAddress(const QString &text);
 
     // ----- Echo, UDP scan, command loop (Loops.cpp)
+    LoopResult Echo(const EchoOptions &options);
+    // The command loop ("Tests", "Fast" with options.fast).
+    LoopResult CommandLoop(const CommandLoopOptions &options);
     LoopResult btstEchoClick();
     LoopResult btstUDPClick();
     LoopResult btnTestsBclClick();
     LoopResult btnFastTestsBclClick();
     void btnTestsStopClick() { stopRequested_ = true; }
     void spnEchoLenChange();
-    // The double beep at the end of a loop of more than 25 (through the platform's speaker,
-    // or a debug line where there is none).
-    void EndSound();
     // `count` bytes of 1 to 253.
     static QByteArray RandomBytes(int count);
 
     // ----- Playlist (Playlist.cpp)
+    // The operation: the rows of `cells` (row 0 the header) run from top to bottom.
+    PlaylistRun PlayList(const QList<QStringList> &cells, bool stopOnFailure);
     // Left button (right = false): "commandes.csv" after confirmation; right: a file chosen.
     void btnLoadPLMouseDown(bool right);
     void btnSavePLClick();
-    // Runs the grid; the rows as they went (empty when nothing ran).
-    QList<PlaylistRow> btnCmdPlayListClick();
+    // Runs the grid.
+    PlaylistRun btnCmdPlayListClick();
     // Loads `path` into the grid (no question); false with the French reason in `error`
     // when it cannot be read (missing, larger than kPlaylistLimit).
     bool LoadPlaylist(const QString &path, QString *error = nullptr);
@@ -227,34 +214,40 @@ public:
     // Writes the lines of mChrono to `path` (a temporary file renamed); false on failure.
     bool SaveChronoLines(const QString &path);
 
-    // ----- Display (Display.cpp)
+    // ----- Display (Display.cpp, DisplayFile.cpp)
+    // The operations: a text shown (`background` 0 green, 1 red, 2 blue), a file stored, a
+    // stored picture shown, a stored file deleted.
+    DisplayResult ShowText(const QString &text, int background, int seconds);
+    DisplayResult SendFile(const QString &localPath, const QString &remotePath, int chunkSize,
+                           const ChunkProgress &progress = {});
+    DisplayResult ShowPicture(const QString &path, int seconds);
+    DisplayResult DeleteFile(const QString &path);
     void bSendMsgClick();
-    // The reader accepted the last text sent.
-    bool lastMessageAccepted = false;
-    // Whether the transfer stored the whole file.
     bool bSendFileClick();
     bool bShowPictClick();
     bool bDelFileClick();
     void Edit1Change();
     void cBgColorChange();
     void JvFilenameEdit1Change();
-    // The beep before a picture or file command: true when the reader answered.
+    // The beep before a picture or file command: true when the reader accepted it.
     bool ReaderCheck();
     // engine::PassageResponses
     void ShowPassageMessage(bool granted) override;
     void RunPlaylist() override;
 
     // ----- Passage log and clock (Passages.cpp)
+    // The operations: the memory counters, the passage download, the clock read and set.
+    PassageMemory ReadPassageMemory();
+    PassageDownload DownloadPassages();
+    ClockRead ReadClock();
+    ClockSet SetClock(const QDateTime &time);
     void btnPassMemClick();
     PassageDownload btnPassGetClick();
     void btnPassRazLogClick();
     void btnPassRazUsrClick();
-    // The reader's time, none when its answer could not be used.
-    std::optional<ClockReading> btnPassReadRTCClick();
+    ClockRead btnPassReadRTCClick();
     // Whether the reader accepted the time; `sent` receives it.
     bool btnPassWriteRTCClick(QDateTime *sent = nullptr);
-    // The clock set to `time` (">> set rtc to ..."); whether the reader accepted it.
-    bool SetReaderClock(const QDateTime &time);
 
     // The options "Mode dégradé" and "avec log" as the last readout gave them.
     bool degradedMode = false;
@@ -263,30 +256,43 @@ public:
 signals:
     // The card read/write test stopped (its counters are final).
     void rwTestEnded();
-    // "50 read/write" shows the "Tests" tab.
-    void testsPageRequested();
 
 private:
-    // Memory read and write answers of the read/write test (RwTestAnswers.cpp).
+    // Memory read and write answers while the read/write test runs (RwTestSteps.cpp).
     engine::Step TestReadAnswer(const AnswerFrame &f, bool ok);
     engine::Step TestWriteAnswer(const AnswerFrame &f, bool ok);
+    // The card check and the start of the test; a failure when no card answers.
+    engine::Verdict StartRwTest(const RwTestOptions &options);
+    // Runs the scheduled phase; false once the test has ended.
+    bool RunRwTestPhase();
     void ShowRwGrid();
     void ShowRwCounters();
     ResponseTimes &responseTimes() const;
-    // One command loop; `fast` sends without waiting.
-    LoopResult CommandLoop(bool fast);
+    // The double beep at the end of a loop of more than 25 (through the platform's speaker,
+    // or a debug line where there is none).
+    void EndSound(bool wanted, int initialCount);
     void AddDegrade(const QString &line) { mmoDegrade.append(line); }
     bool EraseMemory(quint8 p2, const QString &question, const QString &line, ui::Button &button);
-    // The transfer of `plan` (Display.cpp).
-    bool TransferFile(const QList<QByteArray> &chunks);
-    // Sends a message text (the "Envoyer" of the text).
-    bool SendMessage(const QString &text, int background, int seconds);
+    // The transfer of the planned chunks (DisplayFile.cpp).
+    DisplayResult TransferFile(const QString &localPath, const QString &remotePath,
+                               const QList<QByteArray> &chunks, int maximum, const ChunkProgress &progress);
+    // The reader check as an operation: the failure names it.
+    DisplayResult CheckReader();
+    // One command of a loop and its answer; its response time goes into `result.times` (and
+    // into the dataset of "Chronos" with `record`).
+    engine::Answer TimedSend(const engine::Command &command, bool record, LoopResult &result);
+    // The TCP socket is connected, the serial port open or a USB reader present.
+    bool AnyLinkOpen() const;
+    // "Tests" and "Fast": the command loop of the controls.
+    LoopResult btnTestsBclRun(bool fast);
 
+    engine::RunOptions &runOptions_;
+    engine::PageSwitcher &pages_;
     bool stopRequested_ = false;
+    // The read/write test's phases follow TimerRW (the window) or one another (readerctl).
+    bool rwTimerDriven_ = true;
     // The MAC address the UDP echo goes to was checked usable (eMac not light red).
     bool macUsable_ = false;
-    // The count the last loop started with (the end sound needs more than 25).
-    int initialCount_ = 0;
 };
 
 } // namespace tools

@@ -23,7 +23,8 @@ TEST_F(ToolsUdp, EchoByMacAddress)
     w.readers.eMac.setText(QStringLiteral("02-52-53-00-00-01"));
     t.spnEchoLen.setValue(20);
     const tools::LoopResult r = t.btstEchoClick();
-    EXPECT_EQ(r.ok, 2) << dump().toStdString();
+    EXPECT_EQ(r.passed, 2) << dump().toStdString();
+    EXPECT_TRUE(r.ok) << r.reason.toStdString();
     EXPECT_EQ(t.lEchoOk.caption(), QStringLiteral("2"));
     EXPECT_EQ(debugStarting(QStringLiteral("udp>:02:52:53:00:00:01:FD:01:AC:00:00:14:")).size(), 2);
 }

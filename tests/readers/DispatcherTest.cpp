@@ -269,47 +269,26 @@ TEST(Dispatcher, FieldReadFillsTheClientFields)
     EXPECT_EQ(t.w.cards.state.cardFields.seances, 0);
 }
 
-TEST(Dispatcher, ReadWriteTestAnswers)
+TEST(Dispatcher, ReadWriteTestCountsNoDispatchedFrame)
 {
+    // The test judges the answers to its own writes and reads: answer frames the dispatcher
+    // sees count nothing, and its memory reads are no field reads of the cards.
     Window t;
     t.w.tools.rwTest.counter = 3;
     t.w.tools.rwTest.pattern = ":01:02:03:04:05:06:07:08";
-    t.dispatch({Answer(1, 0xA1, {}, 0x90)});
-    EXPECT_EQ(t.w.tools.rwTest.writeOk, 1);
-    EXPECT_EQ(t.w.tools.rwTest.scheduledPhase, 2);
-    EXPECT_EQ(t.w.tools.rwTest.lastReport, ui::Color::fromRgb(0x0000FF));
-    EXPECT_EQ(t.debugCount("Test carte, écriture ok"), 1);
-
+    t.w.cards.state.card.fieldReadSelector = 32;
+    t.dispatch({Answer(1, 0xA1, {}, 0x90), Answer(1, 0xA1, {}, 0x62)});
     t.dispatch({Answer(1, 0x11, Hex("0102030405060708"), 0x90)});
-    EXPECT_EQ(t.w.tools.rwTest.readOk, 1);
-    EXPECT_EQ(t.w.tools.rwTest.scheduledPhase, 1);
-    EXPECT_EQ(t.w.tools.rwTest.lastReport, ui::Color::fromRgb(0x008000));
-    EXPECT_EQ(t.debugCount("Test carte, comparaison ok"), 1);
+    const tools::RwTestResult &r = t.w.tools.rwTest.result;
+    EXPECT_EQ(r.writeOk + r.writeErrors + r.readOk + r.readErrors, 0);
+    EXPECT_EQ(t.w.tools.rwTest.counter, 3);
+    EXPECT_EQ(t.w.tools.rwTest.scheduledPhase, -1);
+    EXPECT_EQ(t.w.cards.state.card.fieldReadSelector, 32);
 
-    t.dispatch({Answer(1, 0x11, Hex("0102"), 0x90)});
-    EXPECT_EQ(t.w.tools.rwTest.readErrors, 1);
-    EXPECT_EQ(t.debugCount("Test carte, erreur lecture"), 1);
-    EXPECT_EQ(t.w.tools.rwTest.lastReport, ui::Color::fromRgb(0xFF0000));
-    EXPECT_EQ(t.w.tools.rwTest.counter, 0);
-
-    // No test running: a write answer asks the test to stop.
-    t.w.tools.rwTest.scheduledPhase = -1;
+    // No test running: a write answer asks a test left over to stop.
+    t.w.tools.rwTest.counter = -1;
     t.dispatch({Answer(1, 0xA1, {}, 0x90)});
     EXPECT_EQ(t.w.tools.rwTest.scheduledPhase, 0);
-}
-
-TEST(Dispatcher, FailedTestWriteWaitsThenStopsOrWritesAgain)
-{
-    Window t;
-    t.w.tools.rwTest.counter = 2;
-    t.w.tools.rwTest.stopOnFailure = true;
-    t.dispatch({Answer(1, 0xA1, {}, 0x62)});
-    EXPECT_EQ(t.w.tools.rwTest.writeErrors, 1);
-    EXPECT_EQ(t.w.tools.rwTest.scheduledPhase, 0);
-    EXPECT_EQ(t.debugCount("Test carte, erreur écriture, attente 1s...."), 1);
-    t.w.tools.rwTest.stopOnFailure = false;
-    t.dispatch({Answer(1, 0xA1, {}, 0x62)});
-    EXPECT_EQ(t.w.tools.rwTest.scheduledPhase, 1);
 }
 
 TEST(Dispatcher, SynchronisationFailuresThenQuestion)

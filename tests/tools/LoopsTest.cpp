@@ -117,7 +117,8 @@ TEST_F(Loops, EchoCountsAndStops)
     EXPECT_EQ(t.spnEchoLen.fontColor(), ui::Color::fromRgb(0xFF0000));
     t.spnEchoDelay.setValue(0);
     const tools::LoopResult r = t.btstEchoClick();
-    EXPECT_EQ(r.ok, 3);
+    EXPECT_EQ(r.passed, 3);
+    EXPECT_TRUE(r.ok);
     EXPECT_EQ(t.lEchoOk.caption(), "3");
     EXPECT_EQ(t.spnEchoCnt.value(), 0);
     const auto echoes = received->withIns(0xAC);
@@ -134,8 +135,8 @@ TEST_F(Loops, EchoCountsAndStops)
     QTimer::singleShot(0, form, [&t] { t.btnTestsStop.click(); });
     const tools::LoopResult stopped = t.btstEchoClick();
     EXPECT_TRUE(stopped.stopRequested);
-    EXPECT_GE(stopped.ok, 1);
-    EXPECT_LT(stopped.ok, 100);
+    EXPECT_GE(stopped.passed, 1);
+    EXPECT_LT(stopped.passed, 100);
 
     // An unanswered echo ends the loop ("Arret si erreur").
     fleet->reader(1)->core().injectFault({sim::Fault::Kind::NoAnswer});
@@ -153,7 +154,8 @@ TEST_F(Loops, CommandLoopAndFast)
     t.cbTestsBclCde.setItemIndex(t.cbTestsBclCde.indexOf("Bip"));
     t.spnTestsBclDelay.setValue(0);
     const tools::LoopResult r = t.btnTestsBclClick(); // 0 means 3
-    EXPECT_EQ(r.ok, 3);
+    EXPECT_EQ(r.passed, 3);
+    EXPECT_TRUE(r.ok);
     EXPECT_EQ(t.lblBcl1.caption(), "3");
     EXPECT_EQ(t.lTestsCommande.caption(), ":37:00:01:00");
     EXPECT_EQ(commands(), QStringList({"37 00 01 0", "37 00 01 0", "37 00 01 0"}));
@@ -173,7 +175,8 @@ TEST_F(Loops, CommandLoopAndFast)
     t.cbTestsBclCde.setItemIndex(t.cbTestsBclCde.indexOf("Write"));
     t.spnTestsBcl.setValue(100);
     const tools::LoopResult fast = t.btnFastTestsBclClick();
-    EXPECT_EQ(fast.ok, 100);
+    EXPECT_EQ(fast.passed, 100);
+    EXPECT_TRUE(fast.ok);
     EXPECT_EQ(t.lblBcl1.caption(), "-");
     ASSERT_TRUE(testsupport::waitUntil([this] { return received->withIns(0xA1).size() == 100; }, 10000))
         << received->withIns(0xA1).size();
@@ -202,6 +205,7 @@ TEST_F(Loops, Readerctl)
         ctl({"test", "echo", "--count", "4", "--length", "10", "--delay", "0", "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).object()["ok"].toInt(), 4);
+    EXPECT_TRUE(r.err.isEmpty() || !r.err.contains("readerctl : ")) << r.err.toStdString();
 
     r = ctl({"test", "loop", "--command", "Carte?", "--count", "2", "--continue"});
     EXPECT_EQ(r.exitCode, 1);
@@ -217,4 +221,24 @@ TEST_F(Loops, Readerctl)
     EXPECT_EQ(ctl({"test", "loop", "--command", "Danse"}).exitCode, 2);
     EXPECT_EQ(ctl({"test", "fly"}).exitCode, 2);
     EXPECT_EQ(ctl({"test", "echo", "--length", "256"}).exitCode, 2);
+}
+
+TEST_F(Loops, FiftyReadWriteShowsTheTestsPageAndASecondClickStops)
+{
+    selectReader(QStringLiteral("127.0.118.36"));
+    tools::ToolsPanel &t = form->tools;
+    presentCard();
+    form->shell.mainPages.setActivePageIndex(0);
+    t.N50readwrite1Click(); // "Lancer 50 tests ?": Ok
+    EXPECT_EQ(form->shell.mainPages.activePageIndex(), form->shell.mainPages.indexOf(&t.tsTests));
+    ASSERT_TRUE(t.rwTestRunning());
+    ASSERT_TRUE(testsupport::waitUntil([this] { return received->withIns(0x11).size() >= 2; }, 20000));
+    t.bTestRW.click();
+    ASSERT_TRUE(waitRwEnd());
+    EXPECT_LT(received->withIns(0xA1).size(), 50);
+    EXPECT_FALSE(t.rwTest.result.ok);
+    EXPECT_TRUE(t.rwTest.result.stopRequested);
+    EXPECT_TRUE(t.rwTest.result.reason.startsWith(QStringLiteral("test arrêté avant la fin")))
+        << t.rwTest.result.reason.toStdString();
+    EXPECT_EQ(t.rwTest.result.writeErrors + t.rwTest.result.readErrors, 0);
 }

@@ -167,16 +167,16 @@ TEST_F(PassageTab, ReadsAndSetsTheClock)
     selectReader(QStringLiteral("127.0.118.12"));
     const QDateTime readerTime(QDate(2031, 5, 4), QTime(12, 34, 56));
     unit().clock().setTime(readerTime, QDateTime::currentDateTime());
-    const auto r = form->tools.btnPassReadRTCClick();
-    ASSERT_TRUE(r.has_value());
-    EXPECT_LE(std::abs(r->time.secsTo(readerTime)), 2);
-    EXPECT_EQ(form->tools.edtPassDate.dateTime(), r->time);
+    const ClockRead r = form->tools.btnPassReadRTCClick();
+    ASSERT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_LE(std::abs(r.reading.time.secsTo(readerTime)), 2);
+    EXPECT_EQ(form->tools.edtPassDate.dateTime(), r.reading.time);
     EXPECT_EQ(debugLines("RTC timestamp: ").size(), 1);
 
     // A silent reader: the fields keep what they showed, and the tab says why.
     fleet->reader(1)->core().injectFault({sim::Fault::Kind::NoAnswer});
-    EXPECT_FALSE(form->tools.btnPassReadRTCClick().has_value());
-    EXPECT_EQ(form->tools.edtPassDate.dateTime(), r->time);
+    EXPECT_FALSE(form->tools.btnPassReadRTCClick().ok);
+    EXPECT_EQ(form->tools.edtPassDate.dateTime(), r.reading.time);
     EXPECT_EQ(form->tools.mmoDegrade.lines().last(),
               "!! pas de réponse du lecteur, date et heure inchangées");
 

@@ -84,7 +84,7 @@ TEST_F(Playlist, RunsTheGrid)
              {"", "A9", "03", "00", "2", ":01:02"},
              {"", " "},
              {"0", "37", "00", "01", "0", ""}});
-    const QList<PlaylistRow> rows = form->tools.btnCmdPlayListClick();
+    const QList<PlaylistRow> rows = form->tools.btnCmdPlayListClick().rows;
     ASSERT_EQ(rows.size(), 3);
     EXPECT_FALSE(rows[0].waited);
     EXPECT_TRUE(rows[1].waited);
@@ -101,21 +101,34 @@ TEST_F(Playlist, AlertStopAndExpect)
     selectReader(QStringLiteral("127.0.118.41"));
     // Row 1 empty: nothing runs, the alert.
     setRows({{}, {"", "37", "00", "01", "0"}});
-    EXPECT_TRUE(form->tools.btnCmdPlayListClick().isEmpty());
+    EXPECT_TRUE(form->tools.btnCmdPlayListClick().rows.isEmpty());
     EXPECT_EQ(dialogs.last(ui::DialogCall::Type::Alert)->text, "Aucune commande configurée");
     EXPECT_EQ(dialogs.last(ui::DialogCall::Type::Alert)->title, "PlayList");
     EXPECT_TRUE(commands().isEmpty());
 
-    // A refused row stops the run ("Arret si erreur"); the "Expect" column is reported.
-    setRows(
-        {{"", "64", "00", "00", "0", "", "71"}, {"", "64", "00", "00", "0"}, {"", "37", "00", "01", "0"}});
-    QList<PlaylistRow> rows = form->tools.btnCmdPlayListClick();
-    ASSERT_EQ(rows.size(), 1);
+    // A row that gets the refusal it expects is a success and the run goes on; a refused
+    // row stops it ("Arret si erreur").
+    // (a grid loaded from a file with the "Expect" column has a seventh column)
+    form->tools.sgCommandes.setCells(ShapePlaylist({PlaylistHeader(),
+                                                    {"", "64", "00", "00", "0", "", "71"},
+                                                    {"", "64", "00", "00", "0"},
+                                                    {"", "37", "00", "01", "0"}},
+                                                   50, 7));
+    PlaylistRun run = form->tools.btnCmdPlayListClick();
+    QList<PlaylistRow> rows = run.rows;
+    ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[0].matched);
+    EXPECT_TRUE(rows[0].good);
+    EXPECT_FALSE(rows[1].good);
+    EXPECT_TRUE(run.stopped);
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.reason.toStdString(),
+              "le lecteur a refusé la ligne 2 (64 00 00 0) (statut $71 : carte absente)");
+    EXPECT_EQ(commands(), QStringList({"64 00 00 0", "64 00 00 0"}));
     form->tools.sgCommandes.setCell(1, 6, "");
     form->tools.cbStopFail.setChecked(false);
     received->clear();
-    rows = form->tools.btnCmdPlayListClick();
+    rows = form->tools.btnCmdPlayListClick().rows;
     ASSERT_EQ(rows.size(), 3);
     EXPECT_FALSE(rows[1].ok);
     EXPECT_TRUE(rows[2].ok);
@@ -175,7 +188,8 @@ TEST_F(Playlist, Readerctl)
     r = ctl({"playlist", file.fileName()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.contains("64 00 00 0 -> 71 !!")) << r.out.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("readerctl : playlist : la ligne 1 (64 00 00 0) a échoué\n")))
+    EXPECT_TRUE(r.err.contains(QStringLiteral(
+        "readerctl : playlist : le lecteur a refusé la ligne 1 (64 00 00 0) (statut $71 : carte absente)\n")))
         << r.err.toStdString();
 
     EXPECT_EQ(ctl({"playlist", path("absent.csv")}).exitCode, 2);

@@ -46,8 +46,8 @@ QStringList ToolsFixture::commands() const
     return out;
 }
 
-testsupport::CtlResult ToolsFixture::ctl(QStringList args, const QByteArray &input)
+testsupport::CtlResult ToolsFixture::ctl(QStringList args, const QByteArray &input, int timeoutMs)
 {
     args << QStringLiteral("--ip") << address_;
-    return readerctl.run(args, input);
+    return readerctl.run(args, input, timeoutMs);
 }

@@ -30,7 +30,7 @@ protected:
     // The texts of the commands received, without the synchronisation.
     QStringList commands() const;
     // readerctl with the link options of the reader.
-    testsupport::CtlResult ctl(QStringList args, const QByteArray &input = {});
+    testsupport::CtlResult ctl(QStringList args, const QByteArray &input = {}, int timeoutMs = 60000);
     QString path(const QString &name) const { return dir.filePath(name); }
 
     std::unique_ptr<ReceivedCommands> received;
