@@ -23,6 +23,9 @@ ConfigPanel::ConfigPanel(engine::Services &services, QObject *parent)
 
 void ConfigPanel::CreateConfigForm()
 {
+    edtSSID.setPlaceholder(QStringLiteral("SSID"));
+    edtPassword.setPlaceholder(QStringLiteral("Mot de passe"));
+    edtPassword.setSecret(true);
     for (int i = 0; i < 16; ++i) {
         const ConfigBit &b = kConfigBits[i];
         options[i] = new ui::CheckBox(this, QString::fromLatin1(b.formName), QString::fromUtf8(b.caption));

@@ -92,8 +92,9 @@ public:
 
     // --- Numbering and Wi-Fi.
     ui::Button bNum{this, "bNum", "Numéroter"};
-    ui::Edit edtSSID{this, "edtSSID", "SSID"};
-    ui::Edit edtPassword{this, "edtPassword", "Mot de passe"};
+    // Empty at start: "SSID" and "Mot de passe" are what the empty fields show, never values.
+    ui::Edit edtSSID{this, "edtSSID"};
+    ui::Edit edtPassword{this, "edtPassword"};
     ui::Label Label39{this, "Label39", "Définir SSID (v6)"};
 
     // --- Operations: the jobs of the configuration with typed inputs and results, for the

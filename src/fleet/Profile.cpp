@@ -319,7 +319,9 @@ bool LoadInventory(const QString &path, QList<Target> &targets, QString *error)
 
 bool WriteFileAtomically(const QString &path, const QByteArray &text, QString *error)
 {
-    const QString failure = SaveFileAtomically(path, text);
+    // Inventories, backups, profiles and campaign states name the site's readers and their
+    // addresses: for the user alone.
+    const QString failure = SaveFileAtomically(path, text, FileAccess::OwnerOnly);
     if (!failure.isEmpty() && error)
         *error = failure;
     return failure.isEmpty();

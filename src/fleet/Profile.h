@@ -56,7 +56,8 @@ QString DescribeDifference(const Difference &d);
 bool ParseInventory(const QByteArray &text, const QString &file, QList<Target> &targets, QString *error);
 bool LoadInventory(const QString &path, QList<Target> &targets, QString *error);
 
-// Writes `text` to `path` through a temporary file renamed at the end.
+// Writes `text` to `path` through a temporary file renamed at the end, readable by the
+// user alone.
 bool WriteFileAtomically(const QString &path, const QByteArray &text, QString *error);
 // An inventory as JSON ({"readers": [...]}) or, for a path ending in ".csv", one line per reader.
 QByteArray InventoryJson(const QList<QJsonObject> &records);

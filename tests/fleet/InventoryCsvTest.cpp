@@ -5,7 +5,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include "fleet/Profile.h"
 #include "fleet/Target.h"
@@ -66,6 +69,22 @@ TEST(InventoryFile, APortMustBeASerialDevice)
     }
     // A port absent now (unplugged) is kept: its reader fails later, the others are read.
     EXPECT_EQ(parse(QStringLiteral("/dev/ttyUSB-absent"), &error), 1) << error.toStdString();
+}
+
+// The fleet's files name the site's readers and addresses: readable by the user alone,
+// whatever the umask.
+TEST(FleetFiles, WrittenForTheUserAlone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("inventaire.json"));
+    const mode_t before = umask(022);
+    QString error;
+    const bool written = fleet::WriteFileAtomically(path, "{}", &error);
+    umask(before);
+    ASSERT_TRUE(written) << error.toStdString();
+    EXPECT_EQ(QFile(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_TRUE(QFile(path).permissions() & QFileDevice::ReadOwner);
 }
 
 } // namespace
