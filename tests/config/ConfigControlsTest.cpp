@@ -307,3 +307,18 @@ TEST_F(ConfigFixture, ReaderMenuItems)
     for (const char *caption : {"Bip", "Gache 1s ok", "Gache 0s nok"})
         EXPECT_NE(f.readers.pmCommandes.itemByCaption(QString::fromUtf8(caption)), nullptr) << caption;
 }
+
+// The Wi-Fi fields hold no value until one is typed: a technician who types only the SSID
+// must not write the password "Mot de passe".
+TEST_F(ConfigFixture, WifiFieldsStartEmptyWithTheirCaptionsShown)
+{
+    TfPrincipale &f = started();
+    EXPECT_EQ(f.config.edtSSID.text(), QString());
+    EXPECT_EQ(f.config.edtPassword.text(), QString());
+    EXPECT_EQ(f.config.edtSSID.placeholder(), QStringLiteral("SSID"));
+    EXPECT_EQ(f.config.edtPassword.placeholder(), QStringLiteral("Mot de passe"));
+    EXPECT_TRUE(f.config.edtPassword.secret());
+    // Only the SSID typed: nothing is written.
+    f.config.edtSSID.setText(QStringLiteral("SALLE"));
+    EXPECT_FALSE(f.config.Label39Click());
+}
