@@ -14,6 +14,7 @@
 #include "netsetup/NetSetupPanel.h"
 #include "platform/DatagramWait.h"
 #include "platform/NetworkGuard.h"
+#include "protocol/Codec.h"
 #include "protocol/Conversions.h"
 
 namespace netsetup {
@@ -56,6 +57,16 @@ engine::Answer NetSetupPanel::ExchangeByMac(const QByteArray &mac, const engine:
         return stop();
     }
 
+    // A command the protection applies to but cannot carry (too much data) is not sent at
+    // all: in plain it would go to the whole network unprotected.
+    const bool protects = p.protectionOn() && command.ins >= 0x80 && command.P3() != 0;
+    if (protects && command.data.size() > kMaxProtectedCommandData) {
+        LogMain(QStringLiteral("udp> : commande trop longue pour être protégée (%1 octets, %2 au plus) : rien "
+                               "n'est envoyé")
+                    .arg(command.data.size())
+                    .arg(kMaxProtectedCommandData));
+        return stop();
+    }
     QByteArray frame = p.ProtectedFrame(command);
     if (frame.isEmpty())
         frame = MacDatagram::PlainFrame(quint8(command.reader), command.ins, command.p1, command.p2,

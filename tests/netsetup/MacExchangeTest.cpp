@@ -245,6 +245,29 @@ TEST_F(MacExchange, BroadcastOutsideTheAllowedRangesIsRefused)
     EXPECT_TRUE(debugStarting(QStringLiteral("udp>")).isEmpty());
 }
 
+// Too much data for a protected frame: nothing goes, rather than the plain frame broadcast to
+// the whole network.
+TEST_F(MacExchange, ACommandTooLongToProtectIsNotBroadcastInPlain)
+{
+    readersOn(QStringLiteral("127.0.163.2"), 32163, 1);
+    TfPrincipale &w = start();
+    standOn(QStringLiteral("127.0.163.1"));
+    w.links.cbSynchro.setChecked(true);
+    const netsetup::UdpTarget target{*netsetup::MacDatagram::MacBytes(QStringLiteral(":02:52:53:00:00:01")), {}};
+    engine::Command echo;
+    echo.ins = 0xAC;
+    echo.p1 = 0x02;
+    echo.data = QByteArray(250, 'e');
+    EXPECT_FALSE(w.netsetup.SendUdp(target, echo).ok);
+    EXPECT_TRUE(mainHas(QStringLiteral("udp> : commande trop longue pour être protégée (250 octets, 248 au plus) : "
+                                       "rien n'est envoyé")))
+        << dump().toStdString();
+    EXPECT_TRUE(debugStarting(QStringLiteral("udp>:")).isEmpty()) << dump().toStdString();
+    // Without the protection the same command goes in plain, as the reader expects it then.
+    w.links.cbSynchro.setChecked(false);
+    EXPECT_TRUE(w.netsetup.SendUdp(target, echo).received) << dump().toStdString();
+}
+
 TEST_F(MacExchange, NothingGoesWhileACommandWaits)
 {
     TfPrincipale &w = start();
