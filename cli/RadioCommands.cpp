@@ -12,6 +12,7 @@
 #include "Args.h"
 #include "Cli.h"
 #include "ReaderSession.h"
+#include "config/Operations.h"
 #include "shell/TfPrincipale.h"
 
 namespace cli {
@@ -43,11 +44,12 @@ Code de sortie : 0 le lecteur a accepté, 1 sinon (la raison sur la sortie d'err
 )";
 
 const char kWifiUsage[] =
-    R"(Usage : readerctl wifi (--ip ADRESSE | --com PORT | --usb) [--reader N] SSID [--password-file FICHIER]
+    R"(Usage : readerctl wifi (--ip ADRESSE | --com PORT | --usb) [--reader N] SSID [--password-file FICHIER] [--yes]
 
 Écrit les identifiants Wi-Fi du lecteur (version 6, « Définir SSID (v6) »). Le mot de passe
 est lu dans FICHIER (première ligne) ou demandé sur le terminal, jamais sur la ligne de
-commande ; il n'apparaît dans aucun journal.
+commande ; il n'apparaît dans aucun journal. Sur une liaison IP, la protection des trames
+ne le protège pas sur le réseau : l'envoi est demandé sur le terminal, ou confirmé par --yes.
 Avec --json : le résultat en un document JSON.
 Code de sortie : 0 le lecteur a accepté, 1 sinon (la raison sur la sortie d'erreur), 2 erreur de saisie.
 )";
@@ -160,7 +162,7 @@ std::optional<QString> ReadSecret(Context &ctx, const QString &prompt)
 int RunWifi(Context &ctx)
 {
     QString error;
-    const auto a = ParseOptions(ctx.args, {{"--password-file", true}}, error);
+    const auto a = ParseOptions(ctx.args, {{"--password-file", true}, {"--yes", false}}, error);
     if (!a)
         return ctx.usageError(QStringLiteral("wifi : ") + error);
     if (a->positionals.size() != 1)
@@ -183,6 +185,12 @@ int RunWifi(Context &ctx)
     }
     if (ssid.isEmpty() || password.trimmed().isEmpty())
         return ctx.usageError(QStringLiteral("wifi : SSID et mot de passe non vides"));
+    if (!ctx.global.ip.isEmpty()) {
+        ctx.err << "readerctl : wifi : " << config::kWifiOverIpWarning << Qt::endl;
+        TerminalDialogs ask(ctx.err, a->has("--yes"));
+        if (!ask.confirm(QStringLiteral("Envoyer les identifiants Wi-Fi ?")))
+            return ctx.failure(QStringLiteral("wifi : identifiants non envoyés (--yes pour confirmer)"));
+    }
     ReaderSession session(ctx, true);
     if (const int opened = session.open(); opened != kExitOk)
         return opened;

@@ -75,6 +75,13 @@ struct WifiWrite : engine::Verdict {
     QString ssid;
 };
 
+// What a technician is told before Wi-Fi credentials go to a reader over IP: the link
+// protection keeps them from the logs, not from the network (its keystream repeats, and
+// the SSID that comes first is known).
+inline const QString kWifiOverIpWarning =
+    QStringLiteral("Sur une liaison IP, la protection des trames ne protège pas les identifiants Wi-Fi : "
+                   "le mot de passe peut être lu sur le réseau du site.");
+
 // --- Reader actions
 struct StrikeRequest {
     int time = 2;         // in the unit below

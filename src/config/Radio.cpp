@@ -190,6 +190,12 @@ bool ConfigPanel::Label39Click()
     edtPassword.setText(edtPassword.text().trimmed());
     if (edtSSID.text().isEmpty() || edtPassword.text().isEmpty() || port().busy())
         return false;
+    if (port().linkKind() == LINK_IP &&
+        dialogs().warning(kWifiOverIpWarning + QStringLiteral("\n\nEnvoyer les identifiants ?"),
+                          ui::DialogButton::Yes | ui::DialogButton::No) != ui::DialogButton::Yes) {
+        LogMain(QStringLiteral("Identifiants Wi-Fi non envoyés"));
+        return false;
+    }
     btnLEDs.setEnabled(false);
     const WifiWrite result = SetWifi(edtSSID.text(), edtPassword.text());
     cbCfgL.setChecked(false);

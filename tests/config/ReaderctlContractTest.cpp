@@ -56,7 +56,7 @@ const Job kJobs[] = {
     {"centreswrite", {"centres", "write", "0001", "00FF"}, 0xA9, 0, "page 4 (centres)"},
     {"centresclear", {"centres", "clear"}, 0xA9, 0, "page 4 (centres)"},
     {"number", {"number", "7"}, 0xD7, 0, "numérotation (D7)", true},
-    {"wifi", {"wifi", "Salle", "--password-file", "@secret"}, 0xA9, 0, "identifiants Wi-Fi (page 9)"},
+    {"wifi", {"wifi", "Salle", "--password-file", "@secret", "--yes"}, 0xA9, 0, "identifiants Wi-Fi (page 9)"},
     {"bleget", {"ble", "get"}, 0x15, kReadoutPages, "lecture des niveaux Bluetooth (page 8)"},
     {"bleset", {"ble", "set", "120", "110"}, 0xA9, 0, "écriture des niveaux Bluetooth (page 8)"},
     {"beep", {"beep", "3"}, 0x37, 0, "bip (37)"},

@@ -112,16 +112,22 @@ TEST_F(ReaderctlFirmware, CentresWifiAndBluetooth)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(received->withIns(0xA9).last().text(), QStringLiteral("A9 04 00 0"));
 
-    // The password from standard input, in no output.
+    // Over IP the technician is told that the network can read the password, and says no...
     received->clear();
-    r = run({"wifi", "--ip", "127.0.74.3", "maison", "--log", "both"}, "t0p-s3cret\n");
+    r = run({"wifi", "--ip", "127.0.74.3", "maison"}, "t0p-s3cret\nn\n");
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("ne protège pas les identifiants Wi-Fi"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("identifiants non envoyés"))) << r.err.toStdString();
+    EXPECT_TRUE(received->withIns(0xA9).isEmpty());
+    // ...or yes: the password from standard input, in no output.
+    r = run({"wifi", "--ip", "127.0.74.3", "maison", "--log", "both"}, "t0p-s3cret\no\n");
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(received->withIns(0xA9).value(0).data, QByteArray("maison:t0p-s3cret", 17) + QByteArray(1, '\0'));
     EXPECT_FALSE(r.out.contains(QStringLiteral("s3cret")));
     EXPECT_FALSE(r.err.contains(QStringLiteral("s3cret")));
     // And from a file.
     const QString secret = file(QStringLiteral("pw.txt"), "autre-pw\n");
-    r = run({"wifi", "--ip", "127.0.74.3", "bureau", "--password-file", secret});
+    r = run({"wifi", "--ip", "127.0.74.3", "bureau", "--password-file", secret, "--yes"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(received->withIns(0xA9).last().data, QByteArray("bureau:autre-pw", 15) + QByteArray(1, '\0'));
 
