@@ -147,7 +147,8 @@ std::optional<QString> ReadSecret(Context &ctx, const QString &prompt)
     }
     QFile in;
     std::optional<QString> line;
-    if (in.open(stdin, QIODevice::ReadOnly)) {
+    // Unbuffered: only the password's line is taken, what follows stays for the questions.
+    if (in.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         const QByteArray bytes = in.readLine(kMaxPasswordLine);
         if (!bytes.isEmpty())
             line = QString::fromUtf8(bytes).remove(u'\n').remove(u'\r');
