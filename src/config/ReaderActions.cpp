@@ -85,10 +85,8 @@ bool ConfigPanel::reboot1Click()
 {
     LogDebug(QStringLiteral("reboot lecteur"));
     const bool ok = SendToReader(0x01, 0, 0).ok;
-    ui::Timer &rescan = selection().TimerScan();
-    rescan.setInterval(4000);
     selection().setResyncOnListage(port().protectionOn());
-    rescan.setEnabled(true);
+    selection().StartRescan(4000);
     return ok;
 }
 

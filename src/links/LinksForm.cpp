@@ -16,9 +16,11 @@ void hint(ui::Control &control, const QString &text)
 
 } // namespace
 
-LinksPanel::LinksPanel(engine::Services &services, Tdm01 &dm, QObject *parent)
+LinksPanel::LinksPanel(engine::Services &services, Tdm01 &dm, engine::ListageRequests &listage,
+                       QObject *parent)
     : engine::Subsystem(services, QStringLiteral("links"), parent),
-      dm(dm)
+      dm(dm),
+      listage_(listage)
 {
     services.port = this;
     services.responseTimes = &dm.JvMemoryData1;

@@ -10,6 +10,8 @@
 #include <QMetaObject>
 
 #include "engine/LinkKind.h"
+#include "engine/LinkSwitches.h"
+#include "engine/Listage.h"
 #include "engine/ReaderPort.h"
 #include "engine/Subsystem.h"
 #include "links/TcpServer.h"
@@ -60,10 +62,13 @@ struct LinksState {
     QList<QMetaObject::Connection> usbEvents;
 };
 
-class LinksPanel : public engine::Subsystem, public engine::ReaderPort {
+class LinksPanel : public engine::Subsystem, public engine::ReaderPort, public engine::LinkSwitches {
     Q_OBJECT
 public:
-    LinksPanel(engine::Services &services, Tdm01 &dm, QObject *parent = nullptr);
+    // `listage`: where a Listage is asked for when a link box is checked or a serial adapter
+    // arrives.
+    LinksPanel(engine::Services &services, Tdm01 &dm, engine::ListageRequests &listage,
+               QObject *parent = nullptr);
 
     Tdm01 &dm;
 
@@ -120,7 +125,10 @@ public:
     bool busy() const override { return send.busy; }
     const engine::Answer &lastAnswer() const override { return lastAnswer_; }
     void clearAnswer() override { lastAnswer_ = {}; }
-    engine::SendDelays sendDelays() const override { return {eWait1.value(), eWait2.value(), eWait3.value()}; }
+    engine::SendDelays sendDelays() const override
+    {
+        return {eWait1.value(), eWait2.value(), eWait3.value()};
+    }
     engine::Answer Synchronise(int number) override;
     void StartResynchronisation() override;
     bool protectionOn() const override { return cbSynchro.checked(); }
@@ -170,6 +178,20 @@ public:
     // The start-up state: no link, nothing waiting, the link boxes usable or not.
     void ResetForStart();
     void EnableLinkBoxes(bool enabled);
+
+    // --- The links switched on and off (the link boxes' handlers wrap these)
+    // The USB link on or off ("USBs"): on, its devices are scanned and a reader found is
+    // opened; off, the reader is freed.
+    void EnableUsb(bool on);
+    // The serial ports ("COMs"): on, the port list is rebuilt and a Listage asked for; off,
+    // the port is closed.
+    void EnableSerial(bool on);
+    // The IP link ("IP"): on, a Listage is asked for; off, the socket is closed.
+    void EnableIp(bool on);
+    // Frame protection and automatic resynchronisation ("Resynchro auto").
+    void setProtection(bool on);
+    bool StartUsb(int waitMs) override;
+    void CloseLink(int linkKind) override;
 
     // --- Supervision (Supervision.cpp)
     void WaitForReaderLink() override;
@@ -233,11 +255,6 @@ public:
     OutgoingFrame BuildOutgoingFrame(const engine::Command &command, quint16 &session);
     WriteContext LinkWriteContext(bool withPauses);
 
-signals:
-    // Asks for a listage of the links checked (a link box was checked, a serial adapter
-    // arrived).
-    void listageRequested();
-
 private:
     void CreateLinksForm();
     void CreateServerForm();
@@ -252,6 +269,7 @@ private:
     // The synchronisation answer (INS E0).
     engine::Step SynchronisationAnswer(const AnswerFrame &frame, bool ok);
 
+    engine::ListageRequests &listage_;
     engine::Answer lastAnswer_;
     // The command waiting for its answer, while send.busy.
     engine::Command pending_;
