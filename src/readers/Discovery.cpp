@@ -72,6 +72,8 @@ ListageRequest ReadersPanel::CheckedLinks() const
 
 ListageResult ReadersPanel::FindReaders(const ListageRequest &request)
 {
+    LogMain(QString());
+    LogMain(QStringLiteral(" - Listage -"));
     // The USB link is on while the USB readers are searched.
     if (request.links.usb && !port().busy())
         links_.StartUsb(kUsbScanMs);

@@ -68,6 +68,8 @@ std::unique_ptr<sim::Fleet> Reader(const QString &address, bool serial = false, 
 
 struct Case {
     const char *name;
+    // The reader's address (its own per case: the cases may run side by side).
+    const char *address;
     // The subcommand against the reader: {ADDRESS} or {PTY} is its link.
     QStringList args;
     bool serial;
@@ -75,6 +77,8 @@ struct Case {
     const char *fault;
     // What the French line on stderr says.
     const char *reason;
+
+    friend void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 };
 
 class ReaderctlContract : public ::testing::TestWithParam<Case> {};
@@ -82,7 +86,7 @@ class ReaderctlContract : public ::testing::TestWithParam<Case> {};
 TEST_P(ReaderctlContract, ExitsOneWithTheFailureNamed)
 {
     const Case &c = GetParam();
-    const QString address = c.serial ? QStringLiteral("127.0.88.40") : QStringLiteral("127.0.88.41");
+    const QString address = QString::fromLatin1(c.address);
     auto fleet = Reader(address, c.serial);
     ASSERT_EQ(fleet->execute(QString::fromLatin1(c.fault)), QStringLiteral("ok"));
     QProcessEnvironment env;
@@ -93,8 +97,9 @@ TEST_P(ReaderctlContract, ExitsOneWithTheFailureNamed)
                     .replace(QStringLiteral("{PTY}"), c.serial ? fleet->reader(1)->ptyPath() : QString());
     const Result r = Readerctl(args, env);
     EXPECT_EQ(r.exit, 1) << Show(r).toStdString();
-    EXPECT_TRUE(
-        r.err.contains(QRegularExpression(QStringLiteral("readerctl : .*") + QString::fromUtf8(c.reason))))
+    const QString reason =
+        QString::fromUtf8(c.reason).replace(QStringLiteral("{ADDR}"), QRegularExpression::escape(address));
+    EXPECT_TRUE(r.err.contains(QRegularExpression(QStringLiteral("readerctl : .*") + reason)))
         << Show(r).toStdString();
     // Nothing printed as read.
     EXPECT_FALSE(r.out.contains(QStringLiteral("Info lecteur"))) << Show(r).toStdString();
@@ -102,47 +107,54 @@ TEST_P(ReaderctlContract, ExitsOneWithTheFailureNamed)
 
 INSTANTIATE_TEST_SUITE_P(
     RefusedOrSilent, ReaderctlContract,
-    ::testing::Values(
-        Case{"VersionRefused",
-             {"version", "--ip", "{ADDRESS}"},
-             false,
-             "fault 1 status53 on 0x15",
-             "le lecteur 1 a refusé la lecture de sa version \\(IP 127\\.0\\.88\\.41\\) : \\$53"},
-        Case{"VersionSilent",
-             {"version", "--ip", "{ADDRESS}"},
-             false,
-             "fault 1 noanswer on 0x15",
-             "le lecteur 1 ne répond pas \\(IP 127\\.0\\.88\\.41\\)"},
-        Case{"VersionListageRefused",
-             {"version", "--ip", "{ADDRESS}"},
-             false,
-             "fault 1 status53 on 0x54",
-             "le lecteur a refusé le listage \\(IP 127\\.0\\.88\\.41\\) : \\$53"},
-        Case{"VersionSynchronisationSilent",
-             {"version", "--ip", "{ADDRESS}"},
-             false,
-             "fault 1 noanswer on 0xE0",
-             "le lecteur 1 ne répond pas à la synchronisation \\(IP 127\\.0\\.88\\.41\\)"},
-        Case{"ListageRefused",
-             {"listage", "--com"},
-             true,
-             "fault 1 status53 on 0x54",
-             "listage : aucun lecteur trouvé"},
-        Case{"ListageSilent",
-             {"listage", "--com"},
-             true,
-             "fault 1 noanswer on 0x54",
-             "listage : aucun lecteur trouvé"},
-        Case{"InventoryRefused",
-             {"inventory", "--com"},
-             true,
-             "fault 1 status53 on 0x15",
-             "inventaire : 1 lecteur\\(s\\) sur 1 non lu\\(s\\)"},
-        Case{"InventorySilent",
-             {"inventory", "--com"},
-             true,
-             "fault 1 noanswer on 0x15",
-             "inventaire : 1 lecteur\\(s\\) sur 1 non lu\\(s\\)"}),
+    ::testing::Values(Case{"VersionRefused",
+                           "127.0.88.10",
+                           {"version", "--ip", "{ADDRESS}"},
+                           false,
+                           "fault 1 status53 on 0x15",
+                           "le lecteur 1 a refusé la lecture de sa version \\(IP {ADDR}\\) : \\$53"},
+                      Case{"VersionSilent",
+                           "127.0.88.11",
+                           {"version", "--ip", "{ADDRESS}"},
+                           false,
+                           "fault 1 noanswer on 0x15",
+                           "le lecteur 1 ne répond pas \\(IP {ADDR}\\)"},
+                      Case{"VersionListageRefused",
+                           "127.0.88.12",
+                           {"version", "--ip", "{ADDRESS}"},
+                           false,
+                           "fault 1 status53 on 0x54",
+                           "le lecteur a refusé le listage \\(IP {ADDR}\\) : \\$53"},
+                      Case{"VersionSynchronisationSilent",
+                           "127.0.88.13",
+                           {"version", "--ip", "{ADDRESS}"},
+                           false,
+                           "fault 1 noanswer on 0xE0",
+                           "le lecteur 1 ne répond pas à la synchronisation \\(IP {ADDR}\\)"},
+                      Case{"ListageRefused",
+                           "127.0.88.14",
+                           {"listage", "--com"},
+                           true,
+                           "fault 1 status53 on 0x54",
+                           "listage : aucun lecteur trouvé"},
+                      Case{"ListageSilent",
+                           "127.0.88.15",
+                           {"listage", "--com"},
+                           true,
+                           "fault 1 noanswer on 0x54",
+                           "listage : aucun lecteur trouvé"},
+                      Case{"InventoryRefused",
+                           "127.0.88.16",
+                           {"inventory", "--com"},
+                           true,
+                           "fault 1 status53 on 0x15",
+                           "inventaire : 1 lecteur\\(s\\) sur 1 non lu\\(s\\)"},
+                      Case{"InventorySilent",
+                           "127.0.88.17",
+                           {"inventory", "--com"},
+                           true,
+                           "fault 1 noanswer on 0x15",
+                           "inventaire : 1 lecteur\\(s\\) sur 1 non lu\\(s\\)"}),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 TEST(ReaderctlContractInventory, TheReaderThatFailedIsNamedWithItsReason)
