@@ -3,6 +3,7 @@
 // result printed as read. And a job over one link says nothing about the links it did not use.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -187,6 +188,35 @@ TEST(ReaderctlLinks, AJobOverIpSaysNothingOfTheOtherLinks)
             EXPECT_FALSE(line.contains(QLatin1String("->com"))) << command << ": " << line.toStdString();
         }
     }
+}
+
+// Over USB: the USB link is switched on for the job, the reader opened and read; a silent
+// version page fails the job.
+TEST(ReaderctlLinks, AReaderOverUsb)
+{
+    const QString bridge = QStringLiteral("readers-ctl-usb-%1").arg(QCoreApplication::applicationPid());
+    sim::FleetOptions o;
+    o.firstAddress = QHostAddress(QStringLiteral("127.0.88.45"));
+    o.broadcastListener = false;
+    o.host.usb = true;
+    o.usbName = bridge;
+    sim::Fleet fleet;
+    QString error;
+    ASSERT_TRUE(fleet.start(o, &error)) << error.toStdString();
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("READERDESK_HID_BRIDGE"), bridge);
+    Result r = Readerctl({QStringLiteral("version"), QStringLiteral("--usb")}, env);
+    ASSERT_EQ(r.exit, 0) << Show(r).toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Info lecteur, version : Reader V5.74 Mifare\n")))
+        << Show(r).toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Initialisation de l'usb"))) << Show(r).toStdString();
+
+    ASSERT_EQ(fleet.execute(QStringLiteral("fault 1 noanswer on 0x15")), QStringLiteral("ok"));
+    r = Readerctl({QStringLiteral("version"), QStringLiteral("--usb")}, env);
+    EXPECT_EQ(r.exit, 1) << Show(r).toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("readerctl : le lecteur 1 ne répond pas (USB)")))
+        << Show(r).toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << Show(r).toStdString();
 }
 
 // --reader N names the reader whether it stands before or after the subcommand.
