@@ -87,15 +87,21 @@ int RunInventory(Context &ctx)
             if (r.contains("error"))
                 ctx.out << "erreur : " << r["error"].toString() << '\n';
             else
-                ctx.out << r["kind"].toString() << '\t' << r["version"].toString() << '\t' << r["build"].toInt()
-                        << '\t' << r["mac"].toString() << '\n';
+                ctx.out << r["kind"].toString() << '\t' << r["version"].toString() << '\t'
+                        << r["build"].toInt() << '\t' << r["mac"].toString() << '\n';
         }
         ctx.out.flush();
     }
-    return records.isEmpty() || failed > 0 ? kExitFailed : kExitOk;
+    if (records.isEmpty())
+        return ctx.failure(QStringLiteral("inventaire : aucun lecteur trouvé"));
+    if (failed > 0)
+        return ctx.failure(
+            QStringLiteral("inventaire : %1 lecteur(s) sur %2 non lu(s)").arg(failed).arg(records.size()));
+    return kExitOk;
 }
 
-const SubcommandRegistration registration({"inventory", "inventaire du site : listage puis lecture de chaque lecteur",
+const SubcommandRegistration registration({"inventory",
+                                           "inventaire du site : listage puis lecture de chaque lecteur",
                                            kUsage, RunInventory});
 
 } // namespace

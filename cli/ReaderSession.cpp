@@ -11,12 +11,6 @@
 
 namespace cli {
 
-namespace {
-
-constexpr int kUsbListingMs = 10000;
-
-} // namespace
-
 int ComNumberFor(const QString &option)
 {
     SerialPorts::present();
@@ -53,8 +47,35 @@ std::unique_ptr<Tool> BuildCliTool(Context &ctx, ui::Dialogs &dialogs, QTextStre
         QObject::connect(&f.shell.MainMemo, &ui::Memo::lineAppended, &f, print);
     if (choice == LogChoice::Debug || choice == LogChoice::Both)
         QObject::connect(&f.shell.MemoDebug, &ui::Memo::lineAppended, &f, print);
-    f.links.cbSynchro.setChecked(!ctx.global.noSync);
+    f.links.setProtection(!ctx.global.noSync);
     return tool;
+}
+
+std::optional<readers::LinkTarget> ReaderTarget(Context &ctx, int &exit)
+{
+    const GlobalOptions &g = ctx.global;
+    readers::LinkTarget t;
+    t.number = g.reader;
+    if (!g.ip.isEmpty()) {
+        t.link = LINK_IP;
+        t.address = g.ip;
+        return t;
+    }
+    if (!g.com.isEmpty()) {
+        const int com = ComNumberFor(g.com);
+        if (com <= 0) {
+            exit = ctx.usageError(QStringLiteral("port série inconnu : %1").arg(g.com));
+            return std::nullopt;
+        }
+        t.link = com;
+        return t;
+    }
+    if (g.usb) {
+        t.link = LINK_USB;
+        return t;
+    }
+    exit = ctx.usageError(QStringLiteral("une liaison est nécessaire : --ip ADRESSE, --com PORT ou --usb"));
+    return std::nullopt;
 }
 
 ReaderSession::ReaderSession(Context &ctx, bool assumeYes) : ctx_(ctx), dialogs_(ctx.err, assumeYes)
@@ -64,7 +85,17 @@ ReaderSession::ReaderSession(Context &ctx, bool assumeYes) : ctx_(ctx), dialogs_
 
 ReaderSession::~ReaderSession()
 {
-    tool_->form.FormClose();
+    readers::ReadersPanel &r = tool_->form.readers;
+    if (target_)
+        r.CloseReader(*target_);
+    // A link closed twice stays closed, and says nothing the second time.
+    for (const auto &[used, link] :
+         {std::pair{used_.usb, int(LINK_USB)}, std::pair{used_.com, 1}, std::pair{used_.ip, int(LINK_IP)}}) {
+        readers::LinkTarget other;
+        other.link = link;
+        if (used)
+            r.CloseReader(other);
+    }
 }
 
 TfPrincipale &ReaderSession::form()
@@ -72,71 +103,28 @@ TfPrincipale &ReaderSession::form()
     return tool_->form;
 }
 
-QStringList ReaderSession::readoutLines() const
+void ReaderSession::useLinks(const engine::LinkChoice &links)
 {
-    return readoutStart_ < 0 ? QStringList() : tool_->form.shell.MainMemo.lines().mid(readoutStart_);
+    used_.usb = used_.usb || links.usb;
+    used_.com = used_.com || links.com;
+    used_.ip = used_.ip || links.ip;
 }
 
 int ReaderSession::open(Need need)
 {
-    const GlobalOptions &g = ctx_.global;
+    int exit = kExitOk;
+    target_ = ReaderTarget(ctx_, exit);
+    if (!target_)
+        return exit;
+    linkText_ = readers::LinkText(target_->link, target_->address);
     readers::ReadersPanel &r = tool_->form.readers;
-    const int number = g.reader >= 0 ? g.reader : 1;
-    if (!g.ip.isEmpty()) {
-        linkText_ = QStringLiteral("IP ") + g.ip;
-        r.AddReaderEntry(LINK_IP, number, false, false, QString(), QStringLiteral("V4/5 IP"), g.ip);
-        return selectEntry(0, need);
-    }
-    if (!g.com.isEmpty()) {
-        const int com = ComNumberFor(g.com);
-        if (com <= 0)
-            return ctx_.usageError(QStringLiteral("port série inconnu : %1").arg(g.com));
-        linkText_ = QStringLiteral("%1 (%2)").arg(SerialPorts::nameFor(com), SerialPorts::pathFor(com));
-        r.AddReaderEntry(com, number, false, false, QString(), QStringLiteral("V4/5"), QString());
-        return selectEntry(0, need);
-    }
-    if (g.usb) {
-        linkText_ = QStringLiteral("USB");
-        links::LinksPanel &l = tool_->form.links;
-        l.cbUSB.setChecked(true);
-        l.cbUSBClick();
-        // The USB scan lists the reader it opened.
-        if (!WaitFor([&] { return r.FirstEntryOn(LINK_USB) >= 0 && !l.busy() && !r.listageRunning(); }, kUsbListingMs))
-            return ctx_.failure(QStringLiteral("aucun lecteur USB"));
-        return selectEntry(r.FirstEntryOn(LINK_USB), need);
-    }
-    return ctx_.usageError(QStringLiteral("une liaison est nécessaire : --ip ADRESSE, --com PORT ou --usb"));
-}
-
-int ReaderSession::selectEntry(int index, Need need)
-{
-    TfPrincipale &f = tool_->form;
-    readers::ReadersPanel &r = f.readers;
-    links::LinksPanel &l = f.links;
-    r.rgReader.setItemIndex(index);
-    if (!r.SelectReader())
-        return ctx_.failure(QStringLiteral("le lecteur ne répond pas (%1)").arg(linkText_));
-    // The listage answer asked for a synchronisation: it is done here, once.
-    f.dm.TimerReSynch.setEnabled(false);
-    r.timerScan.setEnabled(false);
-    const int wanted = ctx_.global.reader;
-    if (wanted >= 0 && l.ReaderNumber() != wanted)
-        l.setCurrentReader(wanted);
-    if (l.protectionOn() && !l.Synchronise(l.ReaderNumber()).ok)
-        return ctx_.failure(QStringLiteral("le lecteur %1 ne répond pas à la synchronisation (%2)")
-                                .arg(l.ReaderNumber())
-                                .arg(linkText_));
+    const readers::OpenResult opened = r.OpenReader(*target_);
+    if (!opened)
+        return ctx_.failure(opened.reason);
     if (need == Need::Readout) {
-        readoutStart_ = f.shell.MainMemo.lineCount();
-        // The reader asked for: the number field may have followed another reader meanwhile.
-        const int number = l.ReaderNumber();
-        const readers::Readout readout = r.ReadConfiguration();
-        if (!readout.versionRead)
-            return ctx_.failure(QStringLiteral("le lecteur %1 ne répond pas (%2)").arg(number).arg(linkText_));
-        if (!readout.pagesLost.isEmpty())
-            return ctx_.failure(QStringLiteral("le lecteur %1 n'a pas donné sa configuration entière (%2) : %3")
-                                    .arg(number)
-                                    .arg(linkText_, readers::LostPagesText(readout.pagesLost)));
+        readout_ = r.ReadConfiguration();
+        if (!readout_)
+            return ctx_.failure(readout_.reason);
     }
     return kExitOk;
 }

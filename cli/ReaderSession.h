@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "Cli.h"
 #include "TerminalDialogs.h"
@@ -29,34 +30,43 @@ int ComNumberFor(const QString &option);
 // no readout after each synchronisation.
 std::unique_ptr<Tool> BuildCliTool(Context &ctx, ui::Dialogs &dialogs, QTextStream &log);
 
+// The reader of --ip ADDR, --com PORT or --usb (and --reader N); nullopt when none is given,
+// or with a usage error printed (in `exit`) when one is wrong.
+std::optional<readers::LinkTarget> ReaderTarget(Context &ctx, int &exit);
+
 class ReaderSession {
 public:
     ReaderSession(Context &ctx, bool assumeYes);
+    // Closes the links the session used, and those only.
     ~ReaderSession();
     ReaderSession(const ReaderSession &) = delete;
     ReaderSession &operator=(const ReaderSession &) = delete;
 
     enum class Need { Answer, Readout };
-    // Selects the reader of --ip ADDR, --com PORT or --usb (and --reader N); with
-    // Need::Readout, reads its version and configuration. Returns kExitOk, kExitUsage (no or
-    // bad link option) or kExitFailed (the reader did not answer), the message printed.
+    // Opens the reader of --ip ADDR, --com PORT or --usb (and --reader N): selected,
+    // synchronised unless --no-sync; with Need::Readout, its version and configuration read.
+    // Returns kExitOk, kExitUsage (no or bad link option) or kExitFailed (the reader did not
+    // answer or refused), the message printed.
     int open(Need need = Need::Answer);
 
     TfPrincipale &form();
     TerminalDialogs &dialogs() { return dialogs_; }
     // "IP 127.0.0.2", "COM3 (/dev/pts/4)" or "USB".
     QString linkText() const { return linkText_; }
-    // The main log lines of the last readout, from its start.
-    QStringList readoutLines() const;
+    // The readout of open(Need::Readout).
+    const readers::Readout &readout() const { return readout_; }
+    // A job that goes over other links than the reader's (the Listage): they are closed at
+    // the end too.
+    void useLinks(const engine::LinkChoice &links);
 
 private:
-    int selectEntry(int index, Need need);
-
     Context &ctx_;
     TerminalDialogs dialogs_;
     std::unique_ptr<Tool> tool_;
     QString linkText_;
-    int readoutStart_ = -1;
+    std::optional<readers::LinkTarget> target_;
+    engine::LinkChoice used_;
+    readers::Readout readout_;
 };
 
 } // namespace cli

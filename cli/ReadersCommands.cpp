@@ -1,10 +1,9 @@
 // readerctl listage, version and scan: the Listage, the version and configuration readout
-// of one reader, and the broadcast search of the IP readers' modules, through the engine
-// of the window (same handlers, same log lines).
+// of one reader, and the broadcast search of the IP readers' modules: the operations of the
+// reader discovery, their typed results printed (the engine's log on stderr).
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 #include "Args.h"
 #include "Cli.h"
@@ -52,19 +51,6 @@ Code de sortie 0 quand au moins un module a répondu, 1 sinon.
 Context LogsOnStderr(Context &ctx)
 {
     return Context{ctx.global, ctx.args, ctx.err, ctx.err};
-}
-
-// "USBs" checked: the USB link starts and scans; the rescan it then schedules is left to the
-// command. Returns whether a reader is attached.
-bool ActivateUsb(TfPrincipale &w)
-{
-    links::LinksPanel &l = w.links;
-    l.cbUSB.setChecked(true);
-    l.cbUSBClick();
-    // The scan runs 250 ms after the devices are reported.
-    WaitFor([&] { return !w.dm.TimerHidChange.enabled() && !l.links.scanRunning; }, 5000);
-    w.readers.timerScan.setEnabled(false);
-    return l.UsbReaderAttached();
 }
 
 void Print(Context &ctx, const QJsonObject &o)
@@ -126,25 +112,25 @@ int RunListage(Context &ctx)
     if (!port)
         return exit;
     const bool any = ctx.global.usb || args->has("--com") || args->has("--ip");
+    readers::ListageRequest request;
+    request.links.usb = ctx.global.usb || !any;
+    request.links.com = args->has("--com") || !any;
+    request.links.ip = args->has("--ip") || !any;
+    request.fmi = args->has("--fmi");
+
     Context logs = LogsOnStderr(ctx);
     ReaderSession session(logs, true);
-    TfPrincipale &w = session.form();
-    readers::ReadersPanel &r = w.readers;
+    session.useLinks(request.links);
+    readers::ReadersPanel &r = session.form().readers;
     r.state.searchPort = port;
-    r.cbDetectFMI.setChecked(args->has("--fmi"));
-    if (ctx.global.usb || !any)
-        ActivateUsb(w);
-    w.links.cbCom.setChecked(args->has("--com") || !any);
-    w.links.cbIP.setChecked(args->has("--ip") || !any);
-    r.bDetectClick();
-    w.dm.TimerReSynch.setEnabled(false);
+    const readers::ListageResult found = r.FindReaders(request);
 
-    const QList<TLecteur> &table = r.state.Lecteurs;
+    const QList<TLecteur> &table = found.readers;
     if (ctx.global.json) {
         QJsonArray readers;
         for (int i = 0; i < table.size(); ++i) {
             const TLecteur &e = table[i];
-            readers.append(QJsonObject{{"label", r.rgReader.item(i)},
+            readers.append(QJsonObject{{"label", found.labels.value(i)},
                                        {"number", e.Numero},
                                        {"link", LinkText(e)},
                                        {"linkKind", e.Liaison},
@@ -158,12 +144,12 @@ int RunListage(Context &ctx)
         ctx.out << "lecteur\tnuméro\tliaison\tnom\tfmi\n";
         for (int i = 0; i < table.size(); ++i) {
             const TLecteur &e = table[i];
-            ctx.out << r.rgReader.item(i) << '\t' << e.Numero << '\t' << LinkText(e) << '\t' << e.Nom << '\t'
-                    << (e.Fmi ? "oui" : "non") << '\n';
+            ctx.out << found.labels.value(i) << '\t' << e.Numero << '\t' << LinkText(e) << '\t' << e.Nom
+                    << '\t' << (e.Fmi ? "oui" : "non") << '\n';
         }
     }
     ctx.out.flush();
-    return table.isEmpty() ? kExitFailed : kExitOk;
+    return found ? kExitOk : ctx.failure(QStringLiteral("listage : ") + found.reason);
 }
 
 int RunVersion(Context &ctx)
@@ -173,17 +159,13 @@ int RunVersion(Context &ctx)
         return exit;
     Context logs = LogsOnStderr(ctx);
     ReaderSession session(logs, true);
-    TfPrincipale &w = session.form();
-    readers::Readout readout;
-    QObject::connect(&w.readers, &readers::ReadersPanel::readoutDone, &w,
-                     [&readout](const readers::Readout &r) { readout = r; });
     if (const int code = session.open(ReaderSession::Need::Readout); code != kExitOk)
         return code;
+    const readers::Readout &readout = session.readout();
     if (ctx.global.json)
-        Print(ctx, fleet::ReadoutJson(w, readout));
+        Print(ctx, fleet::ReadoutJson(session.form(), readout));
     else
-        for (const QString &l :
-             session.readoutLines().filter(QRegularExpression(QStringLiteral("^Info lecteur"))))
+        for (const QString &l : readout.infoLines)
             ctx.out << l << '\n';
     ctx.out.flush();
     return kExitOk;
@@ -200,22 +182,21 @@ int RunScan(Context &ctx)
         return exit;
     Context logs = LogsOnStderr(ctx);
     ReaderSession session(logs, true);
+    session.useLinks({false, false, true});
     readers::ReadersPanel &r = session.form().readers;
     r.state.searchPort = port;
-    const QStringList found = r.bScanIPClick();
-    // The MAC list holds the modules in the order they answered, as the found list.
+    const readers::ModuleScan scan = r.ScanModules();
     QJsonArray modules;
-    for (int i = 0; i < found.size(); ++i) {
-        const QString mac = r.lbMacs.item(i);
+    for (const readers::FoundModule &m : scan.modules) {
         if (ctx.global.json)
-            modules.append(QJsonObject{{"address", found[i]}, {"mac", mac}});
+            modules.append(QJsonObject{{"address", m.address}, {"mac", m.mac}});
         else
-            ctx.out << found[i] << '\t' << mac << '\n';
+            ctx.out << m.address << '\t' << m.mac << '\n';
     }
     if (ctx.global.json)
-        Print(ctx, QJsonObject{{"count", int(found.size())}, {"modules", modules}});
+        Print(ctx, QJsonObject{{"count", int(scan.modules.size())}, {"modules", modules}});
     ctx.out.flush();
-    return found.isEmpty() ? kExitFailed : kExitOk;
+    return scan ? kExitOk : ctx.failure(QStringLiteral("scan : ") + scan.reason);
 }
 
 const SubcommandRegistration kListage({"listage", "recherche les lecteurs (USB, ports série, IP)",

@@ -62,8 +62,7 @@ int OpenLink(Context &ctx, TfPrincipale &f)
         return -1;
     }
     if (g.usb) {
-        l.cbUSB.click();
-        if (!WaitFor([&] { return l.UsbReaderAttached() && !f.dm.TimerHidChange.enabled(); }, kUsbScanMs))
+        if (!l.StartUsb(kUsbScanMs))
             return ctx.failure(QStringLiteral("aucun lecteur USB"));
         l.setLinkKind(LINK_USB);
         return -1;
@@ -89,7 +88,9 @@ int RunSend(Context &ctx)
     TerminalDialogs dialogs(ctx.err, true);
     const std::unique_ptr<Tool> tool = BuildCliTool(ctx, dialogs, ctx.err);
     TfPrincipale &f = tool->form;
-    const auto closing = qScopeGuard([&f] { f.FormClose(); });
+    // Only the link the command went over is closed (nothing is said about the others).
+    const bool usb = ctx.global.ip.isEmpty() && ctx.global.com.isEmpty() && ctx.global.usb;
+    const auto closing = qScopeGuard([&f, usb] { f.links.CloseLink(usb ? LINK_USB : f.links.linkKind()); });
     links::LinksPanel &l = f.links;
     const int reader = ctx.global.reader >= 0 ? ctx.global.reader : 1;
     l.setCurrentReader(reader);

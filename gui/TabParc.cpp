@@ -17,11 +17,11 @@
 #include "Binders.h"
 #include "BoundWidgets.h"
 #include "CheckGroupWidget.h"
-#include "fleet/ParcPanel.h"
+#include "parc/ParcPanel.h"
 
 using namespace bound;
 
-QWidget *createParcTab(fleet::ParcPanel &parc, QWidget *parent)
+QWidget *createParcTab(parc::ParcPanel &parc, QWidget *parent)
 {
     auto *page = new QWidget(parent);
     page->setObjectName(parc.tsParc.name());
@@ -46,7 +46,7 @@ QWidget *createParcTab(fleet::ParcPanel &parc, QWidget *parent)
     table->horizontalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
     bind::grid(parc.gParc, table, [&parc](int row, int col) {
-        if (col != fleet::ParcPanel::ColConfig)
+        if (col != parc::ParcPanel::ColConfig)
             return QColor();
         const QString text = parc.gParc.cell(row, col);
         return text.startsWith(QLatin1String("conforme"))   ? QColor(0xC8, 0xF0, 0xC8)

@@ -3,8 +3,8 @@
 // saved from, the profile and the backup folder, the fleet buttons and their log.
 #include <QWidget>
 
-namespace fleet {
+namespace parc {
 class ParcPanel;
 }
 
-QWidget *createParcTab(fleet::ParcPanel &parc, QWidget *parent);
+QWidget *createParcTab(parc::ParcPanel &parc, QWidget *parent);

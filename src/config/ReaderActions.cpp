@@ -136,10 +136,8 @@ bool ConfigPanel::reboot1Click()
 {
     const bool ok = Reboot().ok;
     // The reader is listed again four seconds later.
-    ui::Timer &rescan = selection().TimerScan();
-    rescan.setInterval(4000);
     selection().setResyncOnListage(port().protectionOn());
-    rescan.setEnabled(true);
+    selection().StartRescan(4000);
     return ok;
 }
 

@@ -1,15 +1,11 @@
 #pragma once
 // The reader selected in the reader table, as the other subsystems see it: its link and
 // address, the entries the links make, the listage and the readout of that reader, its
-// identity, and the rescan timer. Implemented by the reader discovery.
+// identity, and the rescan. Implemented by the reader discovery.
 #include <QString>
 
 #include "engine/Command.h"
 #include "engine/ReaderIdentity.h"
-
-namespace ui {
-class Timer;
-}
 
 namespace engine {
 
@@ -45,8 +41,12 @@ public:
     virtual QString UsbReaderVersion(const QString &deviceName) = 0;
     // The reader last analysed is in its bootloader.
     virtual bool IsBootloader() const = 0;
-    // The rescan timer: a Listage (or the update script's listage) when it ticks.
-    virtual ui::Timer &TimerScan() = 0;
+    // The rescan: a Listage (or the update script's listage) when its timer ticks. Started in
+    // `ms` milliseconds (-1: the interval set last), stopped, its interval for the next start.
+    virtual void StartRescan(int ms = -1) = 0;
+    virtual void StopRescan() = 0;
+    virtual void setRescanInterval(int ms) = 0;
+    virtual bool rescanPending() const = 0;
 };
 
 } // namespace engine

@@ -281,7 +281,7 @@ void FirmwarePanel::GoScript()
 {
     engine::ScriptStatus &s = script();
     LogDebug(QStringLiteral(">GoScript ") + s.text());
-    selection().TimerScan().setEnabled(false);
+    selection().StopRescan();
     bool endNow = false;
 
     if (s.step == SCRP_ARRET) {
@@ -343,7 +343,7 @@ void FirmwarePanel::GoScript()
         LogDebug(QStringLiteral("-script:SCRP_LISTAGE"));
         state.timeout = ScriptMs(30000);
         selection().setResyncOnListage(false);
-        selection().TimerScan().setEnabled(true);
+        selection().StartRescan();
         break;
     case SCRP_SYNCHRO:
         emit stepStarted(QStringLiteral("SCRP_SYNCHRO"));
@@ -369,8 +369,7 @@ void FirmwarePanel::GoScript()
         state.timeout = ScriptMs(30000);
         const int link = selection().SelectedReaderLink();
         if (link == LINK_IP || link > 0 || port().currentReader() == 129) {
-            selection().TimerScan().setInterval(ScriptMs(3000));
-            selection().TimerScan().setEnabled(true);
+            selection().StartRescan(ScriptMs(3000));
             LogDebug(QStringLiteral("- hid autoscan activated -1"));
         }
         emit events().readerButtonsReleased();
@@ -396,7 +395,7 @@ void FirmwarePanel::GoScript()
     readProgress().stepIt();
     TimerCmd.setInterval(ScriptMs(5000));
     TimerCmd.setEnabled(true);
-    LogDebug(QStringLiteral("TimerScan:") + Bool(selection().TimerScan().enabled()));
+    LogDebug(QStringLiteral("TimerScan:") + Bool(selection().rescanPending()));
     LogDebug(QStringLiteral("<GoScript ") + s.text());
 }
 

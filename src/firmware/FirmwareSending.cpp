@@ -47,7 +47,7 @@ void FirmwarePanel::TimerCmdTimer()
     const bool ok = port().lastAnswer().ok;
     const qint64 elapsed = state.stepStart.isValid() ? state.stepStart.elapsed() : 0;
     if (s.state == SCR_WAITING && (state.timeout < 0 || state.timeout < elapsed)) {
-        selection().TimerScan().setEnabled(false);
+        selection().StopRescan();
         if (ok) {
             // The reader answered but never acknowledged the step: the script ends instead of
             // waiting without a watchdog.
@@ -69,7 +69,7 @@ void FirmwarePanel::TimerCmdTimer()
         if (state.failure.isEmpty())
             state.failure = QStringLiteral("erreur pendant le script");
         FailStep();
-        selection().TimerScan().setEnabled(true);
+        selection().StartRescan();
     }
     if (s.state == SCR_ACK) {
         s.step = s.step + 1;

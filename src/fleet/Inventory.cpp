@@ -1,9 +1,7 @@
 #include "fleet/Inventory.h"
 
 #include "fleet/ReaderTool.h"
-#include "platform/Delay.h"
 #include "platform/SerialPorts.h"
-#include "links/Tdm01.h"
 #include "shell/TfPrincipale.h"
 
 namespace fleet {
@@ -11,29 +9,25 @@ namespace fleet {
 QList<Target> Discover(const ListageChoice &choice, const std::function<void(const QString &)> &onLine)
 {
     const bool any = choice.usb || choice.com || choice.ip;
+    readers::ListageRequest request;
+    request.links.usb = choice.usb || !any;
+    request.links.com = choice.com || !any;
+    request.links.ip = choice.ip || !any;
+    request.fmi = choice.fmi;
     QList<Target> found;
     Target none;
     none.link = LINK_NONE;
     ReaderTool tool(none, choice.tool, onLine);
-    TfPrincipale &w = tool.form();
-    readers::ReadersPanel &r = w.readers;
-    links::LinksPanel &l = w.links;
+    readers::ReadersPanel &r = tool.form().readers;
     r.state.searchPort = choice.udpPort;
-    r.cbDetectFMI.setChecked(choice.fmi);
-    if (choice.usb || !any) {
-        l.cbUSB.setChecked(true);
-        l.cbUSBClick();
-        // The scan runs shortly after the devices are reported.
-        for (int i = 0; i < 250 && (w.dm.TimerHidChange.enabled() || l.links.scanRunning); ++i)
-            Delay(20);
-        r.timerScan.setEnabled(false);
+    const readers::ListageResult listage = r.FindReaders(request);
+    // The links of the Listage are closed before the readers are read, each on its own.
+    for (const int link : {int(LINK_USB), 1, int(LINK_IP)}) {
+        readers::LinkTarget t;
+        t.link = link;
+        r.CloseReader(t);
     }
-    l.cbCom.setChecked(choice.com || !any);
-    l.cbIP.setChecked(choice.ip || !any);
-    r.bDetectClick();
-    w.dm.TimerReSynch.setEnabled(false);
-    r.timerScan.setEnabled(false);
-    for (const TLecteur &e : r.state.Lecteurs) {
+    for (const TLecteur &e : listage.readers) {
         Target t;
         t.link = e.Liaison;
         t.number = e.Numero;

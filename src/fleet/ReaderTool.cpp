@@ -1,17 +1,13 @@
 #include "fleet/ReaderTool.h"
 
-#include <QDeadlineTimer>
 #include <QMutex>
 
-#include "platform/Delay.h"
 #include "readers/ReadersPanel.h"
 #include "shell/Tool.h"
 
 namespace fleet {
 
 namespace {
-
-constexpr int kUsbListingMs = 10000;
 
 // The start and the end of a tool touch the process's serial port table: one at a time.
 QMutex &toolLifeMutex()
@@ -20,22 +16,23 @@ QMutex &toolLifeMutex()
     return mutex;
 }
 
-bool WaitUntil(const std::function<bool()> &cond, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!cond()) {
-        if (deadline.hasExpired())
-            return cond();
-        if (!Delay(20))
-            return cond();
-    }
-    return true;
-}
-
 } // namespace
 
-ReaderTool::ReaderTool(const Target &target, const ToolChoice &choice, std::function<void(const QString &)> onLine)
-    : target_(target), choice_(choice)
+readers::LinkTarget LinkTargetOf(const Target &target)
+{
+    readers::LinkTarget t;
+    t.link = target.link;
+    t.address = target.address;
+    t.number = target.number;
+    t.fmi = target.fmi;
+    t.mac = target.mac;
+    return t;
+}
+
+ReaderTool::ReaderTool(const Target &target, const ToolChoice &choice,
+                       std::function<void(const QString &)> onLine)
+    : target_(target),
+      choice_(choice)
 {
     ToolOptions options;
     options.isolated = true; // the front end that runs the fleet has done the start-up checks
@@ -47,12 +44,13 @@ ReaderTool::ReaderTool(const Target &target, const ToolChoice &choice, std::func
     TfPrincipale &f = tool_->form;
     if (onLine)
         QObject::connect(&f.shell.MainMemo, &ui::Memo::lineAppended, &f, onLine);
-    f.links.cbSynchro.setChecked(choice_.protection);
+    f.links.setProtection(choice_.protection);
 }
 
 ReaderTool::~ReaderTool()
 {
-    tool_->form.FormClose();
+    // Only the reader's own link was opened.
+    tool_->form.readers.CloseReader(LinkTargetOf(target_));
     QMutexLocker lock(&toolLifeMutex());
     tool_.reset();
 }
@@ -64,57 +62,24 @@ TfPrincipale &ReaderTool::form()
 
 bool ReaderTool::open(QString *error)
 {
-    TfPrincipale &f = tool_->form;
-    readers::ReadersPanel &r = f.readers;
-    links::LinksPanel &l = f.links;
-    const auto fail = [&](const QString &message) {
+    if (target_.link == LINK_NONE) {
         if (error)
-            *error = message;
+            *error = QStringLiteral("port série absent : %1").arg(target_.port);
         return false;
-    };
-    int index = 0;
-    if (target_.link == LINK_NONE)
-        return fail(QStringLiteral("port série absent : %1").arg(target_.port));
-    if (target_.link == LINK_USB) {
-        l.cbUSB.setChecked(true);
-        l.cbUSBClick();
-        if (!WaitUntil([&] { return r.FirstEntryOn(LINK_USB) >= 0 && !l.busy() && !r.listageRunning(); }, kUsbListingMs))
-            return fail(QStringLiteral("aucun lecteur USB"));
-        index = r.FirstEntryOn(LINK_USB);
-    } else {
-        r.AddReaderEntry(target_.link, target_.number, target_.fmi, false, target_.mac,
-                         target_.isIp() ? QStringLiteral("V4/5 IP") : QStringLiteral("V4/5"), target_.address);
     }
-    r.rgReader.setItemIndex(index);
-    if (!r.SelectReader())
-        return fail(QStringLiteral("le lecteur ne répond pas (%1)").arg(target_.linkText()));
-    f.dm.TimerReSynch.setEnabled(false);
-    r.timerScan.setEnabled(false);
-    if (l.ReaderNumber() != target_.number)
-        l.setCurrentReader(target_.number);
-    if (l.protectionOn() && !l.Synchronise(l.ReaderNumber()).ok)
-        return fail(QStringLiteral("le lecteur %1 ne répond pas à la synchronisation (%2)")
-                        .arg(l.ReaderNumber())
-                        .arg(target_.linkText()));
-    return true;
+    const readers::OpenResult opened = tool_->form.readers.OpenReader(LinkTargetOf(target_));
+    if (!opened && error)
+        *error = opened.reason;
+    return opened.ok;
 }
 
 bool ReaderTool::read(QJsonObject &record, QString *error)
 {
     TfPrincipale &f = tool_->form;
-    // The reader asked for: the number field may have followed another reader meanwhile.
-    const int number = f.links.ReaderNumber();
     const readers::Readout readout = f.readers.ReadConfiguration();
-    if (!readout.versionRead) {
+    if (!readout) {
         if (error)
-            *error = QStringLiteral("le lecteur %1 ne répond pas (%2)").arg(number).arg(target_.linkText());
-        return false;
-    }
-    if (!readout.pagesLost.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("le lecteur %1 n'a pas donné sa configuration entière (%2) : %3")
-                         .arg(number)
-                         .arg(target_.linkText(), readers::LostPagesText(readout.pagesLost));
+            *error = readout.reason;
         return false;
     }
     record = RecordOf(target_, ReadoutJson(f, readout));

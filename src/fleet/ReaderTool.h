@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "fleet/Target.h"
+#include "readers/Operations.h"
 #include "ui/ScriptedDialogs.h"
 
 class Tool;
@@ -47,6 +48,9 @@ private:
     ui::ScriptedDialogs dialogs_;
     std::unique_ptr<Tool> tool_;
 };
+
+// The reader of a target as the discovery opens it.
+readers::LinkTarget LinkTargetOf(const Target &target);
 
 // The readout of the reader a tool has open, with its link fields (for the records).
 QJsonObject RecordOf(const Target &target, const QJsonObject &readout);

@@ -116,8 +116,14 @@ void LinksPanel::JvLED4Click()
 void LinksPanel::cbIPClick()
 {
     LogMain(QString());
-    if (cbIP.checked()) {
-        emit listageRequested();
+    EnableIp(cbIP.checked());
+}
+
+void LinksPanel::EnableIp(bool on)
+{
+    cbIP.setChecked(on);
+    if (on) {
+        listage_.RequestListage();
         connectReader.setEnabled(true);
         connectAntenna.setEnabled(true);
     } else {

@@ -17,10 +17,11 @@ void hint(ui::Control &control, const QString &text)
 } // namespace
 
 LinksPanel::LinksPanel(engine::Services &services, Tdm01 &dm, engine::UdpSynchronisation &udp,
-                       QObject *parent)
+                       engine::ListageRequests &listage, QObject *parent)
     : engine::Subsystem(services, QStringLiteral("links"), parent),
       dm(dm),
-      udp_(udp)
+      udp_(udp),
+      listage_(listage)
 {
     services.port = this;
     services.responseTimes = &dm.JvMemoryData1;

@@ -10,6 +10,8 @@
 #include <QMetaObject>
 
 #include "engine/LinkKind.h"
+#include "engine/LinkSwitches.h"
+#include "engine/Listage.h"
 #include "engine/ReaderPort.h"
 #include "engine/Subsystem.h"
 #include "engine/UdpSynchronisation.h"
@@ -62,11 +64,14 @@ struct LinksState {
     QList<QMetaObject::Connection> usbEvents;
 };
 
-class LinksPanel : public engine::Subsystem, public engine::ReaderPort {
+class LinksPanel : public engine::Subsystem, public engine::ReaderPort, public engine::LinkSwitches {
     Q_OBJECT
 public:
-    // `udp`: the synchronisation of a reader reached over UDP (the network setup's).
+    // `udp`: the synchronisation of a reader reached over UDP (the network setup's);
+    // `listage`: where a Listage is asked for when a link box is checked or a serial adapter
+    // arrives.
     LinksPanel(engine::Services &services, Tdm01 &dm, engine::UdpSynchronisation &udp,
+               engine::ListageRequests &listage,
                QObject *parent = nullptr);
 
     Tdm01 &dm;
@@ -178,6 +183,20 @@ public:
     void ResetForStart();
     void EnableLinkBoxes(bool enabled);
 
+    // --- The links switched on and off (the link boxes' handlers wrap these)
+    // The USB link on or off ("USBs"): on, its devices are scanned and a reader found is
+    // opened; off, the reader is freed.
+    void EnableUsb(bool on);
+    // The serial ports ("COMs"): on, the port list is rebuilt and a Listage asked for; off,
+    // the port is closed.
+    void EnableSerial(bool on);
+    // The IP link ("IP"): on, a Listage is asked for; off, the socket is closed.
+    void EnableIp(bool on);
+    // Frame protection and automatic resynchronisation ("Resynchro auto").
+    void setProtection(bool on);
+    bool StartUsb(int waitMs) override;
+    void CloseLink(int linkKind) override;
+
     // --- Supervision (Supervision.cpp)
     void WaitForReaderLink() override;
     void TimerTimeOutTimer();
@@ -258,11 +277,6 @@ public:
     OutgoingFrame BuildOutgoingFrame(const engine::Command &command, quint16 &session);
     WriteContext LinkWriteContext(bool withPauses);
 
-signals:
-    // Asks for a listage of the links checked (a link box was checked, a serial adapter
-    // arrived).
-    void listageRequested();
-
 private:
     void CreateLinksForm();
     void CreateServerForm();
@@ -278,6 +292,7 @@ private:
     engine::Step SynchronisationAnswer(const AnswerFrame &frame, bool ok);
 
     engine::UdpSynchronisation &udp_;
+    engine::ListageRequests &listage_;
     // The server connection a command waits on (-1: none): only its bytes may answer it.
     int serverWaitOn_ = -1;
     engine::Answer lastAnswer_;

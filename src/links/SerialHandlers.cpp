@@ -32,9 +32,15 @@ bool LinksPanel::SerialOpenOn(int comNumber) const
 void LinksPanel::cbComClick()
 {
     LogMain(QString());
-    if (cbCom.checked()) {
+    EnableSerial(cbCom.checked());
+}
+
+void LinksPanel::EnableSerial(bool on)
+{
+    cbCom.setChecked(on);
+    if (on) {
         EnumerateSerialPorts();
-        emit listageRequested();
+        listage_.RequestListage();
     } else {
         dm.ACom1.close();
     }
@@ -71,10 +77,10 @@ void LinksPanel::JvLED5Click()
 void LinksPanel::SerialPortArrived(const SerialPortEntry &port)
 {
     LogDebug(QStringLiteral("connexion unitmask:") + QString::number(SerialPorts::unitMask(port.name)));
-    const bool was = cbCom.checked();
-    cbCom.setChecked(true);
-    if (!was)
-        cbComClick();
+    if (!cbCom.checked()) {
+        LogMain(QString());
+        EnableSerial(true);
+    }
 }
 
 void LinksPanel::SerialPortRemoved(const SerialPortEntry &port)
@@ -82,8 +88,8 @@ void LinksPanel::SerialPortRemoved(const SerialPortEntry &port)
     LogDebug(QStringLiteral("déconnexion unitmask:") + QString::number(SerialPorts::unitMask(port.name)));
     if (!cbCom.checked())
         return;
-    cbCom.setChecked(false);
-    cbComClick();
+    LogMain(QString());
+    EnableSerial(false);
     dialogs().alert({QStringLiteral("Périphérique"),
                      QStringLiteral("déconnexion détectée, désactivation du com"),
                      ui::Color::fromBgr(0x8080FF), 4000, ui::AlertPosition::CenterActiveWindow});

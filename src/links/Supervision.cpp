@@ -82,6 +82,27 @@ void LinksPanel::cbSynchroClick()
     dm.TimerReSynch.setEnabled(false);
 }
 
+void LinksPanel::setProtection(bool on)
+{
+    cbSynchro.setChecked(on);
+    dm.TimerReSynch.setEnabled(false);
+}
+
+void LinksPanel::CloseLink(int linkKind)
+{
+    dm.TimerReSynch.setEnabled(false);
+    if (linkKind == LINK_IP) {
+        dm.WSocket1.close();
+    } else if (linkKind == LINK_USB) {
+        if (!links.usbEvents.isEmpty() || cbUSB.checked())
+            EnableUsb(false);
+    } else if (linkKind > 0) {
+        dm.ACom1.close();
+    }
+    if (send.linkKind == linkKind)
+        send.linkKind = LINK_NONE;
+}
+
 void LinksPanel::bSynchroClick()
 {
     bSynchro.setEnabled(false);

@@ -41,11 +41,33 @@ QString LinksPanel::Tick()
 void LinksPanel::cbUSBClick()
 {
     LogMain(QString());
+    EnableUsb(cbUSB.checked());
+}
+
+void LinksPanel::EnableUsb(bool on)
+{
+    cbUSB.setChecked(on);
     if (services().otherPrograms->OtherProgramsRunning())
         services().otherPrograms->KillOtherServers();
-    ActivateUsb(cbUSB.checked());
+    ActivateUsb(on);
     connectReader.setEnabled(true);
     connectAntenna.setEnabled(true);
+}
+
+bool LinksPanel::StartUsb(int waitMs)
+{
+    if (links.usbEvents.isEmpty()) {
+        LogMain(QString());
+        EnableUsb(true);
+    }
+    // The scan runs shortly after the devices are reported.
+    QDeadlineTimer deadline(waitMs);
+    while ((dm.TimerHidChange.enabled() || links.scanRunning) && !deadline.hasExpired())
+        if (!Delay(20))
+            break;
+    // The job lists the reader itself: no rescan of the table.
+    selection().StopRescan();
+    return UsbReaderAttached();
 }
 
 void LinksPanel::ActivateUsb(bool on)
@@ -54,7 +76,7 @@ void LinksPanel::ActivateUsb(bool on)
         LogMain(QString());
         LogMain(QStringLiteral("Initialisation de l'usb"));
         UsbLink &usb = dm.Usb();
-        selection().TimerScan().setInterval(100);
+        selection().setRescanInterval(100);
         if (!links.usbEvents.isEmpty())
             return;
         links.usbEvents << connect(&usb, &UsbLink::deviceArrived, this, &LinksPanel::HidDeviceArrival);
@@ -85,7 +107,7 @@ void LinksPanel::HidDeviceArrival(const HidDeviceInfo &)
     LogMain(QStringLiteral("->branchement usb détecté"));
     dm.TimerHidChange.setEnabled(false);
     dm.TimerHidChange.setEnabled(true);
-    selection().TimerScan().setInterval(1500);
+    selection().setRescanInterval(1500);
     HidDeviceChange();
 }
 
@@ -123,8 +145,7 @@ void LinksPanel::TimerHidChangeTimer()
     }
     UsbLink &usb = dm.Usb();
     LogDebug(QStringLiteral(">>>HidChange  tick:") + Tick());
-    ui::Timer &rescan = selection().TimerScan();
-    rescan.setEnabled(false);
+    selection().StopRescan();
     links.scanRunning = true;
     emit events().readerDisplayReset();
     usbDevices.clearItems();
@@ -180,7 +201,7 @@ void LinksPanel::TimerHidChangeTimer()
     LogDebug(QStringLiteral("<<<HidChange  tick:") + Tick());
     // The update script lists the reader again after each change (it restarts twice).
     if (selection().listageRunning() || (cbUSB.checked() && reader) || script().running())
-        rescan.setEnabled(true);
+        selection().StartRescan();
 }
 
 } // namespace links

@@ -27,14 +27,14 @@ void ReadersPanel::DecodePage(int page, const engine::Answer &answer)
 {
     constexpr quint8 kChecksumError = 0x51;
     constexpr quint8 kSessionLost = 0x53;
-    if (lost_ && !state.decodingAntenna &&
+    if (readout_ && !state.decodingAntenna &&
         (!answer.received || answer.status == kChecksumError || answer.status == kSessionLost))
-        lost_->append(page);
+        readout_->pagesLost.append(page);
     bool shown = false;
     if (answer.ok && !DecodePageData(page, answer.data, shown))
         return; // an empty answer: no tail
-    if (shown && decoded_ && !state.decodingAntenna)
-        decoded_->append(page);
+    if (shown && readout_ && !state.decodingAntenna)
+        readout_->pagesDecoded.append(page);
     readProgress().stepIt();
     emit events().pageDone(page);
 }
@@ -66,7 +66,7 @@ bool ReadersPanel::DecodePageData(int page, const QByteArray &data, bool &shown)
             return true;
         }
         emit events().strikeTimesRead(strikes->strike1, strikes->strike2);
-        LogMain(QStringLiteral("Info lecteur, gache1 = %1s, gache2 = %2s")
+        LogInfo(QStringLiteral("Info lecteur, gache1 = %1s, gache2 = %2s")
                     .arg(strikes->strike1)
                     .arg(strikes->strike2));
         LogDebug(
@@ -82,7 +82,7 @@ bool ReadersPanel::DecodePageData(int page, const QByteArray &data, bool &shown)
             return true;
         }
         emit events().ledsRead(*leds);
-        LogMain(QStringLiteral("Info lecteur, led : ") + *leds);
+        LogInfo(QStringLiteral("Info lecteur, led : ") + *leds);
         LogDebug(QStringLiteral(" cfg : ") + *leds);
         shown = true;
         return true;
@@ -97,7 +97,7 @@ bool ReadersPanel::DecodePageData(int page, const QByteArray &data, bool &shown)
         for (const QString &c : centres)
             list += QStringLiteral(" c") + c;
         if (!centres.isEmpty()) {
-            LogMain(QStringLiteral("Info lecteur, centres : ") + list);
+            LogInfo(QStringLiteral("Info lecteur, centres : ") + list);
             LogDebug(QStringLiteral(" centres : ") + list);
         }
         if (data.size() % 2 != 0)
@@ -114,7 +114,7 @@ bool ReadersPanel::DecodePageData(int page, const QByteArray &data, bool &shown)
             LogDebug(QStringLiteral("erreur"));
             return true;
         }
-        LogMain(QStringLiteral("Info lecteur, adresse MAC : ") + *mac);
+        LogInfo(QStringLiteral("Info lecteur, adresse MAC : ") + *mac);
         LogDebug(QStringLiteral(" MAC : ") + *mac);
         lbMacs.setItemIndex(lbMacs.indexOf(PageData::DashedMac(*mac)));
         eMac.setText(*mac);
@@ -127,7 +127,7 @@ bool ReadersPanel::DecodePageData(int page, const QByteArray &data, bool &shown)
         LogDebug(QStringLiteral("- analyse version P6 (réseau)"));
         if (const auto text = PageData::Page6(data)) {
             state.networkText = *text;
-            LogMain(QStringLiteral("Info lecteur, reseau : ") + *text);
+            LogInfo(QStringLiteral("Info lecteur, reseau : ") + *text);
             LogDebug(QStringLiteral(" reseau : ") + *text);
             shown = true;
         }
@@ -152,7 +152,7 @@ bool ReadersPanel::DecodePageData(int page, const QByteArray &data, bool &shown)
         LogDebug(QStringLiteral("- analyse version P8 (bluetooth)"));
         if (const auto p = PageData::Page8(data)) {
             emit events().blePowerRead(p->high, p->low);
-            LogMain(QStringLiteral("Info lecteur, ble power : %1-%2").arg(p->high).arg(p->low));
+            LogInfo(QStringLiteral("Info lecteur, ble power : %1-%2").arg(p->high).arg(p->low));
             LogDebug(QStringLiteral(" ble power : %1-%2").arg(p->high).arg(p->low));
         }
         return true;
@@ -167,7 +167,7 @@ bool ReadersPanel::DecodeVersionPage(const QByteArray &data)
     LogDebug(QStringLiteral("- analyse version P0"));
     const QString text = Cp1252ToString(data);
     state.identity.rawVersion = text;
-    LogMain(QStringLiteral("Info lecteur, version : ") + text);
+    LogInfo(QStringLiteral("Info lecteur, version : ") + text);
     LogDebug(QStringLiteral("Version : ") + text);
     AnalyseVersion(text, true);
     if (port().udpMode())
@@ -189,6 +189,13 @@ bool ReadersPanel::DecodeVersionPage(const QByteArray &data)
     if (IsBootloader() && script().state != SCR_WAITING)
         LogMain(QStringLiteral("!!! Programmation (firmware) nécessaire !!!"));
     return true;
+}
+
+void ReadersPanel::LogInfo(const QString &line)
+{
+    LogMain(line);
+    if (readout_)
+        readout_->infoLines << line;
 }
 
 void ReadersPanel::AnalyseVersion(const QString &text, bool window)

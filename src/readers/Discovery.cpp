@@ -28,6 +28,9 @@ int PortNumber(const QString &name)
     return digits.toInt();
 }
 
+// How long the USB link's first scan may take when a job switches it on.
+constexpr int kUsbScanMs = 10000;
+
 } // namespace
 
 void ReadersPanel::bDetectClick()
@@ -37,12 +40,9 @@ void ReadersPanel::bDetectClick()
     emit events().readerChosen();
     if (port().busy())
         return;
-    script().state = SCR_OFF;
-    script().step = SCRP_ARRET;
-    timerScan.setInterval(100);
     bDetect.setEnabled(false);
-    emit events().listageStarted();
-    int found = DetectionLecteurs();
+    // The links as their boxes are: the USB link is on when "USBs" is checked.
+    int found = int(RunListage(CheckedLinks()).readers.size());
     // A Listage asked for while this one ran (a link box checked, an adapter plugged in).
     while (state.listageAgain) {
         state.listageAgain = false;
@@ -62,13 +62,56 @@ void ReadersPanel::RequestListage()
         LogMain(QStringLiteral("Listage relancé à la fin de la recherche en cours"));
         return;
     }
-    bDetect.click();
+    bDetectClick();
 }
 
-int ReadersPanel::DetectionLecteurs()
+ListageRequest ReadersPanel::CheckedLinks() const
+{
+    return ListageRequest{port().linksChecked(), cbDetectFMI.checked()};
+}
+
+ListageResult ReadersPanel::FindReaders(const ListageRequest &request)
+{
+    LogMain(QString());
+    LogMain(QStringLiteral(" - Listage -"));
+    // The USB link is on while the USB readers are searched.
+    if (request.links.usb && !port().busy())
+        links_.StartUsb(kUsbScanMs);
+    return RunListage(request);
+}
+
+ListageResult ReadersPanel::RunListage(const ListageRequest &request)
+{
+    ListageResult result;
+    const engine::LinkChoice &links = request.links;
+    if (port().busy()) {
+        result.fail(QStringLiteral("une commande est en cours, listage impossible"));
+        return result;
+    }
+    script().state = SCR_OFF;
+    script().step = SCRP_ARRET;
+    timerScan.setInterval(100);
+    emit events().listageStarted();
+    DetectionLecteurs(request);
+    result.readers = state.Lecteurs;
+    result.labels = rgReader.items();
+    result.ipCandidates = state.ipCandidates;
+    if (!links.usb && !links.com && !links.ip)
+        result.fail(QStringLiteral("aucune liaison choisie pour le listage"));
+    else if (result.readers.isEmpty())
+        result.fail(state.ipCandidates > 0 ? QStringLiteral("des lecteurs n'ont pas répondu (%1 module(s) IP "
+                                                            "trouvé(s), aucun lecteur)")
+                                                 .arg(state.ipCandidates)
+                                           : QStringLiteral("aucun lecteur trouvé"));
+    else
+        result.succeed();
+    return result;
+}
+
+int ReadersPanel::DetectionLecteurs(const ListageRequest &request)
 {
     LogDebug(QStringLiteral(">DetectionLecteurs"));
-    const engine::LinkChoice links = port().linksChecked();
+    const engine::LinkChoice &links = request.links;
     if (!links.usb && !links.com && !links.ip) {
         LogDebug(QStringLiteral("<DetectionLecteurs %1 lecteur(s)").arg(state.Lecteurs.size()));
         return 0;
@@ -90,12 +133,13 @@ int ReadersPanel::DetectionLecteurs()
 
     dialogs().showSplash(QStringLiteral("Recherche de lecteurs 1/3..."));
     if (links.usb)
-        ListUsbReaders();
+        ListUsbReaders(request.fmi);
     dialogs().showSplash(QStringLiteral("Recherche de lecteurs 2/3..."));
     if (links.com)
-        ListComReaders();
+        ListComReaders(request.fmi);
     dialogs().showSplash(QStringLiteral("Recherche de lecteurs 3/3..."));
-    const int ipCandidates = links.ip ? ListIpReaders() : 0;
+    const int ipCandidates = links.ip ? ListIpReaders(request.fmi) : 0;
+    state.ipCandidates = ipCandidates;
 
     dialogs().hideSplash();
     Delay(100);
@@ -125,7 +169,7 @@ int ReadersPanel::DetectionLecteurs()
     return n;
 }
 
-bool ReadersPanel::ListUsbReaders()
+bool ReadersPanel::ListUsbReaders(bool fmi)
 {
     dialogs().showSplash(QStringLiteral("Recherche de lecteur USB..."));
     port().setLinkKind(LINK_USB);
@@ -134,7 +178,7 @@ bool ReadersPanel::ListUsbReaders()
     bool answered = false;
     if (port().UsbReaderAttached())
         answered = SendListage(false);
-    if (cbDetectFMI.checked()) {
+    if (fmi) {
         Delay(int(port().chronoMax()));
         LogDebug(QStringLiteral("-listage usb - fmi..."));
         if (!answered && port().UsbReaderAttached())
@@ -143,7 +187,7 @@ bool ReadersPanel::ListUsbReaders()
     return port().UsbReaderAttached();
 }
 
-void ReadersPanel::ListComReaders()
+void ReadersPanel::ListComReaders(bool fmi)
 {
     const QStringList ports = port().EnumerateSerialPorts();
     if (ports.isEmpty())
@@ -160,7 +204,7 @@ void ReadersPanel::ListComReaders()
             continue;
         }
         bool answered = SendListage(false);
-        if (cbDetectFMI.checked()) {
+        if (fmi) {
             Delay(250);
             if (!answered)
                 answered = SendListage(true);
@@ -173,23 +217,23 @@ void ReadersPanel::ListComReaders()
     }
 }
 
-int ReadersPanel::ListIpReaders()
+int ReadersPanel::ListIpReaders(bool fmi)
 {
     const QStringList broadcasts = LocalBroadcastAddresses();
     dialogs().showSplash(QStringLiteral("Recherche de lecteur IP..."));
-    QStringList found;
+    QList<FoundModule> found;
     lbMacs.clearItems();
     for (const QString &b : broadcasts) {
         const int n = BroadcastSearch(b, found);
         LogMain(QStringLiteral("scan \"%1\" : %2").arg(b).arg(n));
     }
     for (int i = 0; i < found.size(); ++i) {
-        const QString &address = found[i];
+        const QString &address = found[i].address;
         LogDebug(QStringLiteral("-listage IP - lecteur ") + address + QStringLiteral("..."));
         dialogs().showSplash(QStringLiteral("Vérification lecteur IP %1/%2...").arg(i + 1).arg(found.size()));
         if (port().ConnectSocket(address)) {
             const bool answered = SendListage(false);
-            if (cbDetectFMI.checked()) {
+            if (fmi) {
                 Delay(250);
                 if (!answered)
                     SendListage(true);
@@ -200,20 +244,20 @@ int ReadersPanel::ListIpReaders()
     return int(found.size());
 }
 
-bool ReadersPanel::SendListage(bool fmi)
+engine::Answer ReadersPanel::ListageCommand(bool fmi)
 {
     services().otherPrograms->KillOtherServers();
     engine::Command listage;
     listage.reader = 0;
     listage.ins = fmi ? 0x55 : 0x54;
     port().useListageTimeout();
-    bool answered = port().Send(listage).ok;
-    if (!answered && port().UsbReaderAttached()) {
+    engine::Answer answer = port().Send(listage);
+    if (!answer.ok && port().UsbReaderAttached()) {
         Delay(500);
         LogDebug(QStringLiteral("-2e essai"));
-        answered = port().Send(listage).ok;
+        answer = port().Send(listage);
     }
-    return answered;
+    return answer;
 }
 
 } // namespace readers

@@ -45,7 +45,7 @@ engine::Step ReadersPanel::ListageAnswer(const AnswerFrame &f, bool ok)
             LogMain(time + QStringLiteral("->ip, lecteur n°") + QString::number(f.number()));
         else if (link == LINK_USB)
             LogMain(time + QStringLiteral("->usb, lecteur n°") + QString::number(f.number()));
-        else
+        else if (link > 0)
             LogMain(time + QStringLiteral("->com ") + QString::number(link) + QStringLiteral(", lecteur n°") +
                     QString::number(f.number()));
     }
@@ -61,7 +61,9 @@ engine::Step ReadersPanel::ListageAnswer(const AnswerFrame &f, bool ok)
 
     if (state.resyncOnListage) {
         LogDebug(QStringLiteral("-Listage OK, synchro..."));
-        port().StartResynchronisation();
+        // A job opening the reader synchronises it itself, at once.
+        if (!state.openingReader)
+            port().StartResynchronisation();
     }
     return engine::Step::Next;
 }

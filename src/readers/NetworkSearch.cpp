@@ -52,7 +52,7 @@ QStringList ReadersPanel::LocalBroadcastAddresses()
     return list;
 }
 
-int ReadersPanel::BroadcastSearch(const QString &broadcast, QStringList &found)
+int ReadersPanel::BroadcastSearch(const QString &broadcast, QList<FoundModule> &found)
 {
     if (port().IpSocketConnected())
         port().CloseIpSocket();
@@ -82,7 +82,7 @@ int ReadersPanel::BroadcastSearch(const QString &broadcast, QStringList &found)
             LogMain(QStringLiteral("< IP: ") + a.address + QStringLiteral(" (") + a.mac + u')');
             lbMacs.addItem(a.mac);
             eMac.setText(a.mac);
-            found << a.address;
+            found << FoundModule{a.address, a.mac};
             ++added;
         },
         &dropped);
@@ -104,22 +104,42 @@ int ReadersPanel::BroadcastSearch(const QString &broadcast, QStringList &found)
     return added;
 }
 
-QStringList ReadersPanel::bScanIPClick()
+int ReadersPanel::BroadcastSearch(const QString &broadcast, QStringList &found)
+{
+    QList<FoundModule> modules;
+    const int added = BroadcastSearch(broadcast, modules);
+    for (const FoundModule &m : std::as_const(modules))
+        found << m.address;
+    return added;
+}
+
+void ReadersPanel::bScanIPClick()
 {
     bScanIP.setEnabled(false);
     bScanMac.setEnabled(false);
-    const QStringList broadcasts = LocalBroadcastAddresses();
-    QStringList found;
-    lbMacs.clearItems();
-    for (const QString &b : broadcasts) {
-        const int n = BroadcastSearch(b, found);
-        LogMain(QStringLiteral("scan \"%1\" : %2").arg(b).arg(n));
-    }
-    for (const QString &a : found)
-        LogMain(QStringLiteral("trouvé ") + a);
+    ScanModules();
     bScanIP.setEnabled(true);
     bScanMac.setEnabled(true);
-    return found;
+}
+
+ModuleScan ReadersPanel::ScanModules()
+{
+    ModuleScan scan;
+    const QStringList broadcasts = LocalBroadcastAddresses();
+    lbMacs.clearItems();
+    for (const QString &b : broadcasts) {
+        const int n = BroadcastSearch(b, scan.modules);
+        LogMain(QStringLiteral("scan \"%1\" : %2").arg(b).arg(n));
+    }
+    for (const FoundModule &m : std::as_const(scan.modules))
+        LogMain(QStringLiteral("trouvé ") + m.address);
+    if (broadcasts.isEmpty())
+        scan.fail(QStringLiteral("aucune interface réseau autorisée pour la recherche"));
+    else if (scan.modules.isEmpty())
+        scan.fail(QStringLiteral("aucun module n'a répondu à la recherche"));
+    else
+        scan.succeed();
+    return scan;
 }
 
 } // namespace readers

@@ -60,30 +60,35 @@ void ReadersPanel::rgReaderClick()
 
 bool ReadersPanel::SelectReader()
 {
+    return SelectEntry(port().protectionOn()).ok;
+}
+
+engine::Answer ReadersPanel::SelectEntry(bool resync)
+{
     emit events().readerChosen();
     if (rgReader.count() == 0 || state.Lecteurs.isEmpty())
-        return false;
+        return {};
     if (SelectedReaderIndex() < 0)
         rgReader.setItemIndex(0);
     const int index = SelectedReaderIndex();
     if (index < 0)
-        return false;
+        return {};
     const TLecteur e = state.Lecteurs[index];
     cbMini.setChecked(e.Mini);
     cbFMI.setChecked(e.Fmi);
     LogDebug(QStringLiteral(">test/version ") + e.Nom);
     LogMain(QStringLiteral("Récupération des informations de ") + rgReader.item(index) +
             QStringLiteral("..."));
-    bool answered = false;
+    engine::Answer answer;
     if (PrepareReaderLink()) {
-        state.resyncOnListage = port().protectionOn();
-        answered = SendListage(cbFMI.checked());
+        state.resyncOnListage = resync;
+        answer = ListageCommand(cbFMI.checked());
     }
-    if (!answered)
+    if (!answer.ok)
         LogMain(QStringLiteral(" ...pas de réponse."));
     LogDebug(QStringLiteral("<test/version ") +
-             (answered ? QStringLiteral("True") : QStringLiteral("False")));
-    return answered;
+             (answer.ok ? QStringLiteral("True") : QStringLiteral("False")));
+    return answer;
 }
 
 bool ReadersPanel::PrepareReaderLink()
@@ -166,6 +171,13 @@ QString ReadersPanel::SelectedReaderAddress() const
 void ReadersPanel::AddLinkReaderEntry(int link, const QString &name, const QString &address)
 {
     AddReaderEntry(link, port().currentReader(), false, false, QString(), name, address);
+}
+
+void ReadersPanel::StartRescan(int ms)
+{
+    if (ms >= 0)
+        timerScan.setInterval(ms);
+    timerScan.setEnabled(true);
 }
 
 void ReadersPanel::TimerScanTimer()

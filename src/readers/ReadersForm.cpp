@@ -6,8 +6,9 @@
 
 namespace readers {
 
-ReadersPanel::ReadersPanel(engine::Services &services, QObject *parent)
-    : engine::Subsystem(services, QStringLiteral("readers"), parent)
+ReadersPanel::ReadersPanel(engine::Services &services, engine::LinkSwitches &links, QObject *parent)
+    : engine::Subsystem(services, QStringLiteral("readers"), parent),
+      links_(links)
 {
     services.selection = this;
     services.modules = this;
@@ -75,7 +76,8 @@ void ReadersPanel::CreateReadersForm()
             bVersionClick();
     });
     connect(&events(), &engine::Events::advancedModeEntered, this, &ReadersPanel::UpdateCommandButtons);
-    connect(&events(), &engine::Events::updateControlsLocked, this, [this](bool locked) { bDetect.setEnabled(!locked); });
+    connect(&events(), &engine::Events::updateControlsLocked, this,
+            [this](bool locked) { bDetect.setEnabled(!locked); });
     connect(&events(), &engine::Events::readerButtonsReleased, this, [this] { bDetect.setEnabled(true); });
 }
 

@@ -9,11 +9,13 @@
 #include <functional>
 
 #include "engine/LinkKind.h"
+#include "engine/LinkSwitches.h"
 #include "engine/ModuleNetwork.h"
 #include "engine/ReaderIdentity.h"
 #include "engine/ReaderSelection.h"
 #include "engine/Subsystem.h"
 #include "readers/NetworkInterfaces.h"
+#include "readers/Operations.h"
 #include "readers/TLecteur.h"
 #include "ui/Controls.h"
 
@@ -35,22 +37,12 @@ struct State {
     // A Listage is running, and another was asked for meanwhile.
     bool listageRunning = false;
     bool listageAgain = false;
+    // Modules the last Listage's broadcast search found.
+    int ipCandidates = 0;
+    // A job is opening a reader (OpenReader): it synchronises the reader itself.
+    bool openingReader = false;
     // Port of the modules' UDP search (tests and readerctl may use another).
     quint16 searchPort = 30718;
-};
-
-// What a readout found: whether the reader answered its version page, and the pages whose
-// values were decoded and shown.
-// "pages 3, 4 non lues" (or "page 3 non lue").
-QString LostPagesText(const QList<int> &pages);
-
-struct Readout {
-    bool versionRead = false;
-    QList<int> pagesDecoded;
-    // Pages whose request the link lost (no answer, a frame that did not check, the session
-    // out of step): what the controls show of them is not the reader's. A page the reader
-    // refuses is not among them.
-    QList<int> pagesLost;
 };
 
 class ReadersPanel : public engine::Subsystem,
@@ -58,7 +50,8 @@ class ReadersPanel : public engine::Subsystem,
                      public engine::ModuleDirectory {
     Q_OBJECT
 public:
-    explicit ReadersPanel(engine::Services &services, QObject *parent = nullptr);
+    // `links`: the USB link switched on for a job, a job's link closed.
+    ReadersPanel(engine::Services &services, engine::LinkSwitches &links, QObject *parent = nullptr);
     ~ReadersPanel() override;
 
     // --- Reader list and Listage.
@@ -102,7 +95,10 @@ public:
     bool SelectedReaderMini() const override { return cbMini.checked(); }
     void AddLinkReaderEntry(int link, const QString &name, const QString &address) override;
     void RemoveUsbEntries() override;
-    bool SendListage(bool fmi) override;
+    bool SendListage(bool fmi) override { return ListageCommand(fmi).ok; }
+    // The listage command (54, or 55 for FMI readers) to reader 0 with its one retry; the
+    // answer to it.
+    engine::Answer ListageCommand(bool fmi);
     void setResyncOnListage(bool on) override { state.resyncOnListage = on; }
     bool listageRunning() const override { return state.listageRunning; }
     bool PrepareReaderLink() override;
@@ -110,7 +106,10 @@ public:
     const ReaderIdentity &identity() const override { return state.identity; }
     QString UsbReaderVersion(const QString &deviceName) override;
     bool IsBootloader() const override;
-    ui::Timer &TimerScan() override { return timerScan; }
+    void StartRescan(int ms = -1) override;
+    void StopRescan() override { timerScan.setEnabled(false); }
+    void setRescanInterval(int ms) override { timerScan.setInterval(ms); }
+    bool rescanPending() const override { return timerScan.enabled(); }
 
     // --- The modules of the IP readers for the network setup (ModuleDirectory.cpp)
     QString targetMac() const override { return eMac.text(); }
@@ -128,21 +127,42 @@ public:
     // A MAC address chosen in the list becomes the target.
     void lbMacsClick();
 
+    // --- The jobs the front ends run (Operations.cpp, OpenReader.cpp)
+    // The Listage over the links asked for (the USB link is switched on for it); the table it
+    // made. A failure when no link is asked for, a command waits, or no reader answered.
+    ListageResult FindReaders(const ListageRequest &request);
+    // The broadcast search of the modules on each interface allowed ("Scan IP").
+    ModuleScan ScanModules();
+    // Selects the reader of `target` as a technician selects it in the list (the link
+    // opened, the listage answered), points the commands at its number and synchronises it
+    // when the protection is on. Only the target's link is touched.
+    OpenResult OpenReader(const LinkTarget &target);
+    // Closes the link a job opened (nothing about the others).
+    void CloseReader(const LinkTarget &target);
+
     // --- Reader table and Listage (Discovery.cpp, ReaderTable.cpp, ReaderEntryDialog.cpp)
     void bDetectClick();
     // A Listage asked for by a link box or a serial adapter: now, or when the running one
     // ends.
     void RequestListage();
-    int DetectionLecteurs();
-    bool ListUsbReaders();
-    void ListComReaders();
-    int ListIpReaders();
+    // The Listage over the links of `request` as they are (the USB link as the box left it).
+    ListageResult RunListage(const ListageRequest &request);
+    // The links whose boxes are checked, and "Listage + FMI".
+    ListageRequest CheckedLinks() const;
+    int DetectionLecteurs(const ListageRequest &request);
+    // Over the links whose boxes are checked.
+    int DetectionLecteurs() { return DetectionLecteurs(CheckedLinks()); }
+    bool ListUsbReaders(bool fmi);
+    void ListComReaders(bool fmi);
+    int ListIpReaders(bool fmi);
     bool AddReaderEntry(int link, int number, bool fmi, bool mini, const QString &mac, const QString &name,
                         const QString &ip);
     // The index of the first entry of the list on `link` (LINK_USB, …), -1 when there is none.
     int FirstEntryOn(int link) const;
-    // Selects the entry in the list and asks the reader to answer; whether it did.
+    // Selects the entry in the list and asks the reader to answer; whether it did. With
+    // `resync` (the window: "Resynchro auto"), its answer starts a resynchronisation.
     bool SelectReader();
+    engine::Answer SelectEntry(bool resync);
     void rgReaderClick();
     void cbMiniClick();
     void ajouter1Click();
@@ -157,9 +177,11 @@ public:
 
     // --- Network interfaces and broadcast search (NetworkSearch.cpp)
     QStringList LocalBroadcastAddresses();
+    int BroadcastSearch(const QString &broadcast, QList<FoundModule> &found);
+    // The addresses only.
     int BroadcastSearch(const QString &broadcast, QStringList &found);
-    // "Scan IP": the addresses found, in the order they answered.
-    QStringList bScanIPClick();
+    // "Scan IP" and "scan": the search of the modules, the addresses found in the main log.
+    void bScanIPClick();
 
     // --- Version and configuration readout (Version.cpp, DecodePage.cpp)
     // The readout of the current reader, whatever the buttons show; what it found.
@@ -182,7 +204,8 @@ private:
     engine::Step BootloaderAnswer(const AnswerFrame &f, bool ok);
     engine::Step ListageAnswer(const AnswerFrame &f, bool ok);
     void EntryFromListage(const AnswerFrame &f);
-    void ReadVersionPages(Readout &readout);
+    // The pages of the readout; the answer to the version page.
+    engine::Answer ReadVersionPages(Readout &readout);
     void ReadLinkedAntennaVersion(int number);
     // False for an empty answer (no tail); `shown`: the page's values were decoded.
     bool DecodePageData(int page, const QByteArray &data, bool &shown);
@@ -192,9 +215,12 @@ private:
     // One line for the window's version display (VersionDisplay.cpp).
     void ShowVersionDisplay();
 
-    // The pages decoded by the readout running.
-    QList<int> *decoded_ = nullptr;
-    QList<int> *lost_ = nullptr;
+    // "Info lecteur" lines: to the main log, and to the readout running.
+    void LogInfo(const QString &line);
+
+    engine::LinkSwitches &links_;
+    // The readout running.
+    Readout *readout_ = nullptr;
 };
 
 } // namespace readers

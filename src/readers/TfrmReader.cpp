@@ -3,7 +3,8 @@
 #include "protocol/Conversions.h"
 
 TfrmReader::TfrmReader(std::function<QString()> ownAddress, QObject *parent)
-    : QObject(parent), ownAddress_(std::move(ownAddress))
+    : QObject(parent),
+      ownAddress_(std::move(ownAddress))
 {
     setObjectName(QStringLiteral("TfrmReader"));
     nameEdit.setMaxLength(15);

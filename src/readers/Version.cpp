@@ -1,6 +1,7 @@
 // The version and configuration readout: pages 0 to 6 of the selected reader, and the
 // version of the active antenna linked to a gros/aa reader.
 #include "protocol/Conversions.h"
+#include "protocol/Tables.h"
 #include "readers/ReadersPanel.h"
 #include "ui/Dialogs.h"
 
@@ -15,15 +16,6 @@ engine::Answer ReadersPanel::RequestPage(int number, int page)
     return port().Send(c);
 }
 
-QString LostPagesText(const QList<int> &pages)
-{
-    QStringList numbers;
-    for (int p : pages)
-        numbers << QString::number(p);
-    return pages.size() == 1 ? QStringLiteral("page %1 non lue").arg(numbers.first())
-                             : QStringLiteral("pages %1 non lues").arg(numbers.join(QStringLiteral(", ")));
-}
-
 void ReadersPanel::bVersionClick()
 {
     if (rgReader.count() == 0 || port().busy() || !bVersion.enabled())
@@ -34,27 +26,44 @@ void ReadersPanel::bVersionClick()
 Readout ReadersPanel::ReadConfiguration()
 {
     Readout readout;
-    decoded_ = &readout.pagesDecoded;
-    lost_ = &readout.pagesLost;
+    readout.number = port().currentReader();
+    const QString link = LinkText(port().linkKind(), port().IpSocketAddress());
+    if (port().busy()) {
+        readout.fail(QStringLiteral("une commande est en cours (%1)").arg(link));
+        return readout;
+    }
+    Readout *outer = readout_;
+    readout_ = &readout;
     emit events().readoutStarted();
     readProgress().setMaximum(9);
     bVersion.setEnabled(false);
     dialogs().showSplash(QStringLiteral("Lecture informations..."));
 
-    ReadVersionPages(readout);
-    decoded_ = nullptr;
-    lost_ = nullptr;
+    const engine::Answer version = ReadVersionPages(readout);
+    readout_ = outer;
 
     UpdateCommandButtons();
     readProgress().setPosition(0);
     emit events().readoutEnded();
     bVersion.setEnabled(true);
     dialogs().hideSplash();
+
+    const QString reader = QString::number(readout.number);
+    if (Unanswered(version))
+        readout.fail(QStringLiteral("le lecteur %1 ne répond pas (%2)").arg(reader, link));
+    else if (!version.ok)
+        readout.fail(QStringLiteral("le lecteur %1 a refusé la lecture de sa version (%2) : %3")
+                         .arg(reader, link, StatusText(version.status)));
+    else if (!readout.pagesLost.isEmpty())
+        readout.fail(QStringLiteral("le lecteur %1 n'a pas donné sa configuration entière (%2) : %3")
+                         .arg(reader, link, LostPagesText(readout.pagesLost)));
+    else
+        readout.succeed();
     emit readoutDone(readout);
     return readout;
 }
 
-void ReadersPanel::ReadVersionPages(Readout &readout)
+engine::Answer ReadersPanel::ReadVersionPages(Readout &readout)
 {
     const auto read = [&](int number, int page) {
         const engine::Answer a = RequestPage(number, page);
@@ -63,9 +72,10 @@ void ReadersPanel::ReadVersionPages(Readout &readout)
     };
     const QString reader = QString::number(port().currentReader());
     LogDebug(QStringLiteral("-Lecture configuration 1/7 lecteur ") + reader);
-    readout.versionRead = read(port().currentReader(), 0).ok;
+    const engine::Answer version = read(readout.number, 0);
+    readout.versionRead = version.ok;
     if (IsBootloader())
-        return;
+        return version;
     for (int page = 1; page <= 6; ++page) {
         LogDebug(QStringLiteral("-Lecture configuration %1/7 lecteur ").arg(page + 1) +
                  QString::number(port().currentReader()));
@@ -78,6 +88,7 @@ void ReadersPanel::ReadVersionPages(Readout &readout)
         ReadLinkedAntennaVersion(number);
     cbVersionAuto.setChecked(versionAuto);
     emit events().configurationRead();
+    return version;
 }
 
 void ReadersPanel::ReadLinkedAntennaVersion(int number)

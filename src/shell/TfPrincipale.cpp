@@ -15,8 +15,8 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
       readerRestart([this] { return config.reboot1Click(); }),
       shell(services, this),
       router(shell, this),
-      links(services, dm, udpSynchronisation, this),
-      readers(services, this),
+      links(services, dm, udpSynchronisation, *this, this),
+      readers(services, links, this),
       config(services, this),
       cards(services, autoSynchronisation, this),
       firmware(services, this),
@@ -54,7 +54,6 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
     // dispatched at the next idle moment.
     connect(&dm.receivePath, &ReceivePath::frameQueued, &shell, &shell::Shell::ScheduleIdle);
     connect(&router, &engine::AnswerRouter::framesLeft, &shell, &shell::Shell::ScheduleIdle);
-    connect(&links, &links::LinksPanel::listageRequested, &readers, &readers::ReadersPanel::RequestListage);
     connect(&shell.formTimer, &ui::Timer::timer, this, &TfPrincipale::Timer1Timer);
     connect(&events, &engine::Events::firmwareScriptArmed, this,
             [this] { shell.formTimer.setEnabled(true); });

@@ -21,6 +21,7 @@
 #include "config/ConfigPanel.h"
 #include "engine/AnswerRouter.h"
 #include "engine/Events.h"
+#include "engine/Listage.h"
 #include "engine/Script.h"
 #include "engine/Services.h"
 #include "firmware/FirmwarePanel.h"
@@ -38,7 +39,7 @@ namespace ui {
 class Dialogs;
 }
 
-class TfPrincipale : public QObject {
+class TfPrincipale : public QObject, public engine::ListageRequests {
     Q_OBJECT
 public:
     // `arguments`: the command line without the program name.
@@ -81,6 +82,10 @@ public:
     bool FormKeyDown(int key);
     // The window's close handler.
     void FormClose();
+
+    // A Listage asked for by the links (a link box checked, a serial adapter arrived): the
+    // discovery runs it now or after the running one.
+    void RequestListage() override { readers.RequestListage(); }
 
     // "a.b.c" of the workstation's address + ".180"; a missing octet counts as 255.
     static QString FixedAddressFor(const QString &hostAddress);

@@ -23,7 +23,7 @@
 
 #include "LedWidget.h"
 #include "MainWindow.h"
-#include "fleet/ParcPanel.h"
+#include "parc/ParcPanel.h"
 #include "fleet/Profile.h"
 #include "shell/Tool.h"
 #include "support/Printers.h"
@@ -255,7 +255,7 @@ TEST_F(Window, ParcTabShowsTheReadersAndTheirConfigurationAgainstTheProfile)
 {
     form->shell.formTimer.fire();
     form->shell.lblAdvancedClick();
-    auto *parc = form->findChild<fleet::ParcPanel *>();
+    auto *parc = form->findChild<parc::ParcPanel *>();
     ASSERT_NE(parc, nullptr);
     auto *pages = widget<QTabWidget>("JvPageControl1");
     EXPECT_EQ(pages->tabText(pages->count() - 1), "Parc");
@@ -286,11 +286,11 @@ TEST_F(Window, ParcTabShowsTheReadersAndTheirConfigurationAgainstTheProfile)
 
     auto *table = widget<QTableWidget>("gParc");
     ASSERT_EQ(table->rowCount(), 3);
-    EXPECT_EQ(table->item(1, fleet::ParcPanel::ColLink)->text(), "IP 127.0.207.2");
-    EXPECT_EQ(table->item(1, fleet::ParcPanel::ColConfig)->text(), "conforme");
-    EXPECT_EQ(table->item(2, fleet::ParcPanel::ColConfig)->text(), "différent : options.Douche");
-    EXPECT_NE(table->item(1, fleet::ParcPanel::ColConfig)->background().color(),
-              table->item(2, fleet::ParcPanel::ColConfig)->background().color());
+    EXPECT_EQ(table->item(1, parc::ParcPanel::ColLink)->text(), "IP 127.0.207.2");
+    EXPECT_EQ(table->item(1, parc::ParcPanel::ColConfig)->text(), "conforme");
+    EXPECT_EQ(table->item(2, parc::ParcPanel::ColConfig)->text(), "différent : options.Douche");
+    EXPECT_NE(table->item(1, parc::ParcPanel::ColConfig)->background().color(),
+              table->item(2, parc::ParcPanel::ColConfig)->background().color());
     EXPECT_EQ(widget<QCheckBox>("cbxgParc_1")->text(), "IP 127.0.207.3 - lecteur 2");
     EXPECT_TRUE(widget<QPushButton>("bParcAppliquer")->isEnabled());
 }

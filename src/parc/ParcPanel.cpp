@@ -1,4 +1,4 @@
-#include "fleet/ParcPanel.h"
+#include "parc/ParcPanel.h"
 
 #include <QJsonDocument>
 
@@ -7,7 +7,9 @@
 #include "fleet/Profile.h"
 #include "ui/Dialogs.h"
 
-namespace fleet {
+namespace parc {
+
+using namespace fleet;
 
 namespace {
 
@@ -64,9 +66,8 @@ std::vector<Outcome> ParcPanel::Run(const QList<int> &rows, const Job &job)
         targets << targets_[row];
     Runner runner;
     runner.parallel = seParcParallel.value();
-    connect(&runner, &Runner::progress, this, [&](int i, const QString &line) {
-        gParc.setCell(rows[i] + 1, ColProgress, line);
-    });
+    connect(&runner, &Runner::progress, this,
+            [&](int i, const QString &line) { gParc.setCell(rows[i] + 1, ColProgress, line); });
     connect(&runner, &Runner::done, this, [&](int i, const Outcome &o) {
         gParc.setCell(rows[i] + 1, ColProgress, o.ok ? QStringLiteral("terminé") : QStringLiteral("échec"));
         Log(QStringLiteral("%1 : %2").arg(targets[i].label(), o.ok ? QStringLiteral("terminé") : o.error));
@@ -129,8 +130,12 @@ void ParcPanel::ShowRows()
         const QJsonObject &r = records_.value(i);
         const QString version = r.contains("error") ? QStringLiteral("erreur : ") + r["error"].toString()
                                                     : r["version"].toString();
-        rows << QStringList{QStringLiteral("lecteur %1").arg(targets_[i].number), targets_[i].linkText(),
-                            r["kind"].toString(), version, QString(), gParc.cell(i + 1, ColProgress)};
+        rows << QStringList{QStringLiteral("lecteur %1").arg(targets_[i].number),
+                            targets_[i].linkText(),
+                            r["kind"].toString(),
+                            version,
+                            QString(),
+                            gParc.cell(i + 1, ColProgress)};
         labels << targets_[i].label();
     }
     gParc.setCells(rows);
@@ -171,8 +176,9 @@ void ParcPanel::CompareRows()
 bool ParcPanel::SaveInventory(const QString &path)
 {
     QString error;
-    const QByteArray text = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ? InventoryCsv(records_)
-                                                                                       : InventoryJson(records_);
+    const QByteArray text = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)
+                                ? InventoryCsv(records_)
+                                : InventoryJson(records_);
     if (!WriteFileAtomically(path, text, &error)) {
         Log(QStringLiteral("Inventaire non enregistré : %1").arg(error));
         return false;
@@ -183,9 +189,12 @@ bool ParcPanel::SaveInventory(const QString &path)
 
 bool ParcPanel::bParcSauverInventaireClick()
 {
-    const std::optional<QString> path = dialogs_.saveFile(
-        {QStringLiteral("Sauver l'inventaire"), QStringLiteral("inventaire.json"),
-         QStringLiteral("Inventaire (*.json);;Tableur (*.csv)"), QStringLiteral("json"), {}});
+    const std::optional<QString> path =
+        dialogs_.saveFile({QStringLiteral("Sauver l'inventaire"),
+                           QStringLiteral("inventaire.json"),
+                           QStringLiteral("Inventaire (*.json);;Tableur (*.csv)"),
+                           QStringLiteral("json"),
+                           {}});
     return path && SaveInventory(*path);
 }
 
@@ -197,7 +206,8 @@ bool ParcPanel::SaveProfile(int row, const QString &path)
         return false;
     }
     QString error;
-    if (!WriteFileAtomically(path, QJsonDocument(ProfileOf(r, false)).toJson(QJsonDocument::Indented), &error)) {
+    if (!WriteFileAtomically(path, QJsonDocument(ProfileOf(r, false)).toJson(QJsonDocument::Indented),
+                             &error)) {
         Log(QStringLiteral("Profil non enregistré : %1").arg(error));
         return false;
     }
@@ -207,9 +217,11 @@ bool ParcPanel::SaveProfile(int row, const QString &path)
 
 bool ParcPanel::bParcSauverProfilClick()
 {
-    const std::optional<QString> path =
-        dialogs_.saveFile({QStringLiteral("Sauver un profil"), QStringLiteral("profil.json"),
-                           QStringLiteral("Profil (*.json)"), QStringLiteral("json"), {}});
+    const std::optional<QString> path = dialogs_.saveFile({QStringLiteral("Sauver un profil"),
+                                                           QStringLiteral("profil.json"),
+                                                           QStringLiteral("Profil (*.json)"),
+                                                           QStringLiteral("json"),
+                                                           {}});
     return path && SaveProfile(cbParcLecteur.itemIndex(), *path);
 }
 
@@ -250,7 +262,8 @@ bool ParcPanel::ApplyToChecked()
         const QString result = o.record["result"].toString();
         gParc.setCell(rows[i] + 1, ColProgress, result.isEmpty() ? QStringLiteral("erreur") : result);
         if (o.record.contains("backup"))
-            Log(QStringLiteral("%1 : sauvegarde %2").arg(targets_[rows[i]].label(), o.record["backup"].toString()));
+            Log(QStringLiteral("%1 : sauvegarde %2")
+                    .arg(targets_[rows[i]].label(), o.record["backup"].toString()));
         if (o.ok)
             gParc.setCell(rows[i] + 1, ColConfig, QStringLiteral("conforme"));
         ok = ok && o.ok;
@@ -304,12 +317,15 @@ bool ParcPanel::CampaignOnChecked(const QString &packagePath)
             gParc.setCell(row + 1, ColVersion, newVersion);
         }
         Log(QStringLiteral("%1 : %2 -> %3, %4 (%5 s)")
-                .arg(targets_[row].label(), o.record["oldVersion"].toString(), o.ok ? newVersion : QStringLiteral("-"),
+                .arg(targets_[row].label(), o.record["oldVersion"].toString(),
+                     o.ok ? newVersion : QStringLiteral("-"),
                      o.ok ? QStringLiteral("mis à jour") : QStringLiteral("échec : ") + o.error)
                 .arg(double(o.elapsedMs) / 1000.0, 0, 'f', 1));
         failed += o.ok ? 0 : 1;
     }
-    Log(QStringLiteral("Campagne terminée : %1 mis à jour, %2 en échec").arg(int(rows.size()) - failed).arg(failed));
+    Log(QStringLiteral("Campagne terminée : %1 mis à jour, %2 en échec")
+            .arg(int(rows.size()) - failed)
+            .arg(failed));
     return failed == 0;
 }
 
@@ -318,8 +334,11 @@ bool ParcPanel::bParcFirmwareClick()
     if (running_ || !bParcFirmware.enabled() || CheckedRows().isEmpty())
         return false;
     const std::optional<QString> path =
-        dialogs_.openFile({QStringLiteral("Recherche du Firmware Orvel"), QString(),
-                           QStringLiteral("Firmware (*.fovl *.fMovl *.fGovl *.fAovl)"), {}, {}});
+        dialogs_.openFile({QStringLiteral("Recherche du Firmware Orvel"),
+                           QString(),
+                           QStringLiteral("Firmware (*.fovl *.fMovl *.fGovl *.fAovl)"),
+                           {},
+                           {}});
     if (!path)
         return false;
     ui::MessageRequest question;
@@ -337,4 +356,4 @@ bool ParcPanel::bParcFirmwareClick()
     return ok;
 }
 
-} // namespace fleet
+} // namespace parc

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "fleet/Inventory.h"
-#include "fleet/ParcPanel.h"
+#include "parc/ParcPanel.h"
 #include "support/WindowTest.h"
 #include "support/ScriptTimers.h"
 
@@ -37,7 +37,7 @@ TEST_F(Parc, ComparesWithAProfileAndAppliesItToTheCheckedReaders)
     fleet::Runner runner;
     const auto outcomes = runner.run(targets, fleet::ReadoutJob());
 
-    fleet::ParcPanel parc(dialogs, nullptr);
+    parc::ParcPanel parc(dialogs, nullptr);
     EXPECT_FALSE(parc.bParcAppliquer.enabled());
     parc.SetReaders(targets, fleet::Records(targets, outcomes));
     ASSERT_EQ(parc.gParc.rowCount(), 4);
@@ -55,9 +55,9 @@ TEST_F(Parc, ComparesWithAProfileAndAppliesItToTheCheckedReaders)
     dialogs.answer(profile);
     ASSERT_TRUE(parc.bParcChoisirProfilClick());
     EXPECT_EQ(parc.eParcProfil.text(), profile);
-    EXPECT_EQ(parc.gParc.cell(1, fleet::ParcPanel::ColConfig), "conforme");
-    EXPECT_EQ(parc.gParc.cell(2, fleet::ParcPanel::ColConfig), "différent : leds");
-    EXPECT_EQ(parc.gParc.cell(3, fleet::ParcPanel::ColConfig), "différent : leds");
+    EXPECT_EQ(parc.gParc.cell(1, parc::ParcPanel::ColConfig), "conforme");
+    EXPECT_EQ(parc.gParc.cell(2, parc::ParcPanel::ColConfig), "différent : leds");
+    EXPECT_EQ(parc.gParc.cell(3, parc::ParcPanel::ColConfig), "différent : leds");
     EXPECT_TRUE(parc.bParcAppliquer.enabled());
 
     // Applied to the first two only.
@@ -65,10 +65,10 @@ TEST_F(Parc, ComparesWithAProfileAndAppliesItToTheCheckedReaders)
     parc.eParcSauvegardes.setText(dir.filePath("sauvegardes"));
     dialogs.answer(ui::DialogButton::Yes);
     EXPECT_TRUE(parc.bParcAppliquerClick());
-    EXPECT_EQ(parc.gParc.cell(1, fleet::ParcPanel::ColProgress), "inchangé");
-    EXPECT_EQ(parc.gParc.cell(2, fleet::ParcPanel::ColProgress), "modifié");
-    EXPECT_EQ(parc.gParc.cell(2, fleet::ParcPanel::ColConfig), "conforme");
-    EXPECT_EQ(parc.gParc.cell(3, fleet::ParcPanel::ColConfig), "différent : leds");
+    EXPECT_EQ(parc.gParc.cell(1, parc::ParcPanel::ColProgress), "inchangé");
+    EXPECT_EQ(parc.gParc.cell(2, parc::ParcPanel::ColProgress), "modifié");
+    EXPECT_EQ(parc.gParc.cell(2, parc::ParcPanel::ColConfig), "conforme");
+    EXPECT_EQ(parc.gParc.cell(3, parc::ParcPanel::ColConfig), "différent : leds");
     EXPECT_EQ(fleet->reader(2)->core().unit(0).pages().read(3).value(), QByteArray("VBR"));
     EXPECT_EQ(fleet->reader(3)->core().unit(0).pages().read(3).value(), QByteArray("BBB"));
     const QStringList backups = QDir(dir.filePath("sauvegardes")).entryList({"*.json"}, QDir::Files);
@@ -106,7 +106,7 @@ TEST_F(FleetParcCampaign, UpdatesTheCheckedReadersOnlyAfterCheckingThePackage)
         targets << t;
         records << t.linkJson();
     }
-    fleet::ParcPanel parc(dialogs, nullptr);
+    parc::ParcPanel parc(dialogs, nullptr);
     EXPECT_FALSE(parc.bParcFirmware.enabled());
     parc.SetReaders(targets, records);
     EXPECT_TRUE(parc.bParcFirmware.enabled());
@@ -141,9 +141,9 @@ TEST_F(FleetParcCampaign, UpdatesTheCheckedReadersOnlyAfterCheckingThePackage)
     dialogs.answer(path);
     dialogs.answer(ui::DialogButton::Yes);
     EXPECT_TRUE(parc.bParcFirmwareClick()) << parc.mParc.text().toStdString();
-    EXPECT_EQ(parc.gParc.cell(1, fleet::ParcPanel::ColProgress), "mis à jour");
-    EXPECT_EQ(parc.gParc.cell(1, fleet::ParcPanel::ColVersion), "Reader V5.91 Mifare");
-    EXPECT_EQ(parc.gParc.cell(2, fleet::ParcPanel::ColProgress), "");
+    EXPECT_EQ(parc.gParc.cell(1, parc::ParcPanel::ColProgress), "mis à jour");
+    EXPECT_EQ(parc.gParc.cell(1, parc::ParcPanel::ColVersion), "Reader V5.91 Mifare");
+    EXPECT_EQ(parc.gParc.cell(2, parc::ParcPanel::ColProgress), "");
     EXPECT_EQ(fleet->reader(1)->core().unit(0).versionText(), QStringLiteral("Reader V5.91 Mifare"));
     EXPECT_EQ(fleet->reader(2)->core().unit(0).versionText(), QStringLiteral("Reader V5.74 Mifare"));
     EXPECT_FALSE(parc.mParc.lines().filter("Campagne terminée : 1 mis à jour, 0 en échec").isEmpty())

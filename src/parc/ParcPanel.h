@@ -5,8 +5,9 @@
 // selected reader, applying a profile to the checked readers, a firmware campaign on them.
 // The same engine as readerctl inventory, readerctl config and readerctl fleet firmware.
 //
-// It drives tools of its own (one per reader), so it is built by the front end beside the
-// main window's engine, as a child of the window class (its controls are the window's).
+// It drives tools of its own (one per reader) through the fleet jobs, so it sits above the
+// fleet: it is built by the front end beside the main window's engine, as a child of the
+// window class (its controls are the window's).
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -21,7 +22,7 @@ namespace ui {
 class Dialogs;
 }
 
-namespace fleet {
+namespace parc {
 
 class ParcPanel : public QObject {
     Q_OBJECT
@@ -34,7 +35,7 @@ public:
     ui::CheckBox cbParcUsb{this, "cbParcUsb", "USB"};
     ui::CheckBox cbParcCom{this, "cbParcCom", "COM"};
     ui::CheckBox cbParcIp{this, "cbParcIp", "IP", true};
-    ui::SpinEdit seParcParallel{this, "seParcParallel", kDefaultParallel, 1, 64};
+    ui::SpinEdit seParcParallel{this, "seParcParallel", fleet::kDefaultParallel, 1, 64};
     ui::Button bParcInventaire{this, "bParcInventaire", "Inventaire"};
     ui::Button bParcSauverInventaire{this, "bParcSauverInventaire", "Sauver l'inventaire"};
     // The table, a header row then one row per reader.
@@ -64,7 +65,7 @@ public:
     // The Listage on the links checked, then the readout of every reader found.
     bool RunInventory();
     // Readers read elsewhere (tests, an inventory file).
-    void SetReaders(const QList<Target> &targets, const QList<QJsonObject> &records);
+    void SetReaders(const QList<fleet::Target> &targets, const QList<QJsonObject> &records);
     bool SaveInventory(const QString &path);
     bool SaveProfile(int row, const QString &path);
     bool LoadProfileFile(const QString &path);
@@ -74,7 +75,7 @@ public:
     // reader is touched; false when it is refused or a reader failed.
     bool CampaignOnChecked(const QString &packagePath);
 
-    const QList<Target> &targets() const { return targets_; }
+    const QList<fleet::Target> &targets() const { return targets_; }
     const QList<QJsonObject> &records() const { return records_; }
 
 private:
@@ -82,14 +83,14 @@ private:
     void ShowRows();
     void CompareRows();
     void EnableButtons(bool on);
-    std::vector<Outcome> Run(const QList<int> &rows, const Job &job);
+    std::vector<fleet::Outcome> Run(const QList<int> &rows, const fleet::Job &job);
     QList<int> CheckedRows() const;
 
     ui::Dialogs &dialogs_;
-    QList<Target> targets_;
+    QList<fleet::Target> targets_;
     QList<QJsonObject> records_;
     QJsonObject profile_;
     bool running_ = false;
 };
 
-} // namespace fleet
+} // namespace parc
