@@ -1,5 +1,6 @@
 #include "engine/ReaderIdentity.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <array>
@@ -28,8 +29,14 @@ bool IsBootloaderVersion(const QString &version)
     return version.contains(QLatin1String("boot"), Qt::CaseInsensitive);
 }
 
-int BuildFromText(const QString &text)
+int BuildFromText(const QString &textIn)
 {
+    // The digits of the text itself: not those of a control character shown as \xNN, nor
+    // those of the escape sequence it starts (a colour, a window title).
+    static const QRegularExpression shownControls(
+        QStringLiteral(R"(\\x1B\[[0-9;?]*[ -/]*[@-~]|\\x1B\][^\\]*(?:\\x07|\\x1B\\)?|\\x[0-9A-F]{2})"));
+    QString text = textIn;
+    text.remove(shownControls);
     QString digits;
     for (const QChar c : text)
         if (c >= u'0' && c <= u'9')

@@ -11,6 +11,7 @@
 #include "netsetup/TelnetClient.h"
 #include "platform/Delay.h"
 #include "protocol/Conversions.h"
+#include "protocol/Text.h"
 #include "ui/Dialogs.h"
 
 namespace netsetup {
@@ -121,7 +122,9 @@ XportResult NetSetupPanel::SetupModule(const XportRequest &request)
 void NetSetupPanel::IdTelnetDataAvailable(const QByteArray &bytes)
 {
     const QString text = TelnetScript::NormaliseChunk(bytes);
-    LogDebug(text);
+    // The module's text as it came, its control characters shown: a line break or an escape
+    // sequence in it never reaches the log or a terminal as such.
+    LogDebug(EscapeControls(text));
     if (!state.xportRunning)
         return; // the setup is over: nothing more is typed
     XportSettings &s = state.xport;
@@ -167,7 +170,7 @@ void NetSetupPanel::PromptWaitTimeout()
     else if (!unmatched.isEmpty())
         XportFailed(QStringLiteral("configuration xport : le module a posé une question inattendue (« %1 »), "
                                    "réglages non enregistrés")
-                        .arg(unmatched));
+                        .arg(EscapeControls(unmatched)));
     else
         XportFailed(QStringLiteral("configuration xport : le module ne répond plus dans le menu Telnet, "
                                    "réglages non enregistrés"));

@@ -2,6 +2,7 @@
 // the reader's kind and firmware build. The readout decodes every page; the values that the
 // configuration controls show go to them as events.
 #include "protocol/Conversions.h"
+#include "protocol/Tables.h"
 #include "protocol/Text.h"
 #include "readers/PageData.h"
 #include "readers/ReadersPanel.h"
@@ -25,10 +26,8 @@ bool Printable(const QByteArray &data)
 
 void ReadersPanel::DecodePage(int page, const engine::Answer &answer)
 {
-    constexpr quint8 kChecksumError = 0x51;
-    constexpr quint8 kSessionLost = 0x53;
     if (readout_ && !state.decodingAntenna &&
-        (!answer.received || answer.status == kChecksumError || answer.status == kSessionLost))
+        (!answer.received || answer.status == kStatusBadChecksum || answer.status == kStatusSessionLost))
         readout_->pagesLost.append(page);
     bool shown = false;
     if (answer.ok && !DecodePageData(page, answer.data, shown))
@@ -165,7 +164,8 @@ bool ReadersPanel::DecodePageData(int page, const QByteArray &data, bool &shown)
 bool ReadersPanel::DecodeVersionPage(const QByteArray &data)
 {
     LogDebug(QStringLiteral("- analyse version P0"));
-    const QString text = Cp1252ToString(data);
+    // Control characters shown as \xNN: the text goes to the logs, the window and terminals.
+    const QString text = ReaderTextToString(data);
     state.identity.rawVersion = text;
     LogInfo(QStringLiteral("Info lecteur, version : ") + text);
     LogDebug(QStringLiteral("Version : ") + text);

@@ -245,3 +245,34 @@ TEST(ReaderctlLinks, TheReaderNumberBeforeOrAfterTheSubcommand)
 }
 
 } // namespace
+
+namespace {
+
+// A reader's version text reaches the terminal with its control characters shown, never
+// sent: no colour, no window title, no line forged in the log; and its build number is that
+// of the text, not of the escape sequences' digits.
+TEST(ReaderctlText, AVersionTextWithControlCharactersComesOutEscaped)
+{
+    sim::FleetOptions o;
+    o.firstAddress = QHostAddress(QStringLiteral("127.0.212.2"));
+    o.broadcastListener = false;
+    o.version = QString::fromLatin1("Reader V5.74\x1B[31m Mifare\x1B]0;titre\x07\n->branchement usb d\xE9tect\xE9");
+    sim::Fleet fleet;
+    QString error;
+    ASSERT_TRUE(fleet.start(o, &error)) << error.toStdString();
+    const Result r = Readerctl({"--ip", "127.0.212.2", "version", "--json"});
+    ASSERT_EQ(r.exit, 0) << Show(r).toStdString();
+    for (const QString &stream : {r.out, r.err}) {
+        EXPECT_FALSE(stream.contains(QChar(0x1B))) << Show(r).toStdString();
+        EXPECT_FALSE(stream.contains(QChar(0x07))) << Show(r).toStdString();
+        for (const QString &line : stream.split(u'\n'))
+            EXPECT_FALSE(line.startsWith(QStringLiteral("->branchement usb"))) << Show(r).toStdString();
+    }
+    const QJsonObject v = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_EQ(v["rawVersion"].toString(),
+              QStringLiteral("Reader V5.74\\x1B[31m Mifare\\x1B]0;titre\\x07\\x0A->branchement usb détecté"))
+        << Show(r).toStdString();
+    EXPECT_EQ(v["build"].toInt(), 574) << Show(r).toStdString();
+}
+
+} // namespace
