@@ -17,8 +17,11 @@ int ComNumberFor(const QString &option)
     static const QRegularExpression comName(QStringLiteral("^(?:COM)?([0-9]{1,3})$"),
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = comName.match(option);
+    // A path names a port only when it is a serial device there now (never a plain file).
+    if (!m.hasMatch() && !SerialPorts::IsSerialDevice(option))
+        return 0;
     const int com = m.hasMatch() ? m.captured(1).toInt() : SerialPorts::numberFor(option);
-    return com > 0 && !SerialPorts::pathFor(com).isEmpty() ? com : 0;
+    return com > 0 && SerialPorts::IsSerialDevice(SerialPorts::pathFor(com)) ? com : 0;
 }
 
 bool WaitFor(const std::function<bool()> &cond, int ms)

@@ -275,4 +275,16 @@ TEST(ReaderctlText, AVersionTextWithControlCharactersComesOutEscaped)
     EXPECT_EQ(v["build"].toInt(), 574) << Show(r).toStdString();
 }
 
+// --com names a serial device: a plain file or a port that is not there is refused before
+// anything is opened.
+TEST(ReaderctlText, ComMustNameASerialPort)
+{
+    for (const char *port : {"/etc/passwd", "/dev/ttyS99", "/dev/null", "COM99"}) {
+        const Result r = Readerctl({"--com", port, "beep"});
+        EXPECT_EQ(r.exit, 2) << port << "\n" << Show(r).toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("port série inconnu : %1").arg(QLatin1String(port))))
+            << Show(r).toStdString();
+    }
+}
+
 } // namespace
