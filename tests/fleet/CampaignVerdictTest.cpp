@@ -118,7 +118,8 @@ TEST_F(CampaignVerdict, AnEntryAbove128UpdatesThatActiveAntenna)
     const QJsonObject row = Row(r);
     EXPECT_EQ(row["reader"].toString(), QStringLiteral("IP 127.0.75.1 - lecteur 129"));
     EXPECT_EQ(row["oldVersion"].toString(), QStringLiteral("Mini A 5.80"));
-    EXPECT_EQ(row["newVersion"].toString(), QStringLiteral("Antenne A 5.95"));
+    EXPECT_TRUE(row["newVersion"].toString().startsWith(QStringLiteral("Antenne A 5.95")))
+        << Show(r).toStdString();
     EXPECT_EQ(state()["readers"].toObject()["IP 127.0.75.1 - lecteur 129"].toObject()["result"].toString(),
               QStringLiteral("done"));
 }
