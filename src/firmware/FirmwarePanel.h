@@ -112,8 +112,9 @@ private:
     void FailStep();
     // Records why the update failed (the first reason stays).
     void Fail(const QString &reason);
-    // The restart step was acknowledged: the reader updated must answer under its own
-    // number (on a shared bus another reader may have answered the rescan).
+    // The rescan acknowledged the reader's return (into its bootloader, or after its final
+    // restart): the reader updated must answer under its own number (on a shared bus another
+    // reader may have answered the rescan).
     bool ConfirmReturn();
     // Closes the verdict of the script that ends.
     void EndUpdate(bool success);

@@ -68,9 +68,10 @@ void FirmwarePanel::TimerCmdTimer()
         FailStep();
         selection().TimerScan().setEnabled(true);
     }
-    // The return after the restart, acknowledged by a rescan that any reader of the bus may
-    // have answered: the reader updated must answer under its own number.
-    if (s.state == SCR_ACK && s.step == SCRP_REBOOT && !ConfirmReturn()) {
+    // A return (into the bootloader, or after the final restart) acknowledged by a rescan that
+    // any reader of the bus may have answered: the reader updated must answer under its own
+    // number before the script goes on.
+    if (s.state == SCR_ACK && (s.step == SCRP_LISTAGE || s.step == SCRP_REBOOT) && !ConfirmReturn()) {
         selection().TimerScan().setEnabled(true);
         TimerCmd.setEnabled(true);
         LogDebug(QStringLiteral("<TimerCmd ") + s.text());

@@ -219,7 +219,8 @@ bool FirmwarePanel::ConfirmReturn()
     s.state = SCR_WAITING;
     const engine::Answer a = port().Synchronise(target);
     if (a.ok) {
-        state.rebootConfirmed = true;
+        if (s.step == SCRP_REBOOT)
+            state.rebootConfirmed = true;
         LogDebug(QStringLiteral("-script:lecteur %1 revenu").arg(target));
         s.state = SCR_ACK;
         return true;
