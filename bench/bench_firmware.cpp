@@ -65,6 +65,7 @@ struct Sender {
         f.close();
         w.config.cbBip.setChecked(false);
         w.firmware.state.firmwarePath = path;
+        w.firmware.state.package = firmware::ReadPackage(path, false).package;
         return w.firmware.PrepareFOVL();
     }
     // One sending of the package; ms, -1 when a record failed.

@@ -227,6 +227,7 @@ void BM_WindowSoak(benchmark::State &state)
         jobsOk &= file.open(QIODevice::WriteOnly) && file.write(Package(kRecords)) == 1048576;
         file.close();
         w.firmware.state.firmwarePath = path;
+        w.firmware.state.package = firmware::ReadPackage(path, false).package;
         jobsOk &= w.firmware.PrepareFOVL();
         jobReader.ask(QStringLiteral("reboot 1 bootloader"));
         pumpUntil([&] {

@@ -8,7 +8,7 @@
 #include "Args.h"
 #include "Cli.h"
 #include "ReaderSession.h"
-#include "platform/Delay.h"
+#include "fleet/Campaign.h"
 #include "shell/TfPrincipale.h"
 
 namespace cli {
@@ -46,7 +46,12 @@ int RunFirmware(Context &ctx)
         return ctx.usageError(QStringLiteral("firmware : un fichier de firmware, et un seul"));
     const QString path = QFileInfo(a->positionals.first()).absoluteFilePath();
     if (!QFileInfo(path).isFile())
-        return ctx.usageError(QStringLiteral("firmware : fichier introuvable : %1").arg(a->positionals.first()));
+        return ctx.usageError(
+            QStringLiteral("firmware : fichier introuvable : %1").arg(a->positionals.first()));
+    // The package, read once: what is confirmed is what is sent.
+    const firmware::PackageRead read = firmware::ReadPackage(path, !ctx.global.noSync);
+    if (!read)
+        return ctx.usageError(QStringLiteral("firmware : ") + read.reason);
 
     ReaderSession session(ctx, a->has("--yes"));
     if (const int opened = session.open(ReaderSession::Need::Readout); opened != kExitOk)
@@ -54,23 +59,23 @@ int RunFirmware(Context &ctx)
     TfPrincipale &f = session.form();
     firmware::FirmwarePanel &fw = f.firmware;
 
-    bool ended = false;
-    bool success = false;
+    // The reader asked for, or with --antenna its active antenna (reader + 128).
+    int target = f.links.ReaderNumber();
+    if (a->has("--antenna") && target < 128)
+        target += 128;
+    if (!session.dialogs().confirm(
+            QStringLiteral("Mettre à jour le firmware du lecteur %1 (%2) avec « %3 » ?")
+                .arg(target)
+                .arg(f.readers.identity().version, read.package.name)))
+        return ctx.failure(QStringLiteral("firmware : mise à jour annulée"));
+
     QString step;
-    qint64 bytes = 0;
-    int records = 0;
     int lastPercent = -1;
-    QObject::connect(&fw, &firmware::FirmwarePanel::scriptEnded, &fw, [&](bool ok) {
-        ended = true;
-        success = ok;
-    });
     QObject::connect(&fw, &firmware::FirmwarePanel::stepStarted, &fw, [&](const QString &name) {
         step = name;
         ctx.err << "étape : " << name << Qt::endl;
     });
     QObject::connect(&fw, &firmware::FirmwarePanel::recordsProgress, &fw, [&](qint64 b, int r, int total) {
-        bytes = b;
-        records = r;
         const int percent = total > 0 ? int(qMin<qint64>(100, b * 100 / total)) : 0;
         if (percent == lastPercent)
             return;
@@ -79,38 +84,38 @@ int RunFirmware(Context &ctx)
                 << " enregistrements, étape " << step << Qt::endl;
     });
 
-    session.dialogs().push(ui::ScriptedAnswer::withText(path));
-    if (a->has("--antenna"))
-        fw.Firmwareantenneactive1Click();
-    else
-        fw.Firmwarelecteur1Click();
-    // Refused, cancelled, or armed: the script runs on the window's timers.
-    if (!ended && !f.shell.formTimer.enabled())
-        return ctx.failure(QStringLiteral("firmware : mise à jour annulée"));
-    WaitFor([&] { return ended; }, 60 * 60 * 1000);
-    if (!ended)
-        return ctx.failure(QuitRequested() ? QStringLiteral("firmware : mise à jour interrompue")
-                                           : QStringLiteral("firmware : le script ne s'est pas terminé"));
+    firmware::UpdateResult result = fw.Update(target, read.package);
+    fleet::ReadVersionAfterUpdate(f, result);
 
     if (ctx.global.json) {
         QJsonObject o;
-        o[QStringLiteral("success")] = success;
+        o[QStringLiteral("success")] = result.ok;
         o[QStringLiteral("file")] = path;
-        o[QStringLiteral("reader")] = f.links.ReaderNumber();
-        o[QStringLiteral("bytes")] = double(bytes);
-        o[QStringLiteral("records")] = records;
-        o[QStringLiteral("packageSize")] = fw.buffer.packageSize();
+        o[QStringLiteral("reader")] = result.reader;
+        o[QStringLiteral("bytes")] = double(result.bytesSent);
+        o[QStringLiteral("records")] = result.recordsSent;
+        o[QStringLiteral("packageSize")] = result.packageSize;
+        o[QStringLiteral("oldVersion")] = result.versionBefore;
+        o[QStringLiteral("newVersion")] = result.versionAfter;
+        if (!result.ok)
+            o[QStringLiteral("error")] = result.reason;
         ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << Qt::endl;
     } else {
-        ctx.out << (success ? "firmware mis à jour" : "échec de la mise à jour") << '\t' << bytes << " octets\t"
-                << records << " enregistrements" << Qt::endl;
+        ctx.out << (result.ok ? "firmware mis à jour" : "échec de la mise à jour") << '\t' << result.bytesSent
+                << " octets\t" << result.recordsSent << " enregistrements";
+        if (result.ok)
+            ctx.out << '\t' << result.versionAfter;
+        ctx.out << Qt::endl;
     }
-    if (!success)
-        return ctx.failure(QStringLiteral("firmware : la mise à jour n'a pas abouti"));
+    if (!result.ok)
+        return ctx.failure(QStringLiteral("firmware : la mise à jour du lecteur %1 a échoué : %2")
+                               .arg(result.reader)
+                               .arg(result.reason));
     return kExitOk;
 }
 
-const SubcommandRegistration firmwareCommand({"firmware", "mettre à jour le firmware d'un lecteur ou d'une antenne",
+const SubcommandRegistration firmwareCommand({"firmware",
+                                              "mettre à jour le firmware d'un lecteur ou d'une antenne",
                                               kFirmwareUsage, RunFirmware});
 
 } // namespace

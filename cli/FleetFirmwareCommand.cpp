@@ -1,6 +1,7 @@
 // readerctl fleet firmware: a firmware campaign over the readers of an inventory, each
-// updated by its own tool through the same update script as `readerctl firmware`, with a
-// state file that lets a campaign be resumed on the readers not yet done.
+// updated by its own tool through the same update operation as `readerctl firmware`, the
+// package read once for all, with a state file that lets a campaign be resumed on the
+// readers not yet done.
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
@@ -22,7 +23,9 @@ const char kUsage[] =
 Met à jour le firmware de chaque lecteur de l'inventaire FICHIER avec le paquet PAQUET,
 chacun par son propre outil et le même script que le bouton « Firmware » : les lecteurs IP
 N à la fois (4 par défaut), les autres l'un après l'autre. Le paquet est vérifié une fois
-avant tout envoi ; refusé, aucun lecteur n'est touché.
+avant tout envoi ; refusé, aucun lecteur n'est touché. Il est lu une seule fois : chaque
+lecteur reçoit ces octets-là, même si le fichier change pendant la campagne. Une entrée
+numérotée au-dessus de 128 est une antenne active : c'est elle qui est mise à jour.
 Une ligne de progression par lecteur sur la sortie d'erreur (enregistrements envoyés, étape
 du script), puis un tableau récapitulatif : lecteur, ancienne version, nouvelle version,
 résultat, durée.
@@ -47,15 +50,16 @@ int Campaign(Context &ctx, const QStringList &rest)
 {
     int exit = kExitOk;
     Context sub{ctx.global, rest, ctx.out, ctx.err};
-    const auto args = FleetOptions(sub, "fleet firmware",
-                                   {{"--inventory", true}, {"--parallel", true}, {"--resume", false}, {"--yes", false}},
-                                   1, exit);
+    const auto args = FleetOptions(
+        sub, "fleet firmware",
+        {{"--inventory", true}, {"--parallel", true}, {"--resume", false}, {"--yes", false}}, 1, exit);
     if (!args)
         return exit;
     if (!args->has("--inventory"))
         return ctx.usageError(QStringLiteral("fleet firmware : --inventory FICHIER attendu"));
     if (!ctx.global.ip.isEmpty() || !ctx.global.com.isEmpty() || ctx.global.usb)
-        return ctx.usageError(QStringLiteral("fleet firmware : les lecteurs sont ceux de l'inventaire (sans --ip/--com/--usb)"));
+        return ctx.usageError(QStringLiteral(
+            "fleet firmware : les lecteurs sont ceux de l'inventaire (sans --ip/--com/--usb)"));
     const int parallel = ParallelOption(ctx, *args, kDefaultCampaignParallel, exit);
     if (!parallel)
         return exit;
@@ -65,7 +69,10 @@ int Campaign(Context &ctx, const QStringList &rest)
     QByteArray bytes;
     if (const QString refusal = fleet::CheckPackage(package, !ctx.global.noSync, &bytes); !refusal.isEmpty())
         return ctx.usageError(QStringLiteral("fleet firmware : ") + refusal);
-    const QString sha = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    // Those bytes are what every reader gets, and what the state file's SHA-256 names.
+    const firmware::Package firmwarePackage{QFileInfo(package).fileName(), bytes};
+    const QString sha =
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 
     const QString inventory = args->value("--inventory");
     QList<fleet::Target> targets;
@@ -81,9 +88,10 @@ int Campaign(Context &ctx, const QStringList &rest)
         if (!fleet::LoadCampaignState(statePath, state, &error))
             return ctx.usageError(error);
         if (!state.sha256.isEmpty() && state.sha256 != sha)
-            return ctx.usageError(QStringLiteral("fleet firmware : la campagne de %1 est celle du paquet « %2 », pas "
-                                                 "de celui-ci ; sans --resume, une nouvelle campagne commence")
-                                      .arg(statePath, state.package));
+            return ctx.usageError(
+                QStringLiteral("fleet firmware : la campagne de %1 est celle du paquet « %2 », pas "
+                               "de celui-ci ; sans --resume, une nouvelle campagne commence")
+                    .arg(statePath, state.package));
     }
     state.package = QFileInfo(package).fileName();
     state.sha256 = sha;
@@ -123,7 +131,7 @@ int Campaign(Context &ctx, const QStringList &rest)
     };
     const std::vector<fleet::Outcome> outcomes =
         todo.isEmpty() ? std::vector<fleet::Outcome>()
-                       : RunOnReaders(ctx, todo, fleet::FirmwareJob(package), parallel, record);
+                       : RunOnReaders(ctx, todo, fleet::FirmwareJob(firmwarePackage), parallel, record);
 
     // The summary, in the inventory's order.
     QJsonArray rows;
@@ -163,15 +171,17 @@ int Campaign(Context &ctx, const QStringList &rest)
                                    {"skipped", skipped}});
     } else {
         const QStringList head{QStringLiteral("lecteur"), QStringLiteral("ancienne version"),
-                               QStringLiteral("nouvelle version"), QStringLiteral("résultat"), QStringLiteral("durée")};
+                               QStringLiteral("nouvelle version"), QStringLiteral("résultat"),
+                               QStringLiteral("durée")};
         QList<QStringList> lines{head};
         for (const QJsonValue &v : rows) {
             const QJsonObject r = v.toObject();
             QString result = r["result"].toString();
             if (r.contains("error"))
                 result += QStringLiteral(" : ") + r["error"].toString();
-            lines << QStringList{r["reader"].toString(), r["oldVersion"].toString(), r["newVersion"].toString(), result,
-                                 r.contains("seconds") ? Seconds(qint64(r["seconds"].toDouble() * 1000)) : QString()};
+            lines << QStringList{
+                r["reader"].toString(), r["oldVersion"].toString(), r["newVersion"].toString(), result,
+                r.contains("seconds") ? Seconds(qint64(r["seconds"].toDouble() * 1000)) : QString()};
         }
         QList<int> widths(head.size(), 0);
         for (const QStringList &l : lines)
@@ -202,8 +212,8 @@ int RunFleet(Context &ctx)
                                            : QStringLiteral("fleet : action inconnue : %1").arg(action));
 }
 
-const SubcommandRegistration registration({"fleet", "campagne de firmware sur les lecteurs d'un inventaire", kUsage,
-                                           RunFleet});
+const SubcommandRegistration registration({"fleet", "campagne de firmware sur les lecteurs d'un inventaire",
+                                           kUsage, RunFleet});
 
 } // namespace
 

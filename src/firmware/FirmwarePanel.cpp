@@ -15,6 +15,15 @@ namespace firmware {
 
 namespace {
 
+QString StatusText(quint8 status)
+{
+    const QString message = StatusMessage(status);
+    const QString code = QStringLiteral("$") + QString::number(status, 16).toUpper().rightJustified(2, u'0');
+    if (message.isEmpty())
+        return code;
+    return message.contains(code) ? message : message + QStringLiteral(", ") + code;
+}
+
 QString Bool(bool b)
 {
     return b ? QStringLiteral("True") : QStringLiteral("False");
@@ -30,27 +39,21 @@ QString QtFilter(const QString &filter)
     return out.join(QStringLiteral(";;"));
 }
 
-QString TooLarge(qint64 size)
-{
-    return QStringLiteral("Erreur : le firmware fait %1 octets, plus que les %2 octets de la mémoire de "
-                          "programmation ; rien n'est envoyé")
-        .arg(size)
-        .arg(kFirmwareBufferSize);
-}
-
 } // namespace
 
 FirmwarePanel::FirmwarePanel(engine::Services &services, QObject *parent)
     : engine::Subsystem(services, QStringLiteral("firmware"), parent),
-      Firmwarelecteur1(pmFirmware.addItem(QStringLiteral("Firmwarelecteur1"), QStringLiteral("Firmware lecteur"))),
-      Firmwareantenneactive1(
-          pmFirmware.addItem(QStringLiteral("Firmwareantenneactive1"), QStringLiteral("Firmware antenne active")))
+      Firmwarelecteur1(
+          pmFirmware.addItem(QStringLiteral("Firmwarelecteur1"), QStringLiteral("Firmware lecteur"))),
+      Firmwareantenneactive1(pmFirmware.addItem(QStringLiteral("Firmwareantenneactive1"),
+                                                QStringLiteral("Firmware antenne active")))
 {
     // The transfer judges its own answers (load, activate).
     router().acknowledge({0xD0, 0xD1});
     connect(&bFirmware, &ui::Control::clicked, this, &FirmwarePanel::bFirmwareClick);
     connect(&Firmwarelecteur1, &ui::Control::clicked, this, &FirmwarePanel::Firmwarelecteur1Click);
-    connect(&Firmwareantenneactive1, &ui::Control::clicked, this, &FirmwarePanel::Firmwareantenneactive1Click);
+    connect(&Firmwareantenneactive1, &ui::Control::clicked, this,
+            &FirmwarePanel::Firmwareantenneactive1Click);
     connect(&btn5, &ui::Control::clicked, this, &FirmwarePanel::Firmwarelecteur1Click);
     connect(&btn6, &ui::Control::clicked, this, &FirmwarePanel::Firmwareantenneactive1Click);
     connect(&TimerCmd, &ui::Timer::timer, this, &FirmwarePanel::TimerCmdTimer);
@@ -76,29 +79,6 @@ bool FirmwarePanel::ConfirmFirmwareUpdate(const QString &version, const QString 
     return dialogs().message(r) != ui::DialogButton::Cancel;
 }
 
-QString PackageRefusal(const QByteArray &package, bool protectedFrames)
-{
-    if (package.size() > kFirmwareBufferSize)
-        return TooLarge(package.size());
-    if (!protectedFrames)
-        return {};
-    // A protected frame carries at most kMaxProtectedCommandData bytes: a longer record could
-    // not go out, and the reader would be left half programmed.
-    FirmwareBuffer copy;
-    copy.load(package);
-    RecordWalk walk(copy.bytes());
-    for (;;) {
-        const PackageRecord r = walk.next();
-        if (r.kind == PackageRecord::Kind::End || r.kind == PackageRecord::Kind::Invalid)
-            return {};
-        if (r.data.size() > kMaxProtectedCommandData)
-            return QStringLiteral("Erreur : un enregistrement du firmware fait %1 octets, plus que les %2 "
-                                  "d'une trame protégée (Resynchro auto) ; rien n'est envoyé")
-                .arg(r.data.size())
-                .arg(kMaxProtectedCommandData);
-    }
-}
-
 QString FirmwarePanel::PackageRefusal(const QByteArray &package) const
 {
     return firmware::PackageRefusal(package, port().protectionOn());
@@ -106,32 +86,17 @@ QString FirmwarePanel::PackageRefusal(const QByteArray &package) const
 
 bool FirmwarePanel::PrepareFOVL()
 {
-    const QString name = QFileInfo(state.firmwarePath).fileName();
+    const QString name = state.package.name;
     LogMain(QStringLiteral("Préparation du firmware \"") + name + QStringLiteral("\"..."));
-    buffer.load({});
-    QFile file(state.firmwarePath);
-    QString refusal;
-    QByteArray package;
-    if (!file.open(QIODevice::ReadOnly)) {
-        refusal = QStringLiteral("Erreur : impossible de lire le firmware \"") + name + QStringLiteral("\" (") +
-                  file.errorString() + u')';
-    } else {
-        // One byte more than the buffer tells a package that is too large.
-        package = file.read(qint64(kFirmwareBufferSize) + 1);
-        if (file.error() != QFileDevice::NoError)
-            refusal = QStringLiteral("Erreur : impossible de lire le firmware \"") + name + QStringLiteral("\" (") +
-                      file.errorString() + u')';
-        else if (package.size() > kFirmwareBufferSize)
-            refusal = TooLarge(file.size());
-        else
-            refusal = PackageRefusal(package);
-    }
-    if (!refusal.isEmpty()) {
-        LogMain(refusal);
-        LogDebug(refusal);
+    // The package as it was read at the confirmation: a file changed since is not sent.
+    const QString refusal = PackageRefusal(state.package.bytes);
+    if (!refusal.isEmpty() || !buffer.load(state.package.bytes)) {
+        const QString line = QStringLiteral("Erreur : ") + refusal;
+        LogMain(line);
+        LogDebug(line);
+        Fail(refusal);
         return false;
     }
-    buffer.load(package);
     LogDebug(QStringLiteral("-size:") + QString::number(buffer.packageSize()));
     writeProgress().setMaximum(buffer.packageSize());
     LogMain(QStringLiteral("Préparation du firmware terminé."));
@@ -160,28 +125,34 @@ void FirmwarePanel::Firmwareantenneactive1Click()
     bFirmwareClick();
 }
 
-void FirmwarePanel::bFirmwareClick()
+void FirmwarePanel::CloseMakerPrograms()
 {
-    // 1. The maker's other programs hold the readers: their launcher closes them.
-    static const char *const semaphores[] = {"OVL_SEM_SRV_MESSAGE", "OVL_SEM_GESTION", "OVL_SEM_CONFIGURATION",
-                                             "OVL_SEM_SERVICE"};
+    // The maker's other programs hold the readers: their launcher closes them.
+    static const char *const semaphores[] = {"OVL_SEM_SRV_MESSAGE", "OVL_SEM_GESTION",
+                                             "OVL_SEM_CONFIGURATION", "OVL_SEM_SERVICE"};
     bool others = false;
     for (const char *s : semaphores)
         if (SemaphoreExists(QString::fromLatin1(s))) {
             others = true;
             break;
         }
-    if (others) {
-        const QString launcher = MakerLauncher();
-        if (!launcher.isEmpty()) {
-            const QString line = QStringLiteral("logiciel Orvel detecté, fermeture logiciels");
-            LogMain(line);
-            LogDebug(line);
-            StartMakerProgram(launcher, {QStringLiteral("-al")});
-            Delay(1000);
-            StartMakerProgram(QFileInfo(launcher).dir().filePath(QStringLiteral("Outils.exe")), {});
-        }
-    }
+    if (!others)
+        return;
+    const QString launcher = MakerLauncher();
+    if (launcher.isEmpty())
+        return;
+    const QString line = QStringLiteral("logiciel Orvel detecté, fermeture logiciels");
+    LogMain(line);
+    LogDebug(line);
+    StartMakerProgram(launcher, {QStringLiteral("-al")});
+    Delay(1000);
+    StartMakerProgram(QFileInfo(launcher).dir().filePath(QStringLiteral("Outils.exe")), {});
+}
+
+void FirmwarePanel::bFirmwareClick()
+{
+    // 1.
+    CloseMakerPrograms();
 
     // 2.
     SetFirmwarePath({});
@@ -206,22 +177,21 @@ void FirmwarePanel::bFirmwareClick()
         return;
     }
 
-    // A package that cannot be sent whole is refused before the reader is touched.
-    {
-        QFile file(state.firmwarePath);
-        QString refusal;
-        if (QFileInfo(state.firmwarePath).size() > kFirmwareBufferSize)
-            refusal = TooLarge(QFileInfo(state.firmwarePath).size());
-        else if (file.open(QIODevice::ReadOnly))
-            refusal = PackageRefusal(file.read(qint64(kFirmwareBufferSize) + 1));
-        if (!refusal.isEmpty()) {
-            LogMain(refusal);
-            LogDebug(refusal);
-            SetFirmwarePath({});
-            router().setFirmwareTransfer(false);
-            emit scriptEnded(false);
-            return;
-        }
+    // The package is read once, here: a package that cannot be sent whole is refused before
+    // the reader is touched, and what is confirmed is what the sending sends.
+    const PackageRead read = ReadPackage(state.firmwarePath, port().protectionOn());
+    if (!read) {
+        SetFirmwarePath({});
+        router().setFirmwareTransfer(false);
+        const QString line = QStringLiteral("Erreur : ") + read.reason;
+        LogMain(line);
+        LogDebug(line);
+        result_ = UpdateResult();
+        result_.reader = port().currentReader();
+        result_.packageName = read.package.name;
+        result_.fail(read.reason);
+        emit scriptEnded(false);
+        return;
     }
 
     // 5.
@@ -230,31 +200,8 @@ void FirmwarePanel::bFirmwareClick()
         return;
     }
 
-    // 6.
-    router().setFirmwareTransfer(false);
-    LogMain(QStringLiteral("--Firmware"));
-    LogDebug(QString());
-    LogDebug(QString());
-    LogDebug(QStringLiteral("-******************* Firmware *******************"));
-    const engine::SendDelays delays = port().sendDelays();
-    LogDebug(QStringLiteral("delay1:") + QString::number(delays.wait1));
-    LogDebug(QStringLiteral("delay2:") + QString::number(delays.wait2));
-    LogDebug(QStringLiteral("delay3:") + QString::number(delays.wait3));
-
-    // 7.
-    bFirmware.setEnabled(false);
-    emit events().updateControlsLocked(true);
-
-    // 8.
-    script().targetReader = port().currentReader();
-    const int link = selection().SelectedReaderLink();
-    if (link > 0)
-        port().OpenSerialPort(link);
-    port().setLinkKind(link);
-
-    // 9.
-    state.armed = true;
-    emit events().firmwareScriptArmed();
+    // 6. to 9.
+    StartUpdate(port().currentReader(), read.package);
 }
 
 void FirmwarePanel::Timer1Timer()
@@ -270,6 +217,11 @@ void FirmwarePanel::Timer1Timer()
     LogDebug(QStringLiteral("-MISE A JOUR DU FIRMWARE %1").arg(state.attempt + 1));
     state.updated = false;
     state.failure.clear();
+    state.confirmed = false;
+    state.rebootConfirmed = false;
+    state.recordsSent = 0;
+    state.bytesSent = 0;
+    state.lastStep.clear();
     script().step = selection().IsBootloader() ? SCRP_ENVOI : SCRP_BTL;
     readProgress().setPosition(0);
     readProgress().setMaximum(8 - script().step);
@@ -286,11 +238,14 @@ void FirmwarePanel::GoScript()
 
     if (s.step == SCRP_ARRET) {
         SetFirmwarePath({});
-        const bool ok = port().lastAnswer().ok;
+        // A success only when every record was acknowledged and the reader updated answered
+        // under its own number after its restart.
+        const bool ok = state.rebootConfirmed;
         LogDebug(QStringLiteral("-Script terminé, updated:") + Bool(state.updated) + QStringLiteral("/ack:") +
                  Bool(ok));
         s.state = SCR_WAITING;
         const bool success = state.updated && ok;
+        EndUpdate(success);
         if (success) {
             port().setAnswerTimeout(1000);
             LogDebug(QStringLiteral("-Firmware ok"));
@@ -314,8 +269,7 @@ void FirmwarePanel::GoScript()
         emit events().updateControlsLocked(false);
         bFirmware.setEnabled(true);
         if (!success)
-            LogMain(state.failure.isEmpty() ? QStringLiteral("Echec de la mise à jour du firmware.")
-                                            : QStringLiteral("Echec de la mise à jour du firmware : ") + state.failure);
+            LogMain(QStringLiteral("Echec de la mise à jour du firmware : ") + result_.reason);
         LogMain(QStringLiteral("Opérations terminées."));
         LogMain(QStringLiteral("Fin de script."));
         port().StartResynchronisation();
@@ -330,17 +284,36 @@ void FirmwarePanel::GoScript()
 
     s.state = SCR_WAITING;
     port().clearAnswer();
+    state.confirmed = false;
     TimerCmd.setEnabled(false);
     switch (s.step) {
     case SCRP_BTL:
         emit stepStarted(QStringLiteral("SCRP_BTL"));
         LogDebug(QStringLiteral("-script:SCRP_BTL"));
+        state.lastStep = QStringLiteral("SCRP_BTL");
         state.timeout = ScriptMs(30000);
-        SendToReader(0x35, 0, 0);
+        {
+            const engine::Answer a = SendToReader(0x35, 0, 0);
+            if (a.ok) {
+                state.confirmed = true;
+            } else if (a.received || a.status != 0) {
+                // Refused, or answered with a status that the link sets aside (0x53: the
+                // session lost, the command not carried out).
+                // The reader refuses its bootloader: nothing more is tried.
+                const QString why = QStringLiteral("le lecteur %1 refuse le passage en bootloader (%2)")
+                                        .arg(s.targetReader)
+                                        .arg(StatusText(a.status));
+                LogMain(QStringLiteral("Erreur : ") + why);
+                Fail(why);
+                endNow = true;
+            }
+            // No answer: a USB reader may leave before answering; its return acknowledges the step.
+        }
         break;
     case SCRP_LISTAGE:
         emit stepStarted(QStringLiteral("SCRP_LISTAGE"));
         LogDebug(QStringLiteral("-script:SCRP_LISTAGE"));
+        state.lastStep = QStringLiteral("SCRP_LISTAGE");
         state.timeout = ScriptMs(30000);
         selection().setResyncOnListage(false);
         selection().StartRescan();
@@ -348,16 +321,25 @@ void FirmwarePanel::GoScript()
     case SCRP_SYNCHRO:
         emit stepStarted(QStringLiteral("SCRP_SYNCHRO"));
         LogDebug(QStringLiteral("-script:SCRP_SYNCHRO"));
+        state.lastStep = QStringLiteral("SCRP_SYNCHRO");
         state.timeout = ScriptMs(30000);
-        port().Synchronise(port().currentReader());
+        {
+            // The step's verdict is the answer to this synchronisation, from the reader updated.
+            const engine::Answer a = port().Synchronise(s.targetReader);
+            state.confirmed = a.ok;
+            if (!a.ok && (a.received || a.status != 0))
+                Fail(QStringLiteral("le lecteur %1 refuse la synchronisation (%2)")
+                         .arg(s.targetReader)
+                         .arg(StatusText(a.status)));
+        }
         break;
     case SCRP_ENVOI: {
         emit stepStarted(QStringLiteral("SCRP_ENVOI"));
         LogDebug(QStringLiteral("-script:SCRP_ENVOI-PrepareFOVL"));
+        state.lastStep = QStringLiteral("SCRP_ENVOI");
         state.timeout = ScriptMs(10000);
         if (!PrepareFOVL()) {
-            // The package can no longer be read: the script ends here, nothing was sent.
-            state.failure = QStringLiteral("firmware illisible");
+            // The package cannot be sent whole: the script ends here, nothing was sent.
             endNow = true;
             break;
         }
@@ -365,6 +347,7 @@ void FirmwarePanel::GoScript()
         SendFOVL();
         LogDebug(QStringLiteral(" (") + s.text() + u')');
         s.step = SCRP_REBOOT;
+        state.lastStep = QStringLiteral("SCRP_REBOOT");
         emit stepStarted(QStringLiteral("SCRP_REBOOT"));
         state.timeout = ScriptMs(30000);
         const int link = selection().SelectedReaderLink();
@@ -377,6 +360,7 @@ void FirmwarePanel::GoScript()
         break;
     }
     case SCRP_REBOOT:
+        state.lastStep = QStringLiteral("SCRP_REBOOT");
         emit stepStarted(QStringLiteral("SCRP_REBOOT"));
         LogDebug(QStringLiteral("-script:SCRP_SYNCHRO"));
         state.timeout = ScriptMs(30000);

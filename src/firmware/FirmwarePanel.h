@@ -9,6 +9,7 @@
 
 #include "engine/Subsystem.h"
 #include "firmware/Package.h"
+#include "firmware/Update.h"
 #include "ui/Controls.h"
 
 namespace firmware {
@@ -32,8 +33,17 @@ struct State {
     // Package bytes walked and records sent by the last sending.
     qint64 bytesSent = 0;
     int recordsSent = 0;
-    // Why the script failed on its own (empty otherwise).
+    // Why the update failed (empty otherwise).
     QString failure;
+    // The package confirmed, read once: what the sending sends.
+    Package package;
+    // The current step was confirmed by the answer to its own command from the reader
+    // updated (the bootloader entry, the synchronisation).
+    bool confirmed = false;
+    // After its restart, the reader answered under its own number.
+    bool rebootConfirmed = false;
+    // The last step started.
+    QString lastStep;
 };
 
 // A package's reason for refusal before anything is sent (empty: none): larger than the
@@ -61,11 +71,22 @@ public:
     // --- Package (Package.cpp holds the format)
     // Asks "Mettre à jour le firmware ?"; false when the user cancels.
     bool ConfirmFirmwareUpdate(const QString &version, const QString &fileName);
-    // Reads the package into the buffer; false (with the reason in both logs) when it cannot
-    // be read, is larger than the buffer, or holds a record a protected frame cannot carry.
+    // Prepares the package confirmed (read once, at the confirmation) in the buffer; false
+    // (with the reason in both logs) when it is larger than the buffer or holds a record a
+    // protected frame cannot carry.
     bool PrepareFOVL();
     // A package's reason for refusal before anything is sent (empty: none).
     QString PackageRefusal(const QByteArray &package) const;
+
+    // --- The operation
+    // Updates reader `target` (an active antenna: reader + 128) with `package`: the script
+    // runs on the window's timers and this returns when it ended, with its verdict.
+    UpdateResult Update(int target, const Package &package);
+    // Starts the update on the window's timers and returns at once; false (the verdict in
+    // lastResult()) when it cannot start. scriptEnded() tells its end.
+    bool StartUpdate(int target, const Package &package);
+    // The verdict of the last update (or of its refusal).
+    const UpdateResult &lastResult() const { return result_; }
 
     // --- Script
     void bFirmwareClick();
@@ -89,8 +110,20 @@ private:
     void SetFirmwarePath(const QString &path);
     // Ends the current step as a failure: the next tick closes the script.
     void FailStep();
+    // Records why the update failed (the first reason stays).
+    void Fail(const QString &reason);
+    // The rescan acknowledged the reader's return (into its bootloader, or after its final
+    // restart): the reader updated must answer under its own number (on a shared bus another
+    // reader may have answered the rescan).
+    bool ConfirmReturn();
+    // Closes the verdict of the script that ends.
+    void EndUpdate(bool success);
+    // Step 1 of bFirmwareClick: the maker's other programs asked to close.
+    void CloseMakerPrograms();
     // One of the script's own timer lengths, as the settings shorten it.
     static int ScriptMs(int ms);
+
+    UpdateResult result_;
 };
 
 } // namespace firmware

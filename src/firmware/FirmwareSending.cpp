@@ -35,6 +35,8 @@ void FirmwarePanel::TimerCmdTimer()
         emit events().updateControlsLocked(false);
         bFirmware.setEnabled(true);
         LogDebug(QStringLiteral("<TimerCmd ") + s.text());
+        Fail(QStringLiteral("mise à jour interrompue par un Listage"));
+        EndUpdate(false);
         emit scriptEnded(false);
         return;
     }
@@ -44,32 +46,36 @@ void FirmwarePanel::TimerCmdTimer()
         LogDebug(QStringLiteral("<TimerCmd ") + s.text());
         return;
     }
-    const bool ok = port().lastAnswer().ok;
+    // The step's time-out: whatever frames came meanwhile, a step not acknowledged ends the
+    // script as a failure (the answer-OK flag of some other frame confirms nothing).
     const qint64 elapsed = state.stepStart.isValid() ? state.stepStart.elapsed() : 0;
-    if (s.state == SCR_WAITING && (state.timeout < 0 || state.timeout < elapsed)) {
+    const bool timedOut = s.state == SCR_WAITING && (state.timeout < 0 || state.timeout < elapsed);
+    if (timedOut) {
         selection().StopRescan();
-        if (ok) {
-            // The reader answered but never acknowledged the step: the script ends instead of
-            // waiting without a watchdog.
-            LogDebug(QStringLiteral("-Etape non acquittée en script (%1)").arg(state.timeout));
-            LogMain(QStringLiteral("* étape non confirmée par le lecteur *"));
-            state.failure = QStringLiteral("étape non confirmée par le lecteur");
-        } else {
-            LogDebug(QStringLiteral("-Pas de réponse en script (%1)").arg(state.timeout));
-            LogMain(QStringLiteral("* plus de réponse du lecteur *"));
-            state.failure = QStringLiteral("plus de réponse du lecteur");
-        }
+        LogDebug(QStringLiteral("-Pas de réponse en script (%1)").arg(state.timeout));
+        LogMain(QStringLiteral("* plus de réponse du lecteur *"));
+        Fail(s.step == SCRP_REBOOT
+                 ? QStringLiteral("le lecteur %1 n'est pas revenu après son redémarrage").arg(s.targetReader)
+                 : QStringLiteral("plus de réponse du lecteur"));
         FailStep();
         readProgress().setPosition(0);
         writeProgress().setPosition(0);
     }
-    if (!port().lastAnswer().ok && s.step != SCRP_BTL && s.step != SCRP_LISTAGE && s.step != SCRP_REBOOT &&
-        s.step != SCRP_ARRET) {
+    // The synchronisation's own answer was not a success.
+    if (timedOut || (s.step == SCRP_SYNCHRO && !state.confirmed)) {
         LogDebug(QStringLiteral("-Erreur pendant le script"));
-        if (state.failure.isEmpty())
-            state.failure = QStringLiteral("erreur pendant le script");
+        Fail(QStringLiteral("le lecteur %1 ne s'est pas synchronisé").arg(s.targetReader));
         FailStep();
         selection().StartRescan();
+    }
+    // A return (into the bootloader, or after the final restart) acknowledged by a rescan that
+    // any reader of the bus may have answered: the reader updated must answer under its own
+    // number before the script goes on.
+    if (s.state == SCR_ACK && (s.step == SCRP_LISTAGE || s.step == SCRP_REBOOT) && !ConfirmReturn()) {
+        selection().StartRescan();
+        TimerCmd.setEnabled(true);
+        LogDebug(QStringLiteral("<TimerCmd ") + s.text());
+        return;
     }
     if (s.state == SCR_ACK) {
         s.step = s.step + 1;
@@ -111,14 +117,23 @@ void FirmwarePanel::SendFOVL()
             const engine::Answer a = SendToReader(r.ins(), 0, 0, r.data);
             if (!a.ok) {
                 LogMain(QStringLiteral("Erreur lors de la programmation"));
-                LogDebug((load ? QStringLiteral("-send fovl error (L): ") : QStringLiteral("-send fovl error (A): ")) +
-                         (a.received ? StatusMessage(a.status) : QStringLiteral("pas de réponse")));
+                const QString why = a.received ? StatusMessage(a.status) : QStringLiteral("pas de réponse");
+                LogDebug((load ? QStringLiteral("-send fovl error (L): ")
+                               : QStringLiteral("-send fovl error (A): ")) +
+                         why);
+                Fail(QStringLiteral("programmation interrompue : enregistrement %1 %2 (%3)")
+                         .arg(state.recordsSent + 1)
+                         .arg(a.received ? QStringLiteral("refusé") : QStringLiteral("sans réponse"))
+                         .arg(why.isEmpty()
+                                  ? QStringLiteral("$%1").arg(a.status, 2, 16, QLatin1Char('0')).toUpper()
+                                  : why));
                 stop = true;
             }
             break;
         }
         case PackageRecord::Kind::Reboot:
-            LogDebug(QStringLiteral("-send reboot (%1)").arg(QDateTime::currentMSecsSinceEpoch() % 0x100000000LL));
+            LogDebug(
+                QStringLiteral("-send reboot (%1)").arg(QDateTime::currentMSecsSinceEpoch() % 0x100000000LL));
             LogMain(QStringLiteral("Redémarrage du lecteur..."));
             SendToReader(0x01, 0, 0);
             break;
@@ -135,6 +150,7 @@ void FirmwarePanel::SendFOVL()
         case PackageRecord::Kind::Invalid:
             LogDebug(QStringLiteral("Erreur format fichier"));
             LogMain(QStringLiteral("Erreur format fichier"));
+            Fail(QStringLiteral("paquet invalide à l'octet %1 (format du fichier)").arg(r.offset));
             stop = true;
             break;
         }

@@ -1,6 +1,5 @@
 #include "fleet/Campaign.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,158 +7,121 @@
 
 #include "firmware/FirmwarePanel.h"
 #include "fleet/Profile.h"
-#include "platform/Delay.h"
 #include "shell/TfPrincipale.h"
 
 namespace fleet {
 
-namespace {
-
-// Longest a reader's update may take before it is given up.
-constexpr int kUpdateMs = 60 * 60 * 1000;
-
-// Why the update failed, from the main-log lines it wrote: the first error, as the
-// technician reads it in the window.
-QString ReasonFrom(const QStringList &errors, const QString &failure)
-{
-    if (!errors.isEmpty()) {
-        QString line = errors.first();
-        if (line.startsWith(u'*') && line.endsWith(u'*'))
-            line = line.mid(1, line.size() - 2).trimmed();
-        return line;
-    }
-    return failure.isEmpty() ? QStringLiteral("la mise à jour n'a pas abouti") : failure;
-}
-
-} // namespace
-
 QString CheckPackage(const QString &path, bool protectedFrames, QByteArray *contents)
 {
-    const QString name = QFileInfo(path).fileName();
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return QStringLiteral("%1 : fichier de firmware illisible").arg(path);
-    // One byte more than the buffer tells a package that is too large (or grew meanwhile).
-    const QByteArray package = file.read(qint64(firmware::kFirmwareBufferSize) + 1);
-    if (file.size() > firmware::kFirmwareBufferSize || package.size() > firmware::kFirmwareBufferSize)
-        return QStringLiteral("%1 : le firmware fait %2 octets, plus que les %3 octets de la mémoire de "
-                              "programmation ; rien n'est envoyé")
+    const firmware::PackageRead read = firmware::ReadPackage(path, protectedFrames);
+    if (!read)
+        return QStringLiteral("%1 : %2").arg(read.package.name.isEmpty() ? path : read.package.name,
+                                             read.reason);
+    const QString name = read.package.name;
+    if (!read.walk.wellFormed)
+        return QStringLiteral(
+                   "%1 : enregistrement invalide à l'octet %2 (Erreur format fichier) ; rien n'est "
+                   "envoyé")
             .arg(name)
-            .arg(qMax(file.size(), qint64(package.size())))
-            .arg(firmware::kFirmwareBufferSize);
-    if (file.error() != QFileDevice::NoError)
-        return QStringLiteral("%1 : %2").arg(path, file.errorString());
-    if (const QString refusal = firmware::PackageRefusal(package, protectedFrames); !refusal.isEmpty())
-        return QStringLiteral("%1 : %2").arg(name, refusal);
-    firmware::FirmwareBuffer buffer;
-    buffer.load(package);
-    firmware::RecordWalk walk(buffer.bytes());
-    int loads = 0;
-    for (;;) {
-        const firmware::PackageRecord r = walk.next();
-        if (r.kind == firmware::PackageRecord::Kind::Invalid)
-            return QStringLiteral("%1 : enregistrement invalide à l'octet %2 (Erreur format fichier) ; rien n'est "
-                                  "envoyé")
-                .arg(name)
-                .arg(r.offset);
-        if (r.kind == firmware::PackageRecord::Kind::End)
-            break;
-        if (r.kind == firmware::PackageRecord::Kind::Load)
-            ++loads;
-    }
-    if (loads == 0)
+            .arg(read.walk.invalidAt);
+    if (read.walk.loads == 0)
         return QStringLiteral("%1 : aucun enregistrement de firmware ; rien n'est envoyé").arg(name);
     if (contents)
-        *contents = package;
+        *contents = read.package.bytes;
     return {};
+}
+
+void ReadVersionAfterUpdate(TfPrincipale &f, firmware::UpdateResult &result)
+{
+    if (!result.ok)
+        return;
+    // The reader restarted on its new firmware: its version as it now tells it.
+    if (f.links.ReaderNumber() != result.reader)
+        f.links.setCurrentReader(result.reader);
+    if (f.links.protectionOn())
+        f.links.Synchronise(result.reader);
+    const readers::Readout readout = f.readers.ReadConfiguration();
+    if (!readout.versionRead) {
+        result.fail(QStringLiteral("la version du lecteur %1 n'a pas pu être lue après la mise à jour")
+                        .arg(result.reader));
+        return;
+    }
+    QString version = f.readers.identity().version;
+    // The first version read after a bootloader is shown in brackets.
+    if (version.startsWith(u'[') && version.endsWith(u']'))
+        version = version.mid(1, version.size() - 2);
+    result.versionAfter = version;
+    if (f.readers.IsBootloader())
+        result.fail(QStringLiteral("le lecteur %1 est resté dans son bootloader (%2)")
+                        .arg(result.reader)
+                        .arg(version));
 }
 
 Job FirmwareJob(const QString &packagePath)
 {
-    return [packagePath](ReaderTool &tool, const std::function<void(const QString &)> &say) {
+    // Read once, here: every reader gets the same bytes.
+    const firmware::PackageRead read = firmware::ReadPackage(packagePath, false);
+    if (!read) {
+        const QString why = read.reason;
+        return [why](ReaderTool &tool, const std::function<void(const QString &)> &) {
+            Outcome out;
+            out.error = why;
+            out.record = QJsonObject{
+                {"reader", tool.target().label()}, {"result", QStringLiteral("échec")}, {"error", why}};
+            return out;
+        };
+    }
+    return FirmwareJob(read.package);
+}
+
+Job FirmwareJob(const firmware::Package &package)
+{
+    return [package](ReaderTool &tool, const std::function<void(const QString &)> &say) {
         Outcome out;
         TfPrincipale &f = tool.form();
         firmware::FirmwarePanel &fw = f.firmware;
-        // The version the update starts from (and the reader's kind, for the package dialog).
+        // The reader (or active antenna, numbered above 128) of the inventory's entry.
+        const int target = tool.target().number;
+        // The version the update starts from (and the reader's kind).
         if (f.readers.identity().version.isEmpty())
-            f.readers.bVersionClick();
+            f.readers.ReadConfiguration();
         QJsonObject report{{"reader", tool.target().label()}, {"oldVersion", f.readers.identity().version}};
 
-        bool ended = false;
-        bool success = false;
         QString step;
-        qint64 bytes = 0;
-        int records = 0;
         int lastTenth = -1;
-        QStringList errors;
-        QObject::connect(&f.shell.MainMemo, &ui::Memo::lineAppended, &fw, [&errors](const QString &line) {
-            const QString t = line.trimmed();
-            if (t.startsWith(QLatin1String("Erreur")) || (t.size() > 2 && t.startsWith(u'*') && t.endsWith(u'*')))
-                errors << t;
-        });
-        QObject::connect(&fw, &firmware::FirmwarePanel::scriptEnded, &fw, [&](bool ok) {
-            ended = true;
-            success = ok;
-        });
         QObject::connect(&fw, &firmware::FirmwarePanel::stepStarted, &fw, [&](const QString &name) {
             if (name != step)
                 say(QStringLiteral("étape %1").arg(name));
             step = name;
         });
-        QObject::connect(&fw, &firmware::FirmwarePanel::recordsProgress, &fw, [&](qint64 b, int r, int total) {
-            bytes = b;
-            records = r;
-            // A line per tenth of the package: enough to follow eight readers at once.
-            const int tenth = total > 0 ? int(qMin<qint64>(10, b * 10 / total)) : 0;
-            if (tenth == lastTenth)
-                return;
-            lastTenth = tenth;
-            say(QStringLiteral("[%1%2] %3% %4/%5 octets, %6 enregistrements, étape %7")
-                    .arg(QString(tenth * 2, u'#'), QString((10 - tenth) * 2, u'.'))
-                    .arg(tenth * 10)
-                    .arg(b)
-                    .arg(total)
-                    .arg(r)
-                    .arg(step));
-        });
+        QObject::connect(&fw, &firmware::FirmwarePanel::recordsProgress, &fw,
+                         [&](qint64 b, int r, int total) {
+                             // A line per tenth of the package: enough to follow eight readers at once.
+                             const int tenth = total > 0 ? int(qMin<qint64>(10, b * 10 / total)) : 0;
+                             if (tenth == lastTenth)
+                                 return;
+                             lastTenth = tenth;
+                             say(QStringLiteral("[%1%2] %3% %4/%5 octets, %6 enregistrements, étape %7")
+                                     .arg(QString(tenth * 2, u'#'), QString((10 - tenth) * 2, u'.'))
+                                     .arg(tenth * 10)
+                                     .arg(b)
+                                     .arg(total)
+                                     .arg(r)
+                                     .arg(step));
+                         });
 
-        tool.dialogs().push(ui::ScriptedAnswer::withText(packagePath));
-        fw.Firmwarelecteur1Click();
-        const bool armed = ended || f.shell.formTimer.enabled();
-        QDeadlineTimer deadline(kUpdateMs);
-        while (armed && !ended && !deadline.hasExpired())
-            if (!Delay(50))
-                break;
-
-        report["records"] = records;
-        report["bytes"] = double(bytes);
-        if (success) {
-            // The reader restarted on its new firmware: its version as it now tells it.
-            if (f.links.protectionOn())
-                f.links.Synchronise(f.links.ReaderNumber());
-            f.readers.bVersionClick();
-            QString version = f.readers.identity().version;
-            // The first version read after a bootloader is shown in brackets.
-            if (version.startsWith(u'[') && version.endsWith(u']'))
-                version = version.mid(1, version.size() - 2);
-            report["newVersion"] = version;
-            out.ok = !f.readers.IsBootloader();
-        }
-        if (success && !out.ok) {
-            // The script went through but the reader did not start its new firmware.
-            out.error = QStringLiteral("le lecteur est resté dans son bootloader");
-            report["result"] = QStringLiteral("échec");
-            report["error"] = out.error;
-        } else if (success) {
+        firmware::UpdateResult result = fw.Update(target, package);
+        ReadVersionAfterUpdate(f, result);
+        report["records"] = result.recordsSent;
+        report["bytes"] = double(result.bytesSent);
+        report["target"] = result.reader;
+        if (result.ok)
+            report["newVersion"] = result.versionAfter;
+        out.ok = result.ok;
+        if (result.ok) {
             report["result"] = QStringLiteral("mis à jour");
         } else {
-            if (!armed)
-                out.error = ReasonFrom(errors, QStringLiteral("mise à jour refusée ou annulée"));
-            else if (!ended)
-                out.error = QuitRequested() ? QStringLiteral("mise à jour interrompue")
-                                            : QStringLiteral("le script ne s'est pas terminé");
-            else
-                out.error = ReasonFrom(errors, fw.state.failure);
+            out.error = result.reason;
             report["result"] = QStringLiteral("échec");
             report["error"] = out.error;
         }

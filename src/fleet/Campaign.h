@@ -1,14 +1,17 @@
 #pragma once
-// A firmware campaign: one package sent to many readers, each by its own tool through the
-// update script of the window's "Firmware" button. The package is checked once before any
-// reader is touched; each reader's outcome goes to a state file next to the inventory, so a
-// campaign that stopped or failed on some readers can be resumed on those only.
+// A firmware campaign: one package, read once, sent to many readers, each by its own tool
+// through the firmware update operation (the script of the window's "Firmware" button). The
+// package is checked once before any reader is touched; each reader's outcome goes to a state file next to
+// the inventory, so a campaign that stopped or failed on some readers can be resumed on those only.
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
 
+#include "firmware/Update.h"
 #include "fleet/Runner.h"
 #include "platform/UserFiles.h"
+
+class TfPrincipale;
 
 namespace fleet {
 
@@ -17,9 +20,18 @@ namespace fleet {
 // longer than a protected frame carries.
 QString CheckPackage(const QString &path, bool protectedFrames, QByteArray *contents = nullptr);
 
-// The update job. The outcome's record: "reader" (label), "oldVersion", "newVersion",
-// "result" ("mis à jour" or "échec"), "records" and "bytes" sent, "error" when it failed.
+// The update job: the entry's reader, or its active antenna for a number above 128, updated
+// with `package`, then its version read. The outcome's record: "reader" (label), "target"
+// (the number updated), "oldVersion", "newVersion" (only when updated), "result" ("mis à
+// jour" or "échec"), "records" and "bytes" sent, "error" when it failed.
+Job FirmwareJob(const firmware::Package &package);
+// The same with the package read from `packagePath`, once, when the job is made.
 Job FirmwareJob(const QString &packagePath);
+
+// After an update that succeeded: the reader's version read by the readout (synchronised
+// first when the protection is on) into `result.versionAfter`. The update fails when the
+// version cannot be read or the reader is still in its bootloader.
+void ReadVersionAfterUpdate(TfPrincipale &f, firmware::UpdateResult &result);
 
 // The state of a campaign: the package (its file name and SHA-256) and, per reader (by its
 // label), {"result": "done"|"failed", "error", "oldVersion", "newVersion", "at"}.
@@ -28,7 +40,10 @@ struct CampaignState {
     QString sha256;
     QMap<QString, QJsonObject> readers;
 
-    bool done(const QString &label) const { return readers.value(label)["result"].toString() == QLatin1String("done"); }
+    bool done(const QString &label) const
+    {
+        return readers.value(label)["result"].toString() == QLatin1String("done");
+    }
 };
 
 // A state holds one entry of a few hundred bytes per reader of the inventory.

@@ -1,5 +1,5 @@
 // An update that does not go through: refused records, invalid and oversized packages, a
-// package that disappears, a reader that never comes back. Each ends with a French message
+// reader that never comes back. Each ends with a French message
 // and without the success branch; the reader stays in its bootloader or its old firmware,
 // and a new run completes.
 #include <QFile>
@@ -114,26 +114,6 @@ TEST_F(FirmwareFixture, PackagesThatCannotBeSentWholeAreRefusedBeforeAnythingIsS
     form->links.cbSynchro.setChecked(false);
     ASSERT_TRUE(runUpdate(writePackage(longRecord)));
     EXPECT_EQ(received->withIns(0xD0).value(0).p3, 250);
-}
-
-TEST_F(FirmwareFixture, APackageGoneAtTheSendingEndsTheScript)
-{
-    selectReader(Via::Ip, QStringLiteral("127.0.72.4"));
-    const QString path = writePackage(Package(1, 8));
-    // The package disappears while the reader goes into its bootloader.
-    dialogs.push(ui::ScriptedAnswer::withText(path));
-    form->firmware.bFirmware.click();
-    ASSERT_TRUE(form->shell.formTimer.enabled());
-    ASSERT_TRUE(QFile::remove(path));
-    ASSERT_TRUE(driveScript());
-    EXPECT_FALSE(success);
-    EXPECT_EQ(mainLines(QStringLiteral("Erreur : impossible de lire le firmware \"update.fGovl\"")).size(), 1)
-        << form->shell.MainMemo.text().toStdString();
-    EXPECT_EQ(mainLines(QStringLiteral("Echec de la mise à jour du firmware : firmware illisible")).size(), 1);
-    EXPECT_EQ(mainLines(QStringLiteral("Fin de script.")).size(), 1);
-    EXPECT_TRUE(received->withIns(0xD0).isEmpty());
-    EXPECT_EQ(form->script.state, SCR_OFF);
-    EXPECT_TRUE(form->firmware.bFirmware.enabled());
 }
 
 TEST_F(FirmwareFixture, AReaderThatNeverComesBackEndsTheScriptAfterItsTimeOut)

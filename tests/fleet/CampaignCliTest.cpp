@@ -135,7 +135,9 @@ TEST(FleetFirmwareCli, EightReadersTwoFailThenResumeCompletesThemAlone)
         EXPECT_TRUE(r.err.contains(Label(i) + (i == 3 || i == 6 ? " : échec : " : " : terminé")))
             << i << Show(r).toStdString();
     }
-    EXPECT_EQ(rows[2].toObject()["error"].toString(), "Erreur lors de la programmation") << Show(r).toStdString();
+    EXPECT_TRUE(rows[2].toObject()["error"].toString().startsWith(
+        "programmation interrompue : enregistrement 2 refusé"))
+        << Show(r).toStdString();
     EXPECT_EQ(rows[5].toObject()["error"].toString(), "plus de réponse du lecteur") << Show(r).toStdString();
 
     // The state file: each reader done or failed with its reason.
@@ -144,8 +146,9 @@ TEST(FleetFirmwareCli, EightReadersTwoFailThenResumeCompletesThemAlone)
     QJsonObject readers = state["readers"].toObject();
     ASSERT_EQ(readers.size(), kReaders) << QJsonDocument(state).toJson().toStdString();
     for (int i = 1; i <= kReaders; ++i)
-        EXPECT_EQ(readers[Label(i)].toObject()["result"].toString(), i == 3 || i == 6 ? "failed" : "done") << i;
-    EXPECT_EQ(readers[Label(3)].toObject()["error"].toString(), "Erreur lors de la programmation");
+        EXPECT_EQ(readers[Label(i)].toObject()["result"].toString(), i == 3 || i == 6 ? "failed" : "done")
+            << i;
+    EXPECT_TRUE(readers[Label(3)].toObject()["error"].toString().startsWith("programmation interrompue"));
     EXPECT_EQ(readers[Label(6)].toObject()["error"].toString(), "plus de réponse du lecteur");
 
     // The faults gone and the lost reader back: --resume updates those two and no other.
