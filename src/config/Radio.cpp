@@ -2,6 +2,7 @@
 // reader's relay when the reader has a linked active antenna), the emergency activation of
 // an active antenna's Bluetooth, and the Wi-Fi credentials of page 9.
 #include "config/ConfigPanel.h"
+#include "engine/LinkKind.h"
 #include "protocol/ConfigPages.h"
 #include "protocol/Conversions.h"
 #include "protocol/Text.h"
