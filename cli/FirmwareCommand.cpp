@@ -52,6 +52,9 @@ int RunFirmware(Context &ctx)
     const firmware::PackageRead read = firmware::ReadPackage(path, !ctx.global.noSync);
     if (!read)
         return ctx.usageError(QStringLiteral("firmware : ") + read.reason);
+    // The 0xFF that completes a last record cut short is sent as the buffer holds it, and said.
+    if (const QString padding = firmware::PaddingText(read.walk); !padding.isEmpty())
+        ctx.note(QStringLiteral("firmware : « %1 » : %2").arg(read.package.name, padding));
 
     ReaderSession session(ctx, a->has("--yes"));
     if (const int opened = session.open(ReaderSession::Need::Readout); opened != kExitOk)
@@ -97,6 +100,7 @@ int RunFirmware(Context &ctx)
         o[QStringLiteral("packageSize")] = result.packageSize;
         o[QStringLiteral("oldVersion")] = result.versionBefore;
         o[QStringLiteral("newVersion")] = result.versionAfter;
+        o[QStringLiteral("paddedBytes")] = read.walk.padded;
         if (!result.ok)
             o[QStringLiteral("error")] = result.reason;
         ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << Qt::endl;
@@ -105,6 +109,8 @@ int RunFirmware(Context &ctx)
                 << " octets\t" << result.recordsSent << " enregistrements";
         if (result.ok)
             ctx.out << '\t' << result.versionAfter;
+        if (read.walk.padded > 0)
+            ctx.out << '\t' << firmware::PaddingText(read.walk);
         ctx.out << Qt::endl;
     }
     if (!result.ok)

@@ -194,6 +194,11 @@ void FirmwarePanel::bFirmwareClick()
         return;
     }
 
+    if (const QString padding = PaddingText(read.walk); !padding.isEmpty()) {
+        LogMain(QStringLiteral("Firmware : ") + padding);
+        LogDebug(QStringLiteral("Firmware : ") + padding);
+    }
+
     // 5.
     if (!ConfirmFirmwareUpdate(selection().identity().version, state.firmwarePath)) {
         router().setFirmwareTransfer(false);

@@ -34,6 +34,9 @@ PackageWalk WalkPackage(const QByteArray &bytes)
     RecordWalk walk(buffer.bytes());
     for (;;) {
         const PackageRecord r = walk.next();
+        // A record read past the end of the file: its last bytes are the buffer's 0xFF.
+        if (r.kind != PackageRecord::Kind::End && r.kind != PackageRecord::Kind::Invalid)
+            w.padded = qMax(0, walk.position() - int(bytes.size()));
         switch (r.kind) {
         case PackageRecord::Kind::End:
             w.wellFormed = true;
@@ -77,6 +80,12 @@ QString PackageRefusal(const QByteArray &package, bool protectedFrames)
     }
 }
 
+QString PaddingText(const PackageWalk &walk)
+{
+    return walk.padded > 0 ? QStringLiteral("enregistrement complété par %1 octets 0xFF").arg(walk.padded)
+                           : QString();
+}
+
 PackageRead ReadPackage(const QString &path, bool protectedFrames)
 {
     PackageRead read;
@@ -105,6 +114,11 @@ PackageRead ReadPackage(const QString &path, bool protectedFrames)
     }
     read.package.bytes = bytes;
     read.walk = WalkPackage(bytes);
+    if (!read.walk.wellFormed) {
+        read.fail(QStringLiteral("enregistrement invalide à l'octet %1 (Erreur format fichier) ; rien n'est envoyé")
+                      .arg(read.walk.invalidAt));
+        return read;
+    }
     read.succeed();
     return read;
 }

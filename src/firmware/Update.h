@@ -26,14 +26,19 @@ struct PackageWalk {
     int loads = 0;
     int records = 0;
     bool reboot = false;
+    // The last record runs past the end of the file: the 0xFF bytes of the erased buffer
+    // complete it (packages may leave trailing 0xFF out); how many.
+    int padded = 0;
 };
+// "enregistrement complété par N octets 0xFF" (empty when none).
+QString PaddingText(const PackageWalk &walk);
 PackageWalk WalkPackage(const QByteArray &bytes);
 
-// A package read from its file, once: ok with the package, or the French reason why it
-// cannot be sent whole (unreadable, larger than the firmware buffer, or with
-// `protectedFrames` a record longer than a protected frame carries). An invalid record is
-// not a refusal here: the update reports it when the walk reaches it ("Erreur format
-// fichier"), as the window always did; `walk` tells it beforehand.
+// A package read from its file, once, and walked whole before any reader is touched: ok
+// with the package, or the French reason why it cannot be sent whole (unreadable, larger
+// than the firmware buffer, an invalid record sequence, or with `protectedFrames` a record
+// longer than a protected frame carries). A reader is never put into its bootloader for a
+// package that would stop half way.
 struct PackageRead : engine::Verdict {
     Package package;
     PackageWalk walk;

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "FirmwareFixture.h"
+#include "firmware/Update.h"
 #include "support/Wait.h"
 
 TEST_F(FirmwareFixture, ARefusedRecordLeavesTheBootloaderAndANewRunCompletes)
@@ -50,36 +51,53 @@ TEST_F(FirmwareFixture, ARefusedRecordLeavesTheBootloaderAndANewRunCompletes)
     EXPECT_EQ(fleet->reader(1)->core().unit(0).versionText(), QStringLiteral("Reader V5.90 Mifare"));
 }
 
-TEST_F(FirmwareFixture, InvalidPackagesStopAtTheirFault)
+// An invalid record sequence is found by walking the whole package before the reader is
+// touched: nothing is sent, the reader never enters its bootloader for a package that would
+// stop half way and leave it half programmed.
+TEST_F(FirmwareFixture, InvalidPackagesAreRefusedBeforeAnythingIsSent)
 {
     selectReader(Via::Ip, QStringLiteral("127.0.72.2"));
-    ASSERT_TRUE(enterBootloader());
     struct Case {
         const char *what;
         QByteArray bytes;
-        int framesSent;
+        int invalidAt;
     };
     const Case cases[] = {
         {"empty file", QByteArray(), 0},
         {"starts with an activate record", QByteArray::fromHex("4101AA"), 0},
         {"starts with a reboot record", QByteArray::fromHex("5200"), 0},
         {"starts with the end marker", QByteArray::fromHex("FF"), 0},
-        {"second activate record", QByteArray::fromHex("4C01AA4101BB4101CC"), 2},
+        {"second activate record", QByteArray::fromHex("4C01AA4101BB4101CC"), 6},
         {"unknown record after a group", QByteArray::fromHex("4C01AA5200"
                                                              "33"),
-         2},
+         5},
     };
     for (const Case &c : cases) {
         clearLogs();
         received->clear();
-        ASSERT_TRUE(runUpdate(writePackage(c.bytes))) << c.what;
-        EXPECT_FALSE(success) << c.what;
-        EXPECT_EQ(mainLines(QStringLiteral("Erreur format fichier")).size(), 1) << c.what;
-        EXPECT_EQ(received->withIns(0xD0).size() + received->withIns(0xD1).size() + received->withIns(0x01).size(),
-                  c.framesSent)
-            << c.what;
-        EXPECT_EQ(mainLines(QStringLiteral("Fin de script.")).size(), 1) << c.what;
+        // Refused at the confirmation: the update script never starts.
+        EXPECT_FALSE(runUpdate(writePackage(c.bytes))) << c.what;
+        EXPECT_FALSE(form->firmware.lastResult().ok) << c.what;
+        EXPECT_EQ(mainLines(QStringLiteral("enregistrement invalide à l'octet %1 (Erreur format fichier) ; rien n'est "
+                                           "envoyé")
+                                .arg(c.invalidAt))
+                      .size(),
+                  1)
+            << c.what << "\n" << form->shell.MainMemo.text().toStdString();
+        EXPECT_TRUE(received->all().isEmpty()) << c.what << "\n" << received->all().first().text().toStdString();
+        EXPECT_EQ(fleet->reader(1)->core().unit(0).versionText(), QStringLiteral("Reader V5.74 Mifare")) << c.what;
     }
+}
+
+// A last record that runs past the end of the file is completed by the buffer's 0xFF, as
+// packages that leave trailing 0xFF out rely on, and the log says so.
+TEST_F(FirmwareFixture, ARecordCompletedByTheBuffersBytesIsNamed)
+{
+    EXPECT_EQ(firmware::WalkPackage(QByteArray::fromHex("4C04AABB")).padded, 2);
+    EXPECT_TRUE(firmware::WalkPackage(QByteArray::fromHex("4C04AABB")).wellFormed);
+    EXPECT_EQ(firmware::WalkPackage(QByteArray::fromHex("4C02AABB")).padded, 0);
+    EXPECT_EQ(firmware::PaddingText(firmware::WalkPackage(QByteArray::fromHex("4C04AABB"))),
+              QStringLiteral("enregistrement complété par 2 octets 0xFF"));
 }
 
 TEST_F(FirmwareFixture, PackagesThatCannotBeSentWholeAreRefusedBeforeAnythingIsSent)
