@@ -167,9 +167,12 @@ TEST_F(ReaderctlFirmware, AnUpdateIsASuccessOnlyWithTheNewVersionRead)
 TEST_F(ReaderctlFirmware, UsageErrors)
 {
     startReader(QStringLiteral("127.0.74.2"));
+    // A package whose third record is invalid: refused whole, the reader never touched.
+    const QString broken = file(QStringLiteral("broken.fGovl"), QByteArray::fromHex("4C01AA4101BB4101CC"));
     const QStringList cases[] = {
         {"firmware", "--ip", "127.0.74.2"},
         {"firmware", "--ip", "127.0.74.2", "/nonexistent/file.fovl"},
+        {"firmware", "--ip", "127.0.74.2", broken, "--yes"},
         {"number", "--ip", "127.0.74.2", "abc"},
         {"number", "--ip", "127.0.74.2", "253"},
         {"centres", "--ip", "127.0.74.2", "write", "12"},
