@@ -265,7 +265,7 @@ TEST_F(MacExchange, ACommandTooLongToProtectIsNotBroadcastInPlain)
     EXPECT_TRUE(debugStarting(QStringLiteral("udp>:")).isEmpty()) << dump().toStdString();
     // Without the protection the same command goes in plain, as the reader expects it then.
     w.links.cbSynchro.setChecked(false);
-    EXPECT_TRUE(w.netsetup.SendUdp(target, echo).received) << dump().toStdString();
+    EXPECT_TRUE(w.netsetup.SendUdp(target, echo).answer.received) << dump().toStdString();
 }
 
 TEST_F(MacExchange, NothingGoesWhileACommandWaits)
