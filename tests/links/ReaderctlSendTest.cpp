@@ -124,11 +124,12 @@ TEST(ReaderctlSend, AddressOutsideTheAllowedRangesIsRefused)
     EXPECT_FALSE(r.err.contains("Connecting socket"));
 }
 
-TEST(ReaderctlSend, PortThatCannotBeOpenedExitsOne)
+// A path that is no serial device there is refused before anything is opened.
+TEST(ReaderctlSend, PortThatIsNotThereIsAUsageError)
 {
     const Result r = runCtl({"--com", "/dev/links-none", "send", ":37:00:02:00"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("(/dev/links-none) ne s'ouvre pas")) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("port série inconnu : /dev/links-none")) << r.err.toStdString();
 }
 
 struct UsageCase {
