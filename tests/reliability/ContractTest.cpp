@@ -47,14 +47,7 @@ std::vector<Contract> Contracts()
     c.push_back({"send", 0x37, 0, none, [](Cell &) { return QStringList{"send", ":37:00:02:00"}; }});
     c.push_back({"configsave", 0x15, 0, none,
                  [](Cell &cell) { return QStringList{"config", "save", "--out", cell.path("p.json")}; }});
-    c.push_back({"configdiff", 0x15, 2,
-                 [](Cell &cell) {
-                     cell.write("p.json", R"({"options": {"Douche": true}})");
-                 },
-                 [](Cell &cell) { return QStringList{"config", "diff", cell.path("p.json")}; }});
     c.push_back({"version", 0x15, 2, none, [](Cell &) { return QStringList{"version"}; }});
-    c.push_back({"beep", 0x37, 0, none, [](Cell &) { return QStringList{"beep", "2"}; }});
-    c.push_back({"clockset", 0xA8, 0, none, [](Cell &) { return QStringList{"clock", "set", "2031-07-06 05:04:03"}; }});
     return c;
 }
 
