@@ -75,8 +75,9 @@ int RunServer(Context &ctx)
     TerminalDialogs dialogs(ctx.err, true);
     const std::unique_ptr<Tool> tool = BuildCliTool(ctx, dialogs, ctx.err);
     TfPrincipale &f = tool->form;
-    const auto closing = qScopeGuard([&f] { f.FormClose(); });
     links::LinksPanel &l = f.links;
+    // Only the server was opened: only the server is closed (no word of the other links).
+    const auto closing = qScopeGuard([&l] { l.StopServer(); });
     if (ctx.global.reader >= 0)
         l.setCurrentReader(ctx.global.reader);
     const links::LinksPanel::ServerStart started = l.StartServer(port);

@@ -2,7 +2,6 @@
 // over UDP datagrams, whatever its IP settings (the "UDP client" tab and its procedure).
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QScopeGuard>
 
 #include <memory>
 
@@ -87,7 +86,6 @@ std::unique_ptr<UdpSession> Open(Context &ctx, const ParsedArgs &a, int &exit)
         e0.ins = 0xE0;
         const netsetup::UdpReply sync = s->netsetup().SendUdp(s->target, e0);
         if (!sync.ok) {
-            s->form().FormClose();
             exit = ctx.failure(QStringLiteral("udp : la synchronisation avec le lecteur a échoué : ") +
                                sync.reason);
             return nullptr;
@@ -145,8 +143,6 @@ int RunSend(Context &ctx, const ParsedArgs &a)
     const auto s = Open(ctx, a, exit);
     if (!s)
         return exit;
-    TfPrincipale &f = s->form();
-    const auto closing = qScopeGuard([&f] { f.FormClose(); });
     engine::Command c;
     c.ins = quint8(bytes->at(0));
     c.p1 = quint8(bytes->at(1));
@@ -181,7 +177,6 @@ int RunIpConfig(Context &ctx, const ParsedArgs &a)
     if (!s)
         return exit;
     TfPrincipale &f = s->form();
-    const auto closing = qScopeGuard([&f] { f.FormClose(); });
     netsetup::IpSettings settings;
     settings.fixed = !dhcp;
     if (fixed) {
@@ -215,8 +210,6 @@ int RunInfo(Context &ctx, const ParsedArgs &a)
     const auto s = Open(ctx, a, exit);
     if (!s)
         return exit;
-    TfPrincipale &f = s->form();
-    const auto closing = qScopeGuard([&f] { f.FormClose(); });
     const netsetup::ConnectionInfoResult r = s->netsetup().ReadConnectionInfo(s->target, s->reader);
     if (!r.ok)
         return ctx.failure(r.reason);

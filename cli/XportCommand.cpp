@@ -3,7 +3,6 @@
 // wait for the module's reboot on its new address.
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QScopeGuard>
 
 #include "Args.h"
 #include "Cli.h"
@@ -88,7 +87,6 @@ int RunXport(Context &ctx)
     TerminalDialogs dialogs(ctx.err, true);
     const std::unique_ptr<Tool> tool = BuildCliTool(ctx, dialogs, ctx.err);
     TfPrincipale &f = tool->form;
-    const auto closing = qScopeGuard([&f] { f.FormClose(); });
     const netsetup::XportResult r = f.netsetup.SetupModule(request);
     // Nothing was saved: no result to show, only why.
     if (!r.saved)

@@ -157,7 +157,7 @@ bool FrenchFailure(const QString &line)
     static const QStringList french = {"pas de", "impossible", "échec", "erreur", "refus", "absent", "aucun",
                                        "n'a pas", "ne répond", "incorrect", "introuvable", "inattendu",
                                        "perdu", "interrompu", "échoué", "invalide", "muet", "non lu",
-                                       "non écrit", "annulé", "n'est pas", "incompl"};
+                                       "non écrit", "annulé", "n'est pas", "incompl", "coupé"};
     static const QStringList english = {"error", "failed", "timeout", "timed out", "not found", "unknown"};
     const QString l = line.toLower();
     bool isFrench = false;
