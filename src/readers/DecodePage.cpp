@@ -26,8 +26,11 @@ bool Printable(const QByteArray &data)
 
 void ReadersPanel::DecodePage(int page, const engine::Answer &answer)
 {
+    // A page is lost when the reader did not answer it or answered with an error; 0x61 (no
+    // such page or sub-function) is a page this reader does not have, not a failure.
+    constexpr quint8 kNoSuchPage = 0x61;
     if (readout_ && !state.decodingAntenna &&
-        (!answer.received || answer.status == kStatusBadChecksum || answer.status == kStatusSessionLost))
+        (!answer.received || (!answer.ok && answer.status != kNoSuchPage)))
         readout_->pagesLost.append(page);
     bool shown = false;
     if (answer.ok && !DecodePageData(page, answer.data, shown))

@@ -47,7 +47,8 @@ std::vector<Contract> Contracts()
     c.push_back({"send", 0x37, 0, none, [](Cell &) { return QStringList{"send", ":37:00:02:00"}; }});
     c.push_back({"configsave", 0x15, 0, none,
                  [](Cell &cell) { return QStringList{"config", "save", "--out", cell.path("p.json")}; }});
-    c.push_back({"version", 0x15, 2, none, [](Cell &) { return QStringList{"version"}; }});
+    // A page the reader answers with an error (not 0x61, the page a reader does not have).
+    c.push_back({"version", 0x15, 2, none, [](Cell &) { return QStringList{"version"}; }, 0x75});
     return c;
 }
 
