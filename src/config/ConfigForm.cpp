@@ -152,6 +152,7 @@ void ConfigPanel::ConnectEvents()
     engine::Events &e = events();
     connect(&e, &engine::Events::readerDisplayReset, this, &ConfigPanel::ClearConfigDisplay);
     connect(&e, &engine::Events::updateControlsLocked, this, [this](bool locked) {
+        updateLocked_ = locked;
         bNum.setEnabled(!locked);
         btnLEDs.setEnabled(!locked);
     });
@@ -182,9 +183,11 @@ void ConfigPanel::ConnectEvents()
     connect(&e, &engine::Events::pageDone, this, [this] { cbCfgL.setChecked(false); });
     connect(&e, &engine::Events::identityShown, this, &ConfigPanel::ShowIdentity);
     connect(&e, &engine::Events::commandsAvailable, this, [this](bool enabled) {
-        for (ui::Control *c : {static_cast<ui::Control *>(&btnLEDs), static_cast<ui::Control *>(&bWriteCfg),
-                               static_cast<ui::Control *>(&bWriteCfg2)})
-            c->setEnabled(enabled);
+        commandsAvailable_ = enabled;
+        btnLEDs.setEnabled(enabled);
+        EnableReaderButtons();
+        // "Numéroter": not for a reader in its bootloader, nor while an update runs.
+        bNum.setEnabled(enabled && !selection().IsBootloader() && !updateLocked_);
         const int build = selection().identity().build;
         pTypeCartes.setVisible(build > 500);
         cardTypesUnavailable.setVisible(build < 500);
@@ -217,6 +220,19 @@ void ConfigPanel::ShowIdentity(const ReaderIdentity &id)
     cbCfg(14)->setCaption(captions.cbCfg14);
     cbCfg(6)->setCaption(captions.cbCfg6);
     cardTypesUnavailable.setVisible(id.build < 500);
+}
+
+void ConfigPanel::ShowReadoutComplete(bool complete)
+{
+    readoutComplete_ = complete;
+    EnableReaderButtons();
+}
+
+void ConfigPanel::EnableReaderButtons()
+{
+    const bool write = commandsAvailable_ && readoutComplete_;
+    bWriteCfg.setEnabled(write);
+    bWriteCfg2.setEnabled(write);
 }
 
 } // namespace config

@@ -198,6 +198,9 @@ public:
     bool bNumClick();
     // After an update: the configuration proposed for the new firmware, not written.
     void ProposeFreshConfiguration(int build);
+    // The last readout got every page, or lost some: "Ecrire Config" and "Ecrire" write
+    // back what the window shows, so they wait for a complete readout.
+    void ShowReadoutComplete(bool complete);
 
     // --- Reader actions (ReaderActions.cpp)
     // Makes the reader beep `count` times when "Bip" is checked; whether it accepted.
@@ -232,6 +235,13 @@ private:
     std::optional<QByteArray> LedPage(const QString &letters);
     void LightOnly(const ui::Led &lit);
     void PresetThenWrite(ui::Button &preset);
+    // "Ecrire Config", "Ecrire" and "Numéroter" as the reader commands' availability, the
+    // last readout and a running update allow.
+    void EnableReaderButtons();
+
+    bool commandsAvailable_ = true;
+    bool readoutComplete_ = true;
+    bool updateLocked_ = false;
 };
 
 } // namespace config

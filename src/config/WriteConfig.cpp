@@ -151,7 +151,7 @@ bool ConfigPanel::bWriteCfgClick()
     bWriteCfg.setEnabled(false);
     ConfigWrite result;
     {
-        const auto restore = qScopeGuard([this] { bWriteCfg.setEnabled(true); });
+        const auto restore = qScopeGuard([this] { EnableReaderButtons(); });
         result = WriteConfiguration(values);
         if (values.leds)
             cbCfgL.setChecked(false);

@@ -57,6 +57,11 @@ FirmwarePanel::FirmwarePanel(engine::Services &services, QObject *parent)
     connect(&btn5, &ui::Control::clicked, this, &FirmwarePanel::Firmwarelecteur1Click);
     connect(&btn6, &ui::Control::clicked, this, &FirmwarePanel::Firmwareantenneactive1Click);
     connect(&TimerCmd, &ui::Timer::timer, this, &FirmwarePanel::TimerCmdTimer);
+    // "Firmware" follows the reader commands' availability; an update sets it itself.
+    connect(&events(), &engine::Events::commandsAvailable, this, [this](bool enabled) {
+        if (!state.armed && !script().running())
+            bFirmware.setEnabled(enabled);
+    });
 }
 
 void FirmwarePanel::SetFirmwarePath(const QString &path)

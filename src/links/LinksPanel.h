@@ -71,8 +71,7 @@ public:
     // `listage`: where a Listage is asked for when a link box is checked or a serial adapter
     // arrives.
     LinksPanel(engine::Services &services, Tdm01 &dm, engine::UdpSynchronisation &udp,
-               engine::ListageRequests &listage,
-               QObject *parent = nullptr);
+               engine::ListageRequests &listage, QObject *parent = nullptr);
 
     Tdm01 &dm;
 
@@ -299,6 +298,9 @@ private:
     // The command waiting for its answer, while send.busy.
     engine::Command pending_;
     bool waiting_ = false;
+    // The send path sets the session up again before a command of a job: that
+    // synchronisation is part of the command and starts nothing else (no readout).
+    bool synchronisingForCommand_ = false;
 };
 
 } // namespace links

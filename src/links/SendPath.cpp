@@ -2,6 +2,7 @@
 // pauses, dispatch), SendNoWait and the response-time measurement.
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QScopedValueRollback>
 
 #include "links/AutoAdjust.h"
 #include "links/LinksPanel.h"
@@ -110,8 +111,9 @@ LinksPanel::OutgoingFrame LinksPanel::BuildOutgoingFrame(const engine::Command &
     // log line or an error shows it.
     const auto showPlain = [&] {
         if (out.shownPlain.isEmpty())
-            out.shownPlain = command.secret ? EncodeFrame(plain.left(5) + QByteArray(command.data.size(), '*'))
-                                            : EncodeFrame(plain);
+            out.shownPlain = command.secret
+                                 ? EncodeFrame(plain.left(5) + QByteArray(command.data.size(), '*'))
+                                 : EncodeFrame(plain);
     };
     if (cbLogDbg.checked()) {
         showPlain();
@@ -140,9 +142,10 @@ LinksPanel::OutgoingFrame LinksPanel::BuildOutgoingFrame(const engine::Command &
     out.frame = EncodeFrame(plain.left(1) + body);
     // Of a secret's protected frame, only INS P1 P2 P3 are shown.
     constexpr qsizetype kHeader = 4;
-    out.shownFrame = command.secret
-                         ? EncodeFrame(plain.left(1) + body.left(kHeader) + QByteArray(body.size() - kHeader, '*'))
-                         : out.frame;
+    out.shownFrame =
+        command.secret
+            ? EncodeFrame(plain.left(1) + body.left(kHeader) + QByteArray(body.size() - kHeader, '*'))
+            : out.frame;
     if (cbLogDev.checked())
         LogDebug(ColonHexLine(QStringLiteral("->%1> ").arg(session), out.shownFrame));
     else if (cbLogDbg.checked())
@@ -156,10 +159,21 @@ engine::Answer LinksPanel::Send(const engine::Command &command)
     // restarting): the reader may have counted a frame that never arrived whole, or lost the
     // session, and a command protected with a session value out of step can be deciphered
     // into other bytes without the reader noticing. The session is set up again over the new
-    // connection before the next command to the reader.
+    // connection before the next command to the reader. That synchronisation belongs to the
+    // command: it starts no other job (the readout that follows a synchronisation would
+    // refill the window in the middle of the job that sent the command).
+    // A connection attempt that failed here is not made again by the link: the command
+    // waits for its time-out ("ip non connecté").
+    bool connectionFailed = false;
     if (send.linkKind == LINK_IP && cbSynchro.checked() && command.ins != 0xE0 && command.reader != 0 &&
-        !send.busy && !IpSocketConnected() && ConnectSocket(eAddrIpLect.text()))
-        Synchronise(command.reader);
+        !send.busy && !IpSocketConnected()) {
+        if (ConnectSocket(eAddrIpLect.text())) {
+            const QScopedValueRollback quiet(synchronisingForCommand_, true);
+            Synchronise(command.reader);
+        } else {
+            connectionFailed = true;
+        }
+    }
 
     send.udpMode = false;
     dm.receivePath.setLastStatus(0);
@@ -190,6 +204,8 @@ engine::Answer LinksPanel::Send(const engine::Command &command)
     else if (Link *link = dm.linkFor(send.linkKind)) {
         WriteContext context = LinkWriteContext(true);
         context.shownFrame = out.shownFrame;
+        if (connectionFailed)
+            context.connect = [] { return false; };
         link->write(out.frame, context);
     }
 

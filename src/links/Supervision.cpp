@@ -39,7 +39,7 @@ engine::Step LinksPanel::SynchronisationAnswer(const AnswerFrame &f, bool ok)
     if (ok) {
         links.syncFailures = 0;
         LogDebug(QStringLiteral("-Synchro OK"));
-        if (s.state != SCR_WAITING)
+        if (s.state != SCR_WAITING && !synchronisingForCommand_)
             emit events().synchronised();
         if (s.state == SCR_WAITING && s.step == SCRP_SYNCHRO) {
             s.state = SCR_ACK;

@@ -62,11 +62,10 @@ bool ReadersPanel::DecodePageData(int page, const QByteArray &data, bool &shown)
     }
     case 2: {
         LogDebug(QStringLiteral("- analyse version P2 (gaches)"));
+        // Decoded only with both times (4 bytes or more); a shorter page is not an error.
         const auto strikes = PageData::Page2(data);
-        if (!strikes) {
-            LogDebug(QStringLiteral("erreur"));
+        if (!strikes)
             return true;
-        }
         emit events().strikeTimesRead(strikes->strike1, strikes->strike2);
         LogInfo(QStringLiteral("Info lecteur, gache1 = %1s, gache2 = %2s")
                     .arg(strikes->strike1)
@@ -78,6 +77,9 @@ bool ReadersPanel::DecodePageData(int page, const QByteArray &data, bool &shown)
     }
     case 3: {
         LogDebug(QStringLiteral("- analyse version P3 (config)"));
+        // Decoded only with data; an empty page is not an error, letters that are not text are.
+        if (data.isEmpty())
+            return true;
         const auto leds = Printable(data) ? PageData::Page3(data) : std::nullopt;
         if (!leds) {
             LogDebug(QStringLiteral("erreur"));

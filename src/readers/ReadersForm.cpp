@@ -67,8 +67,9 @@ void ReadersPanel::CreateReadersForm()
     router().acknowledge({0xA8, 0xAC});
 
     // A synchronisation is followed by the readout when "Version auto" is checked.
+    // A synchronisation inside a readout (the linked antenna's) starts no other readout.
     connect(&events(), &engine::Events::synchronised, this, [this] {
-        if (!cbVersionAuto.checked())
+        if (!cbVersionAuto.checked() || readout_)
             return;
         if (port().udpMode())
             UdpVersionReadout();

@@ -207,6 +207,8 @@ private:
     // The pages of the readout; the answer to the version page.
     engine::Answer ReadVersionPages(Readout &readout);
     void ReadLinkedAntennaVersion(int number);
+    // After a page request that got no answer: one more answer time before the next request.
+    void LetLateAnswerPass(int page, qint64 answerTimeMs);
     // False for an empty answer (no tail); `shown`: the page's values were decoded.
     bool DecodePageData(int page, const QByteArray &data, bool &shown);
     bool DecodeVersionPage(const QByteArray &data);

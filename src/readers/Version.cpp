@@ -1,5 +1,8 @@
 // The version and configuration readout: pages 0 to 6 of the selected reader, and the
 // version of the active antenna linked to a gros/aa reader.
+#include <QElapsedTimer>
+
+#include "platform/Delay.h"
 #include "protocol/Conversions.h"
 #include "protocol/Tables.h"
 #include "readers/ReadersPanel.h"
@@ -20,7 +23,12 @@ void ReadersPanel::bVersionClick()
 {
     if (rgReader.count() == 0 || port().busy() || !bVersion.enabled())
         return;
-    ReadConfiguration();
+    const Readout readout = ReadConfiguration();
+    // What the controls show of a lost page is not the reader's: the technician is told
+    // which pages, and the configuration is not written back until a complete readout.
+    if (!readout.pagesLost.isEmpty())
+        LogMain(QStringLiteral("Lecture incomplète : ") + LostPagesText(readout.pagesLost) +
+                QStringLiteral(" (relancer \"Lire Config\" avant \"Ecrire Config\")"));
 }
 
 Readout ReadersPanel::ReadConfiguration()
@@ -66,8 +74,12 @@ Readout ReadersPanel::ReadConfiguration()
 engine::Answer ReadersPanel::ReadVersionPages(Readout &readout)
 {
     const auto read = [&](int number, int page) {
+        QElapsedTimer waited;
+        waited.start();
         const engine::Answer a = RequestPage(number, page);
         DecodePage(page, a);
+        if (Unanswered(a))
+            LetLateAnswerPass(page, waited.elapsed());
         return a;
     };
     const QString reader = QString::number(port().currentReader());
@@ -123,6 +135,17 @@ void ReadersPanel::ReadLinkedAntennaVersion(int number)
     }
     if (port().currentReader() != number)
         port().Synchronise(number);
+}
+
+void ReadersPanel::LetLateAnswerPass(int page, qint64 answerTimeMs)
+{
+    // The page answers carry no page number: an answer that comes after its time-out would
+    // be taken for the next page's. The next request waits one answer time more; a late
+    // answer that comes meanwhile answers nothing and is dropped with the unsolicited frames.
+    LogDebug(QStringLiteral("-page %1 sans réponse : attente d'une réponse tardive (%2 ms)")
+                 .arg(page)
+                 .arg(answerTimeMs));
+    Delay(int(answerTimeMs));
 }
 
 bool ReadersPanel::IsBootloader() const

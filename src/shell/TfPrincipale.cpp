@@ -57,6 +57,10 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
     connect(&shell.formTimer, &ui::Timer::timer, this, &TfPrincipale::Timer1Timer);
     connect(&events, &engine::Events::firmwareScriptArmed, this,
             [this] { shell.formTimer.setEnabled(true); });
+    // The configuration is written back only after a readout that got every page.
+    connect(&readers, &readers::ReadersPanel::readoutDone, &config, [this](const readers::Readout &readout) {
+        config.ShowReadoutComplete(readout.pagesLost.isEmpty());
+    });
 
     FormCreate();
 }

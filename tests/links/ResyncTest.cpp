@@ -3,6 +3,8 @@
 // then the question); the "Synchro", "Lecteur" and "Antenne" buttons.
 #include "WindowFixture.h"
 
+#include <QSignalSpy>
+
 #include "protocol/Codec.h"
 #include "protocol/Conversions.h"
 #include "support/Wait.h"
@@ -140,6 +142,47 @@ TEST_F(Resync, NothingHappensWhileACommandWaits)
     w.links.Synchronise(1);
     EXPECT_EQ(debugCount(), from);
     w.links.send.busy = false;
+}
+
+TEST_F(Resync, TheSessionSetUpAgainBeforeACommandStartsNothingElse)
+{
+    // The module restarts after carrying out a beep: the next command reconnects and
+    // synchronises first. That synchronisation is the command's own: no "synchronised" event
+    // (which starts the readout when "Version auto" is checked); "Synchro" still gives one.
+    open("127.0.64.10");
+    TfPrincipale &w = *form;
+    QSignalSpy announced(&w.events, &engine::Events::synchronised);
+    ASSERT_EQ(fleet->execute("fault 1 module-reboot 300 on 0x37"), "ok");
+    engine::Command beep;
+    beep.ins = 0x37;
+    beep.p2 = 2;
+    EXPECT_FALSE(w.links.Send(beep).received) << "the answer went with the module";
+    ASSERT_TRUE(waitUntil([&] { return !w.links.IpSocketConnected(); }));
+    const int from = debugCount();
+    EXPECT_TRUE(w.links.Send(beep).ok) << debugFrom(from).join('\n').toStdString();
+    EXPECT_TRUE(debugFrom(from).contains("-Synchro OK")) << debugFrom(from).join('\n').toStdString();
+    EXPECT_EQ(announced.count(), 0);
+
+    w.links.bSynchroClick();
+    EXPECT_EQ(announced.count(), 1);
+}
+
+TEST_F(Resync, AnUnreachableReaderIsConnectedToOncePerCommand)
+{
+    // Nothing listens there: the send path's attempt fails, the link does not try again.
+    TfPrincipale &w = start();
+    w.links.send.linkKind = LINK_IP;
+    w.links.eAddrIpLect.setText("127.0.64.11");
+    w.dm.TimerTimeOut.setInterval(100);
+    engine::Command beep;
+    beep.ins = 0x37;
+    beep.p2 = 2;
+    EXPECT_FALSE(w.links.Send(beep).received);
+    const QStringList log = debugFrom(0);
+    EXPECT_EQ(log.filter("Connecting socket 127.0.64.11...").size(), 1) << log.join('\n').toStdString();
+    EXPECT_EQ(log.filter("*error connect socket / 127.0.64.11").size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains("ip non connecté 127.0.64.11"));
+    EXPECT_EQ(log.last(), "-TIMEOUT lect:-1");
 }
 
 } // namespace

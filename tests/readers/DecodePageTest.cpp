@@ -235,8 +235,10 @@ TEST_P(BadAnswer, LeavesTheControlsAsReset)
 
 INSTANTIATE_TEST_SUITE_P(Pages, BadAnswer,
                          ::testing::Values(BadCase{1, "10", true}, BadCase{1, "100500", true},
-                                           BadCase{2, "", true}, BadCase{2, "012C00", true},
-                                           BadCase{3, "", true}, BadCase{3, "56FF52", true},
+                                           // Page 2 is decoded with 4 bytes or more, page 3
+                                           // with data: shorter is nothing to decode, no error.
+                                           BadCase{2, "", false}, BadCase{2, "012C00", false},
+                                           BadCase{3, "", false}, BadCase{3, "56FF52", true},
                                            BadCase{3, "0A0D", true}, BadCase{4, "12", true},
                                            BadCase{5, "00204A0102", true},
                                            BadCase{6, "00204A010203C0A80132FFFFFF00C0A801", false},

@@ -219,6 +219,49 @@ TEST(CommandButtons, AvailabilityFollowsTheSelection)
     EXPECT_EQ(t.w.shell.lblAdvanced.visible(), !t.w.shell.mode.advanced);
 }
 
+struct AvailabilityCase {
+    const char *what;
+    const char *number; // eNumLect
+    bool ipSelected;    // an IP entry selected
+    const char *version;
+    bool commands;  // bVersion and the buttons that follow it
+    bool numbering; // bNum
+};
+
+class Availability : public ::testing::TestWithParam<AvailabilityCase> {};
+
+TEST_P(Availability, ReaderButtonsFollowTheSelection)
+{
+    const AvailabilityCase c = GetParam();
+    Window t;
+    if (c.ipSelected) {
+        t.w.readers.AddReaderEntry(LINK_IP, 3, false, false, QString(), QStringLiteral("V4/5 IP"),
+                                   QStringLiteral("10.0.0.3"));
+        t.w.readers.rgReader.setItemIndex(0);
+    }
+    t.w.readers.state.identity.version = QString::fromLatin1(c.version);
+    t.w.links.eNumLect.setText(QString::fromLatin1(c.number));
+    t.w.readers.UpdateCommandButtons();
+    EXPECT_EQ(t.w.readers.bVersion.enabled(), c.commands) << c.what;
+    for (const ui::Control *b : {static_cast<const ui::Control *>(&t.w.readers.bVersion2),
+                                 static_cast<const ui::Control *>(&t.w.links.bSynchro),
+                                 static_cast<const ui::Control *>(&t.w.config.btnLEDs),
+                                 static_cast<const ui::Control *>(&t.w.firmware.bFirmware),
+                                 static_cast<const ui::Control *>(&t.w.config.bWriteCfg),
+                                 static_cast<const ui::Control *>(&t.w.config.bWriteCfg2)})
+        EXPECT_EQ(b->enabled(), c.commands) << c.what << " " << b->objectName().toStdString();
+    EXPECT_EQ(t.w.config.bNum.enabled(), c.numbering) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selection, Availability,
+    ::testing::Values(AvailabilityCase{"no reader number", "0", false, "Reader V5.74", false, false},
+                      AvailabilityCase{"number above 255", "256", false, "Reader V5.74", false, false},
+                      AvailabilityCase{"reader 5", "5", false, "Reader V5.74", true, true},
+                      AvailabilityCase{"IP entry selected", "0", true, "Reader V5.74", true, true},
+                      AvailabilityCase{"reader in its bootloader", "5", false, "Boot 1.2", true, false},
+                      AvailabilityCase{"bootloader in capitals", "5", false, "[BOOT 1.2]", true, false}));
+
 TEST(CommandButtons, AdvancedModeShowsTheTabs)
 {
     Window t;
