@@ -80,7 +80,7 @@ void BM_ServerSoak(benchmark::State &state)
         QObject::connect(&w.dm.IdTCPServer1, &TcpServer::clientConnected, &w, [&] { ++connected; });
         QObject::connect(&w.dm.IdTCPServer1, &TcpServer::clientDisconnected, &w, [&] { ++disconnected; });
         int greeted = 0;
-        QObject::connect(&w.dm.receivePath, &ReceivePath::frameQueued, &w, [&](const QByteArray &frame) {
+        QObject::connect(&w.links, &links::LinksPanel::serverFrameQueued, &w, [&](int, const QByteArray &frame) {
             greeted += frame.size() > 2 && quint8(frame[2]) == 0xE0;
         });
 
@@ -101,7 +101,7 @@ void BM_ServerSoak(benchmark::State &state)
         }
         pumpUntil(
             [&] {
-                return connected >= 1 + kGarbageClients && w.links.server.greetings.isEmpty() &&
+                return connected >= 1 + kGarbageClients &&
                        !w.links.busy();
             },
             30000);
