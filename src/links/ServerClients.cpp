@@ -10,6 +10,7 @@
 #include "protocol/Conversions.h"
 #include "protocol/Tables.h"
 #include "ui/Dialogs.h"
+#include "ui/KeyedAlerts.h"
 
 namespace links {
 
@@ -222,15 +223,21 @@ void LinksPanel::ClientCardEvent(int connection, const QByteArray &frame)
 
 void LinksPanel::ClientAlert(ServerClient &client, const QString &header, const QString &text, bool removal)
 {
-    // One alert per reader at a time: the events that come while it shows open no other
-    // (a peer that floods events would cover the screen with them).
+    // One alert window per reader, updated in place by its later events: a peer that floods
+    // events does not cover the screen with windows.
+    const int ms = removal ? 1000 : 2000;
+    const ui::DesktopAlert alert{header, text, removal ? ui::colors::Yellow : ui::colors::Green, ms,
+                                 ui::AlertPosition::BottomRight};
+    if (auto *keyed = dynamic_cast<ui::KeyedAlerts *>(&dialogs())) {
+        keyed->updateAlert(QStringLiteral("tcp %1").arg(client.connection), alert);
+        return;
+    }
+    // Dialogs that cannot update an alert: the events that come while it shows open no other.
     const qint64 now = Chrono();
     if (now < client.alertUntil)
         return;
-    const int ms = removal ? 1000 : 2000;
     client.alertUntil = now + ms;
-    dialogs().alert(
-        {header, text, removal ? ui::colors::Yellow : ui::colors::Green, ms, ui::AlertPosition::BottomRight});
+    dialogs().alert(alert);
 }
 
 } // namespace links

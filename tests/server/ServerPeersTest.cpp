@@ -153,8 +153,12 @@ TEST_F(ServerPeers, AFloodOfEventsOpensOneAlertPerReader)
     p->write(flood);
     second->write(flood);
     ASSERT_TRUE(waitUntil([&] { return frames.count() == 160; })) << dump().toStdString();
-    // One for each of the two readers.
-    EXPECT_EQ(dialogs.count(ui::DialogCall::Type::Alert), 2);
+    // One window for each of the two readers, updated in place by their later events.
+    EXPECT_EQ(dialogs.alertWindowsOpened(), 2);
+    const std::vector<ui::DialogCall> alerts = dialogs.calls(ui::DialogCall::Type::Alert);
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back().title, QStringLiteral("retrait carte"));
+    EXPECT_TRUE(alerts.back().alertUpdated);
 }
 
 TEST_F(ServerPeers, PeersOutsideTheAllowedRangesOrTooManyOrSilentAreRefused)
