@@ -54,7 +54,7 @@ void BM_ServerSoak(benchmark::State &state)
         BenchTool bench;
         TfPrincipale &w = bench.window;
         w.links.cbSynchro.setChecked(false);
-        // The misbehaving clients never answer their greeting: each costs one answer time-out.
+        // Short time-outs while the misbehaving clients connect (they never answer).
         w.links.setAnswerTimeout(200);
         w.links.listageTimeout.setValue(200);
         if (!StartServer(w, kPort)) {
@@ -80,7 +80,7 @@ void BM_ServerSoak(benchmark::State &state)
         QObject::connect(&w.dm.IdTCPServer1, &TcpServer::clientConnected, &w, [&] { ++connected; });
         QObject::connect(&w.dm.IdTCPServer1, &TcpServer::clientDisconnected, &w, [&] { ++disconnected; });
         int greeted = 0;
-        QObject::connect(&w.dm.receivePath, &ReceivePath::frameQueued, &w, [&](const QByteArray &frame) {
+        QObject::connect(&w.links, &links::LinksPanel::serverFrameQueued, &w, [&](int, const QByteArray &frame) {
             greeted += frame.size() > 2 && quint8(frame[2]) == 0xE0;
         });
 
@@ -90,18 +90,22 @@ void BM_ServerSoak(benchmark::State &state)
         const qint64 idleWorst = LatenessProbe::worst(probe.stop());
 
         // The clients that misbehave stay connected during the soak.
+        // Each from an address of its own: the server serves at most a few connections of
+        // one address.
         QTcpSocket silent; // never reads
+        silent.bind(QHostAddress(QStringLiteral("127.0.162.2")));
         silent.connectToHost(QHostAddress::LocalHost, kPort);
         std::vector<std::unique_ptr<QTcpSocket>> garbage;
         QRandomGenerator random(1234);
         for (int i = 0; i < kGarbageClients; ++i) {
             auto s = std::make_unique<QTcpSocket>();
+            s->bind(QHostAddress(QStringLiteral("127.0.161.%1").arg(2 + i)));
             s->connectToHost(QHostAddress::LocalHost, kPort);
             garbage.push_back(std::move(s));
         }
         pumpUntil(
             [&] {
-                return connected >= 1 + kGarbageClients && w.links.server.greetings.isEmpty() &&
+                return connected >= 1 + kGarbageClients &&
                        !w.links.busy();
             },
             30000);

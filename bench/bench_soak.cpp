@@ -152,7 +152,7 @@ void BM_WindowSoak(benchmark::State &state)
             }
         }
         int events = 0;
-        QObject::connect(&w.dm.receivePath, &ReceivePath::frameQueued, &w, [&](const QByteArray &frame) {
+        QObject::connect(&w.links, &links::LinksPanel::serverFrameQueued, &w, [&](int, const QByteArray &frame) {
             events += frame.size() > 2 && (quint8(frame[2]) == 0x16 || quint8(frame[2]) == 0x17);
         });
         pumpUntil([&] { return w.dm.IdTCPServer1.clientCount() == kReaders && !w.links.busy(); }, 10000);

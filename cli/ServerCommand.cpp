@@ -1,6 +1,7 @@
 // readerctl server: the tool as the server of the readers that connect by themselves (the
 // "IP Server" tab): prints the connections and the frames the readers send, and sends a
 // beep, a strike or a card query to the reader that connected last on a typed command.
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
@@ -21,10 +22,13 @@ namespace cli {
 
 namespace {
 
-const char kUsage[] = R"(Usage : readerctl server [--port 8889] [--json]
+const char kUsage[] = R"(Usage : readerctl server [--port 8889] [--listen ADRESSE] [--json]
 
 Attend les lecteurs qui se connectent d'eux-mêmes au poste (mode serveur, port 8889), les
 synchronise en lecteur 1, et affiche leurs connexions, déconnexions et trames reçues.
+--listen : l'adresse locale écoutée (toutes par défaut). Seules les adresses des plages
+autorisées (READERDESK_ALLOW) sont servies quand des plages sont données, au plus 4
+connexions par adresse ; une connexion muette est fermée au bout de 5 minutes.
 Commandes lues sur l'entrée standard, une par ligne, pour le dernier lecteur connecté :
   bip      deux bips (bouton « Bips »)
   gache    la gache (bouton « Gache » : 2 s, autorisée)
@@ -58,7 +62,7 @@ private:
 int RunServer(Context &ctx)
 {
     QString error;
-    const auto a = ParseOptions(ctx.args, {{"--port", true}}, error);
+    const auto a = ParseOptions(ctx.args, {{"--port", true}, {"--listen", true}}, error);
     if (!a)
         return ctx.usageError(QStringLiteral("server : ") + error);
     if (!a->positionals.isEmpty())
@@ -80,6 +84,13 @@ int RunServer(Context &ctx)
     const auto closing = qScopeGuard([&l] { l.StopServer(); });
     if (ctx.global.reader >= 0)
         l.setCurrentReader(ctx.global.reader);
+    if (a->has("--listen")) {
+        const QHostAddress listen(a->value("--listen"));
+        if (listen.isNull())
+            return ctx.usageError(
+                QStringLiteral("server : adresse d'écoute invalide : %1").arg(a->value("--listen")));
+        l.server.address = listen.toString();
+    }
     const links::LinksPanel::ServerStart started = l.StartServer(port);
     if (!started.ok)
         return ctx.failure(QStringLiteral("server : ") + started.reason);
@@ -96,7 +107,8 @@ int RunServer(Context &ctx)
         print.event(QStringLiteral("disconnected"), QStringLiteral("déconnexion de ") + peer,
                     {{QStringLiteral("peer"), peer}});
     });
-    QObject::connect(&f.dm.receivePath, &ReceivePath::frameQueued, &f, [&](const QByteArray &frame) {
+    // The frames of the server's readers, each taken by its connection's own receive path.
+    QObject::connect(&l, &links::LinksPanel::serverFrameQueued, &f, [&](int, const QByteArray &frame) {
         print.event(QStringLiteral("frame"), QStringLiteral("trame ") + BytesToColonHex(frame),
                     {{QStringLiteral("frame"), BytesToColonHex(frame)}});
     });

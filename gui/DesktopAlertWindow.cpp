@@ -35,8 +35,23 @@ void DesktopAlertWindow::showAlert()
         area = screen->availableGeometry();
         move(area.right() - width() - 12, area.bottom() - height() - 12);
     }
-    QTimer::singleShot(qMax(100, alert_.durationMs), this, &QWidget::close);
+    closing_ = new QTimer(this);
+    closing_->setSingleShot(true);
+    connect(closing_, &QTimer::timeout, this, &QWidget::close);
+    closing_->start(qMax(100, alert_.durationMs));
     show();
+}
+
+void DesktopAlertWindow::replace(const ui::DesktopAlert &alert)
+{
+    alert_.header = alert.header;
+    alert_.text = alert.text;
+    alert_.color = alert.color;
+    alert_.durationMs = alert.durationMs;
+    setAccessibleName(alert.header);
+    if (closing_)
+        closing_->start(qMax(100, alert_.durationMs));
+    update();
 }
 
 void DesktopAlertWindow::paintEvent(QPaintEvent *)

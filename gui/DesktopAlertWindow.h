@@ -1,8 +1,10 @@
 #pragma once
 // A short notice: a small frameless window with a header and a message over a colour
 // gradient, at the bottom right of the screen or centred on the active window; it closes
-// and frees itself after its duration.
+// and frees itself after its duration; replace() shows another alert in it.
 #include <QWidget>
+
+class QTimer;
 
 #include "ui/Dialogs.h"
 
@@ -11,6 +13,8 @@ class DesktopAlertWindow : public QWidget {
 public:
     DesktopAlertWindow(const ui::DesktopAlert &alert, QWidget *owner);
     void showAlert();
+    // Shows another alert in this window, its duration from now.
+    void replace(const ui::DesktopAlert &alert);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -18,4 +22,5 @@ protected:
 
 private:
     ui::DesktopAlert alert_;
+    QTimer *closing_ = nullptr;
 };

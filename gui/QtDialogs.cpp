@@ -160,6 +160,17 @@ void QtDialogs::alert(const ui::DesktopAlert &alert)
     window->showAlert();
 }
 
+void QtDialogs::updateAlert(const QString &key, const ui::DesktopAlert &alert)
+{
+    QPointer<DesktopAlertWindow> &window = keyedAlerts_[key];
+    if (window && window->isVisible()) {
+        window->replace(alert);
+        return;
+    }
+    window = new DesktopAlertWindow(alert, parent_);
+    window->showAlert();
+}
+
 void QtDialogs::showSplash(const QString &text)
 {
     if (!splash_)

@@ -3,14 +3,18 @@
 // progress dialog that advances by itself, desktop alerts and the splash window.
 #include <QPointer>
 
+#include <map>
+
 #include "ui/Dialogs.h"
+#include "ui/KeyedAlerts.h"
 
 class QProgressDialog;
 class QTimer;
 class QWidget;
+class DesktopAlertWindow;
 class SplashWindow;
 
-class QtDialogs : public ui::Dialogs {
+class QtDialogs : public ui::Dialogs, public ui::KeyedAlerts {
 public:
     QtDialogs();
     ~QtDialogs() override;
@@ -28,6 +32,7 @@ public:
     bool progressRunning() override;
     void closeProgress() override;
     void alert(const ui::DesktopAlert &alert) override;
+    void updateAlert(const QString &key, const ui::DesktopAlert &alert) override;
     void showSplash(const QString &text) override;
     void hideSplash() override;
 
@@ -39,4 +44,6 @@ private:
     QPointer<QProgressDialog> progress_;
     QPointer<QTimer> progressTimer_;
     QPointer<SplashWindow> splash_;
+    // The window of each alert key, while it shows.
+    std::map<QString, QPointer<DesktopAlertWindow>> keyedAlerts_;
 };

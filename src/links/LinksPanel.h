@@ -9,6 +9,9 @@
 #include <QList>
 #include <QMetaObject>
 
+#include <map>
+#include <memory>
+
 #include "engine/LinkKind.h"
 #include "engine/LinkSwitches.h"
 #include "engine/Listage.h"
@@ -43,14 +46,18 @@ struct SendState {
 // The server of the readers that connect by themselves.
 struct ServerState {
     quint16 port = TcpServer::kDefaultPort;
+    // The local address listened on (empty: all).
+    QString address;
     // The most recently connected reader (-1: none); every send of the server goes to it.
     int currentClient = -1;
-    // New connections still to greet (a command was waiting when they came).
-    QList<int> greetings;
     // The strike of "Gache" as the reader actions give it: P1 and the time byte.
     quint8 strikeP1 = 0;
     quint8 strikeTime = 2;
 };
+
+// One connection of the server: its own receive buffer, protection session and frames,
+// kept apart from the technician's links (links/ServerClient.h).
+struct ServerClient;
 
 struct LinksState {
     // A USB scan is running (two scans never overlap when a wait pumps events).
@@ -248,6 +255,10 @@ public:
     void IdTCPServer1Disconnect(int connection, const QString &peer);
     void IdTCPServer1Execute(int connection, const QByteArray &bytes);
     void IdTCPServer1Status(const QString &text);
+    // What a connection has received and not yet made into a frame, and its protection
+    // session value (RX); empty and 0 when it is gone.
+    QByteArray serverBuffer(int connection) const;
+    quint16 serverSession(int connection) const;
     // The address in the address box changed: a socket to another address is closed.
     void eAddrIpLectChange();
 
@@ -276,11 +287,27 @@ public:
     OutgoingFrame BuildOutgoingFrame(const engine::Command &command, quint16 &session);
     WriteContext LinkWriteContext(bool withPauses);
 
+signals:
+    // A frame of a server connection was taken whole, checked and unprotected with that
+    // connection's own session.
+    void serverFrameQueued(int connection, const QByteArray &frame);
+    // The server's command in flight got its answer (or its connection is gone).
+    void serverWaitEnded();
+
 private:
     void CreateLinksForm();
     void CreateServerForm();
-    // Greets the connections waiting for it, one at a time, when no command waits.
-    void GreetNewClients();
+    // --- The server's connections (ServerClients.cpp)
+    ServerClient *ClientOf(int connection) const;
+    ServerClient &OpenClient(int connection, const QString &peer);
+    void CloseClient(int connection);
+    void ClientFrame(int connection, const QByteArray &frame);
+    void ClientFrameDropped(int connection, quint8 status);
+    void ClientCardEvent(int connection, const QByteArray &frame);
+    void ClientAlert(ServerClient &client, const QString &header, const QString &text, bool removal);
+    // Writes `command` to a connection with that connection's session; no wait.
+    bool WriteToClient(int connection, const engine::Command &command);
+    void EndServerWait(const engine::Answer &answer);
     // Ends the wait of the command with `answer`.
     void EndWait(const engine::Answer &answer);
     // Waits until the wait of the command is over; false when the application quits.
@@ -294,6 +321,12 @@ private:
     engine::ListageRequests &listage_;
     // The server connection a command waits on (-1: none): only its bytes may answer it.
     int serverWaitOn_ = -1;
+    // The server's command in flight and its answer, apart from the send path's.
+    engine::Command serverPending_;
+    engine::Answer serverAnswer_;
+    bool serverWaiting_ = false;
+    bool serverAnswered_ = false;
+    std::map<int, std::shared_ptr<ServerClient>> serverClients_;
     engine::Answer lastAnswer_;
     // The command waiting for its answer, while send.busy.
     engine::Command pending_;

@@ -1,14 +1,17 @@
 // Server mode: the readers that connect to the tool by themselves on TCP port 8889. Each
 // new reader is synchronised at once as reader 1; "Bips", "Gache" and "Carte ?" send to the
-// reader that connected last. Everything a reader sends goes to the receive path as it
-// came (raw bytes, never cut into lines), in arrival order, on this thread (the server's
-// connection threads only move bytes), each connection with its own partial frame.
+// reader that connected last. Everything a reader sends goes, as it came (raw bytes, never
+// cut into lines) and in arrival order, to that connection's own receive path on this
+// thread (the server's connection threads only move bytes): the peers of the server never
+// reach the technician's links, their session or their commands (ServerClients.cpp).
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QScopeGuard>
 #include <QTimer>
 
 #include "links/LinksPanel.h"
+#include "links/ServerClient.h"
 #include "links/Tdm01.h"
 #include "platform/Delay.h"
 #include "protocol/Conversions.h"
@@ -40,7 +43,7 @@ LinksPanel::ServerStart LinksPanel::StartServer(quint16 port)
     QString error;
     TcpServer &s = dm.IdTCPServer1;
     server.port = port;
-    if (!s.start(port, &error)) {
+    if (!s.start(port, &error, QHostAddress(server.address))) {
         LogDebug(QStringLiteral(">tcp status: ") + error);
         result.fail(QStringLiteral("le port %1 n'est pas disponible : %2").arg(port).arg(error));
     } else {
@@ -81,45 +84,31 @@ void LinksPanel::IdTCPServer1Connect(int connection, const QString &peer)
 {
     server.currentClient = connection;
     LogDebug(QStringLiteral(">tcp connection from ") + peer);
-    // The new reader, addressed as reader 1, is synchronised at once (after the command
-    // that waits, if any).
-    server.greetings.append(connection);
-    GreetNewClients();
-}
-
-void LinksPanel::GreetNewClients()
-{
-    while (!server.greetings.isEmpty() && !send.busy) {
-        const int connection = server.greetings.takeFirst();
-        if (dm.IdTCPServer1.peerAddress(connection).isEmpty())
-            continue; // gone before its turn
-        engine::Command e0;
-        e0.reader = 1;
-        e0.ins = 0xE0;
-        SendToClient(connection, e0);
-    }
+    // The new reader, addressed as reader 1, is synchronised at once on its own session.
+    // The greeting does not wait: its answer is handled when it comes.
+    ServerClient &client = OpenClient(connection, peer);
+    engine::Command e0;
+    e0.reader = 1;
+    e0.ins = 0xE0;
+    client.greeting = WriteToClient(connection, e0);
 }
 
 void LinksPanel::IdTCPServer1Disconnect(int connection, const QString &peer)
 {
     server.currentClient = -1;
-    server.greetings.removeAll(connection);
-    dm.receivePath.forgetSource(connection);
+    CloseClient(connection);
     LogDebug(QStringLiteral(">tcp disconnection from ") + peer);
 }
 
 void LinksPanel::IdTCPServer1Execute(int connection, const QByteArray &bytes)
 {
     LogDebug(QStringLiteral(">tcp execute from ") + dm.IdTCPServer1.peerAddress(connection));
-    // A command sent to one reader is answered by that reader only: the frames of another
-    // connection are queued and dispatched, never taken for its answer.
-    const bool other = waiting_ && serverWaitOn_ >= 0 && connection != serverWaitOn_;
-    if (other)
-        waiting_ = false;
-    // Each connection has its own partial frame: the bytes of two readers never mix.
-    dm.receivePath.parseIncomingFrom(bytes, connection);
-    if (other)
-        waiting_ = true;
+    const auto it = serverClients_.find(connection);
+    if (it == serverClients_.end())
+        return;
+    // Kept alive while its bytes are parsed, even if it leaves meanwhile.
+    const std::shared_ptr<ServerClient> client = it->second;
+    client->path.parseIncoming(bytes);
 }
 
 void LinksPanel::IdTCPServer1Status(const QString &text)
@@ -129,47 +118,29 @@ void LinksPanel::IdTCPServer1Status(const QString &text)
 
 engine::Answer LinksPanel::SendToClient(int connection, const engine::Command &command)
 {
-    if (send.busy)
+    if (serverWaiting_)
         return {};
-    quint16 session = dm.receivePath.rx();
-    const OutgoingFrame out = BuildOutgoingFrame(command, session);
-    dm.receivePath.setRx(session);
-    if (out.frame.isEmpty()) {
-        LogDebug(ColonHexLine(u"erreur envoi (", out.shownPlain) + u')');
-        return {};
-    }
-    if (cbLogDev2.checked())
-        LogDebug(ColonHexLine(u">> ", out.frame));
-
-    dm.TimerTimeOut.setEnabled(true);
-    lastAnswer_ = {};
-    send.udpMode = false;
-    dm.receivePath.setLastStatus(0);
-    send.answerReceived = false;
-    send.busy = true;
-    pending_ = command;
-    waiting_ = true;
+    serverAnswer_ = {};
+    serverAnswered_ = false;
+    serverPending_ = command;
+    serverWaiting_ = true;
     serverWaitOn_ = connection;
-    // Connections that came meanwhile are greeted afterwards.
-    const auto greetLater = qScopeGuard([this] {
+    const auto done = qScopeGuard([this] {
+        serverWaiting_ = false;
         serverWaitOn_ = -1;
-        if (!server.greetings.isEmpty())
-            QTimer::singleShot(0, this, &LinksPanel::GreetNewClients);
     });
-    // The readers read the frame as one line.
-    if (!dm.IdTCPServer1.write(connection, out.frame + QByteArrayLiteral("\r\n"))) {
+    if (!WriteToClient(connection, command)) {
         // The reader left meanwhile: nothing to wait for.
-        dm.TimerTimeOut.setEnabled(false);
-        waiting_ = false;
-        send.busy = false;
         LogDebug(QStringLiteral(">tcp : lecteur déconnecté, rien n'est envoyé"));
-        return lastAnswer_;
+        return {};
     }
 
-    // The answer comes through the receive path; wait for it at most "timeout com".
+    // The answer comes from that connection's own receive path; wait for it at most
+    // "timeout com". The send path's state is not touched: a command of the technician
+    // may run meanwhile.
     QElapsedTimer clock;
     clock.start();
-    while (!send.answerReceived) {
+    while (!serverAnswered_) {
         const qint64 left = listageTimeout.value() - clock.elapsed();
         if (left <= 0)
             break;
@@ -178,17 +149,15 @@ engine::Answer LinksPanel::SendToClient(int connection, const engine::Command &c
         QTimer timer;
         timer.setSingleShot(true);
         connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        connect(&dm, &Tdm01::answerReceivedSet, &loop, &QEventLoop::quit);
+        connect(this, &LinksPanel::serverWaitEnded, &loop, &QEventLoop::quit);
         timer.start(int(left));
         if (loop.exec() != 0)
             break; // the application quits
     }
-    const engine::Answer answer = lastAnswer_;
-    waiting_ = false;
-    send.busy = false;
-    if (!router().firmwareTransfer() && dm.receivePath.hasFrames())
-        router().DispatchAnswers();
-    lastAnswer_ = answer;
+    const engine::Answer answer = serverAnswered_ ? serverAnswer_ : engine::Answer{};
+    // What the window shows of the last answer, unless a command of the links waits.
+    if (!send.busy)
+        lastAnswer_ = answer;
     return answer;
 }
 
@@ -219,7 +188,7 @@ LinksPanel::ServerReply LinksPanel::SendToCurrentClient(ServerCommand which)
         reply.fail(QStringLiteral("%1 : aucun lecteur connecté au serveur").arg(name));
         return reply;
     }
-    if (send.busy) {
+    if (serverWaiting_) {
         reply.fail(QStringLiteral("%1 : une commande attend déjà sa réponse").arg(name));
         return reply;
     }

@@ -5,16 +5,20 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
+
+#include "platform/NetworkGuard.h"
 
 // The part of a connection that lives on its thread: the socket.
 class ServerConnection : public QObject {
     Q_OBJECT
 public:
-    ServerConnection(int id, qintptr descriptor, std::shared_ptr<std::atomic<qint64>> pending)
+    ServerConnection(int id, qintptr descriptor, std::shared_ptr<std::atomic<qint64>> pending, int idleMs)
         : id_(id),
           descriptor_(descriptor),
+          idleMs_(idleMs),
           pending_(std::move(pending))
     {
     }
@@ -34,6 +38,11 @@ public:
         emit opened(id_, v4 ? QHostAddress(address).toString() : socket_->peerAddress().toString());
         connect(socket_, &QTcpSocket::readyRead, this, &ServerConnection::read);
         connect(socket_, &QTcpSocket::disconnected, this, [this] { emit closed(id_); });
+        // A peer that sends nothing does not keep its thread for ever.
+        idle_ = new QTimer(this);
+        idle_->setSingleShot(true);
+        connect(idle_, &QTimer::timeout, this, &ServerConnection::expire);
+        idle_->start(idleMs_);
         read();
     }
     void read()
@@ -44,6 +53,8 @@ public:
         const QByteArray bytes = socket_->read(TcpServer::kPieceBytes);
         if (bytes.isEmpty())
             return;
+        if (idle_)
+            idle_->start(idleMs_);
         pending_->fetch_add(bytes.size());
         emit received(id_, bytes);
         if (socket_->bytesAvailable() > 0)
@@ -56,20 +67,33 @@ public:
     }
     void close()
     {
+        if (idle_)
+            idle_->stop();
         if (socket_) {
             socket_->disconnect(this);
             socket_->abort();
         }
+    }
+    void expire()
+    {
+        if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState)
+            return;
+        close();
+        emit idled(id_);
+        emit closed(id_);
     }
 
 signals:
     void opened(int id, const QString &peer);
     void received(int id, const QByteArray &bytes);
     void closed(int id);
+    void idled(int id);
 
 private:
     int id_;
     qintptr descriptor_;
+    int idleMs_;
+    QTimer *idle_ = nullptr;
     std::shared_ptr<std::atomic<qint64>> pending_;
     QTcpSocket *socket_ = nullptr;
 };
@@ -108,11 +132,11 @@ TcpServer::~TcpServer()
     stop();
 }
 
-bool TcpServer::start(quint16 port, QString *error)
+bool TcpServer::start(quint16 port, QString *error, const QHostAddress &address)
 {
     stop();
     listener_ = new Listener([this](qintptr d) { incoming(d); }, this);
-    if (!listener_->listen(QHostAddress::Any, port)) {
+    if (!listener_->listen(address.isNull() ? QHostAddress(QHostAddress::Any) : address, port)) {
         if (error)
             *error = listener_->errorString();
         delete listener_;
@@ -190,7 +214,7 @@ void TcpServer::incoming(qintptr descriptor)
     auto c = std::make_unique<Connection>();
     c->thread = new QThread;
     c->thread->setObjectName(QStringLiteral("tcp connection %1").arg(id));
-    c->worker = new ServerConnection(id, descriptor, c->pending);
+    c->worker = new ServerConnection(id, descriptor, c->pending, idleTimeoutMs_);
     c->worker->moveToThread(c->thread);
     connect(c->thread, &QThread::started, c->worker, &ServerConnection::open);
     connect(c->thread, &QThread::finished, c->worker, &QObject::deleteLater);
@@ -198,6 +222,7 @@ void TcpServer::incoming(qintptr descriptor)
     connect(c->worker, &ServerConnection::opened, this, &TcpServer::onOpened, Qt::QueuedConnection);
     connect(c->worker, &ServerConnection::received, this, &TcpServer::onBytes, Qt::QueuedConnection);
     connect(c->worker, &ServerConnection::closed, this, &TcpServer::onClosed, Qt::QueuedConnection);
+    connect(c->worker, &ServerConnection::idled, this, &TcpServer::onIdle, Qt::QueuedConnection);
     c->thread->start();
     connections_[id] = std::move(c);
 }
@@ -207,9 +232,41 @@ void TcpServer::onOpened(int id, const QString &peer)
     const auto it = connections_.find(id);
     if (it == connections_.end())
         return;
+    const QString why = refusal(peer);
+    if (!why.isEmpty()) {
+        // Closed before anything it sent is handed over: its bytes find no connection.
+        std::unique_ptr<Connection> c = std::move(it->second);
+        connections_.erase(it);
+        QMetaObject::invokeMethod(c->worker, &ServerConnection::close, Qt::QueuedConnection);
+        release(*c, kStopWaitMs);
+        emit status(QStringLiteral("connexion de %1 refusée : %2").arg(peer, why));
+        return;
+    }
     it->second->opened = true;
     it->second->peer = peer;
     emit clientConnected(id, peer);
+}
+
+QString TcpServer::refusal(const QString &peer) const
+{
+    if (!NetworkGuard::allows(peer))
+        return QStringLiteral("adresse hors des plages autorisées");
+    int same = 0;
+    for (const auto &[id, c] : connections_)
+        same += c->opened && c->peer == peer;
+    if (same >= kMaxPerAddress)
+        return QStringLiteral("déjà %1 connexions de cette adresse").arg(kMaxPerAddress);
+    return {};
+}
+
+void TcpServer::onIdle(int id)
+{
+    const auto it = connections_.find(id);
+    if (it == connections_.end())
+        return;
+    emit status(QStringLiteral("connexion de %1 fermée : rien reçu depuis %2 s")
+                    .arg(it->second->peer)
+                    .arg(idleTimeoutMs_ / 1000.0));
 }
 
 void TcpServer::onBytes(int id, const QByteArray &bytes)

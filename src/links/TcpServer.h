@@ -8,9 +8,12 @@
 //
 // A connection whose bytes are not taken fast enough stops reading until they are (its
 // reader then waits in TCP), so a client that floods the server cannot fill the memory.
-// At most kMaxClients connections are served at once (each has a thread); a connection
-// beyond is closed at once and said in a status line.
+// At most kMaxClients connections are served at once (each has a thread), at most
+// kMaxPerAddress from one address, and only from the addresses the network guard allows
+// when it names ranges; a connection beyond, or from elsewhere, is closed at once and said
+// in a status line. A connection that sends nothing for the idle time-out is closed.
 #include <QByteArray>
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 
@@ -34,12 +37,19 @@ public:
     static constexpr qint64 kPieceBytes = 4096;
     // Connections served at once: a site's readers that call in, with room to spare.
     static constexpr int kMaxClients = 64;
+    // Connections served at once from one address.
+    static constexpr int kMaxPerAddress = 4;
+    // A connection that sends nothing for this long is closed.
+    static constexpr int kIdleTimeoutMs = 5 * 60 * 1000;
 
     explicit TcpServer(QObject *parent = nullptr);
     ~TcpServer() override;
 
-    // Listens on `port` (0: any free port); false with the reason.
-    bool start(quint16 port, QString *error);
+    // Listens on `port` (0: any free port) of `address` (null: every local address); false
+    // with the reason.
+    bool start(quint16 port, QString *error, const QHostAddress &address = QHostAddress());
+    // The idle time-out of the connections opened from now on (at least 100 ms).
+    void setIdleTimeoutMs(int ms) { idleTimeoutMs_ = qMax(100, ms); }
     // Closes every connection and waits at most kStopWaitMs for their threads.
     void stop();
     bool active() const;
@@ -59,6 +69,9 @@ private:
     struct Connection;
     void incoming(qintptr descriptor);
     void onOpened(int id, const QString &peer);
+    void onIdle(int id);
+    // Why a peer is not served ("" when it is).
+    QString refusal(const QString &peer) const;
     void onBytes(int id, const QByteArray &bytes);
     void onClosed(int id);
     void release(Connection &c, int waitMs);
@@ -66,4 +79,5 @@ private:
     QTcpServer *listener_ = nullptr;
     std::map<int, std::unique_ptr<Connection>> connections_;
     int nextId_ = 1;
+    int idleTimeoutMs_ = kIdleTimeoutMs;
 };

@@ -1,5 +1,7 @@
 #include "ui/ScriptedDialogs.h"
 
+#include <QElapsedTimer>
+
 namespace ui {
 
 namespace {
@@ -209,7 +211,35 @@ void ScriptedDialogs::alert(const DesktopAlert &alert)
     call.title = alert.header;
     call.text = alert.text;
     call.alert = alert;
+    ++alertWindows_;
     record(call);
+}
+
+void ScriptedDialogs::updateAlert(const QString &key, const DesktopAlert &alert)
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    DialogCall call;
+    call.type = DialogCall::Type::Alert;
+    call.title = alert.header;
+    call.text = alert.text;
+    call.alert = alert;
+    call.alertKey = key;
+    const qint64 now = clock.elapsed();
+    qint64 &until = keyedUntil_[key];
+    call.alertUpdated = now < until;
+    until = now + qMax(100, alert.durationMs);
+    if (!call.alertUpdated)
+        ++alertWindows_;
+    record(call);
+}
+
+int ScriptedDialogs::alertWindowsOpened() const
+{
+    return alertWindows_;
 }
 
 void ScriptedDialogs::showSplash(const QString &text)

@@ -18,9 +18,11 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "ui/Dialogs.h"
+#include "ui/KeyedAlerts.h"
 
 namespace ui {
 
@@ -63,10 +65,14 @@ struct DialogCall {
     FileRequest file;
     ProgressRequest progress;
     DesktopAlert alert;
+    // An alert of a key (KeyedAlerts): its key, and whether it updated the window of that
+    // key still shown instead of opening one.
+    QString alertKey;
+    bool alertUpdated = false;
     QString answer; // the button name, the text returned, or "<cancel>"
 };
 
-class ScriptedDialogs : public Dialogs {
+class ScriptedDialogs : public Dialogs, public KeyedAlerts {
 public:
     ScriptedDialogs() = default;
 
@@ -82,7 +88,11 @@ public:
     int count(DialogCall::Type type) const;
     // The last call of that type, or nullptr.
     const DialogCall *last(DialogCall::Type type) const;
-    void clearCalls() { calls_.clear(); }
+    void clearCalls()
+    {
+        calls_.clear();
+        alertWindows_ = 0;
+    }
     const QStringList &mismatches() const { return mismatches_; }
 
     bool splashVisible() const { return splashVisible_; }
@@ -103,6 +113,9 @@ public:
     bool progressRunning() override;
     void closeProgress() override;
     void alert(const DesktopAlert &alert) override;
+    void updateAlert(const QString &key, const DesktopAlert &alert) override;
+    // The alert windows opened (the alerts that updated one in place are not counted).
+    int alertWindowsOpened() const;
     void showSplash(const QString &text) override;
     void hideSplash() override;
 
@@ -116,6 +129,9 @@ private:
 
     std::deque<ScriptedAnswer> answers_;
     std::deque<DialogCall> calls_;
+    // When the window of each alert key closes (milliseconds of a monotonic clock).
+    std::map<QString, qint64> keyedUntil_;
+    int alertWindows_ = 0;
     QStringList mismatches_;
     bool splashVisible_ = false;
     QString splashText_;

@@ -67,14 +67,14 @@ TEST_F(ServerSources, AFrameBegunByAnotherClientDoesNotSpoilTheAnswer)
     for (QTcpSocket *s : {&first, &second})
         s->connectToHost(QHostAddress::LocalHost, 38899);
     ASSERT_TRUE(waitUntil([&] { return w.dm.IdTCPServer1.clientCount() == 2 && !w.links.busy(); }, 5000));
-    QSignalSpy queued(&w.dm.receivePath, &ReceivePath::frameQueued);
+    QSignalSpy queued(&w.links, &links::LinksPanel::serverFrameQueued);
     // One client begins a beep answer, another sends what would end it: no frame is made
     // of the two.
     const QByteArray beep = Answer(1, 0x37, {}, 0x90);
     first.write(beep.left(3));
-    ASSERT_TRUE(waitUntil([&] { return w.dm.receivePath.sourceBuffer(1) == beep.left(3); }));
+    ASSERT_TRUE(waitUntil([&] { return w.links.serverBuffer(1) == beep.left(3); }));
     second.write(beep.mid(3));
-    ASSERT_TRUE(waitUntil([&] { return w.dm.receivePath.sourceBuffer(2) == beep.mid(3); }));
+    ASSERT_TRUE(waitUntil([&] { return w.links.serverBuffer(2) == beep.mid(3); }));
     EXPECT_TRUE(queued.isEmpty());
 
     // A reader then connects and answers its commands.

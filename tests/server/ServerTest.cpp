@@ -34,9 +34,16 @@ protected:
     {
         const QString peer = readers.reader(index)->address().toString();
         const int greeted = greetings(peer);
+        const int synchronised = synchronisations();
         if (readers.execute(QStringLiteral("server %1 connect 127.0.0.1:%2").arg(index).arg(port_)) != "ok")
             return false;
-        return waitUntil([&] { return greetings(peer) > greeted && !form->links.busy(); }, 5000);
+        // The greeting does not wait for its answer: the reader is ready once it came.
+        return waitUntil(
+            [&] {
+                return greetings(peer) > greeted && !form->links.busy() &&
+                       synchronisations() > synchronised;
+            },
+            5000);
     }
     // Lines ending so (the advanced mode puts the time in front).
     int greetings(const QString &peer) const
@@ -44,6 +51,14 @@ protected:
         int n = 0;
         for (const QString &l : form->shell.MemoDebug.lines())
             n += l.endsWith(QStringLiteral(">tcp connection from ") + peer);
+        return n;
+    }
+    // The greetings' answers (the advanced mode puts the time in front).
+    int synchronisations() const
+    {
+        int n = 0;
+        for (const QString &l : form->shell.MemoDebug.lines())
+            n += l.endsWith(QStringLiteral("-Synchro OK"));
         return n;
     }
     bool debugHas(const QString &line) const { return form->shell.MemoDebug.lines().contains(line); }
@@ -190,11 +205,12 @@ TEST_F(Server, FrameHoldingLineFeedsArrivesIntact)
     sim::Fleet &f = startReaders(QStringLiteral("127.0.148.2"));
     TfPrincipale &w = startServer(38894);
     ASSERT_TRUE(connectReader(f)) << dump().toStdString();
-    QSignalSpy queued(&w.dm.receivePath, &ReceivePath::frameQueued);
+    // The connection's own receive path takes the frame.
+    QSignalSpy queued(&w.links, &links::LinksPanel::serverFrameQueued);
     // A card event whose serial number is all line feeds (0x0A).
     ASSERT_EQ(f.execute(QStringLiteral("card 1 present 0x93 serial=0A0A0A0A0A0A0A0A")), QStringLiteral("ok"));
     ASSERT_TRUE(waitUntil([&] { return !queued.isEmpty(); })) << dump().toStdString();
-    const QByteArray frame = queued.first().first().toByteArray();
+    const QByteArray frame = queued.first().at(1).toByteArray();
     EXPECT_EQ(quint8(frame[2]), 0x16);
     EXPECT_TRUE(frame.contains(QByteArray(3, '\x0A'))) << frame.toHex().toStdString();
     // The frame was whole: no reception error, and the event was dispatched.
