@@ -31,28 +31,19 @@ std::optional<ParsedArgs> FleetOptions(Context &ctx, const char *command, std::i
 std::optional<fleet::Target> LinkTarget(Context &ctx, int &exit)
 {
     const GlobalOptions &g = ctx.global;
+    if (g.ip.isEmpty() && g.com.isEmpty() && !g.usb)
+        return std::nullopt;
+    // The same link as a single reader's job, with the number 1 when none is given.
+    const std::optional<readers::LinkTarget> reader = ReaderTarget(ctx, exit);
+    if (!reader)
+        return std::nullopt;
     fleet::Target t;
     t.number = g.reader >= 0 ? g.reader : 1;
-    if (!g.ip.isEmpty()) {
-        t.link = LINK_IP;
-        t.address = g.ip;
-        return t;
-    }
-    if (!g.com.isEmpty()) {
-        const int com = ComNumberFor(g.com);
-        if (com <= 0) {
-            exit = ctx.usageError(QStringLiteral("port série inconnu : %1").arg(g.com));
-            return std::nullopt;
-        }
-        t.link = com;
-        t.port = SerialPorts::pathFor(com);
-        return t;
-    }
-    if (g.usb) {
-        t.link = LINK_USB;
-        return t;
-    }
-    return std::nullopt;
+    t.link = reader->link;
+    t.address = reader->address;
+    if (t.link > LINK_USB)
+        t.port = SerialPorts::pathFor(t.link);
+    return t;
 }
 
 std::vector<fleet::Outcome> RunOnReaders(Context &ctx, const QList<fleet::Target> &targets, const fleet::Job &job,
