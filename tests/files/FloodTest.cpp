@@ -116,15 +116,16 @@ TEST(Flood, ServerServesAtMostItsClients)
     ASSERT_TRUE(server.start(0, &error)) << error.toStdString();
     const int extra = 5;
     std::vector<std::unique_ptr<QTcpSocket>> clients;
+    // Each from an address of its own: the cap per address is not what is tested here.
     for (int i = 0; i < TcpServer::kMaxClients + extra; ++i) {
         clients.push_back(std::make_unique<QTcpSocket>());
+        clients.back()->bind(QHostAddress(QStringLiteral("127.0.90.%1").arg(i + 1)), 0);
         clients.back()->connectToHost(QHostAddress::LocalHost, server.port());
     }
     ASSERT_TRUE(waitUntil([&] { return status.filter(QStringLiteral("refusée")).size() == extra; }, 20000))
         << status.join(u'\n').toStdString();
     EXPECT_EQ(server.clientCount(), TcpServer::kMaxClients);
-    EXPECT_EQ(status.filter(QStringLiteral("connexion de 127.0.0.1 refusée : déjà 64 clients")).size(),
-              extra);
+    EXPECT_EQ(status.filter(QStringLiteral("refusée : déjà 64 clients")).size(), extra);
     // The refused ones were closed; the others stay.
     EXPECT_TRUE(waitUntil([&] {
         int closed = 0;
