@@ -26,6 +26,7 @@ const char kUsage[] = R"(Usage : readerctl server [--port 8889] [--listen ADRESS
 
 Attend les lecteurs qui se connectent d'eux-mêmes au poste (mode serveur, port 8889), les
 synchronise en lecteur 1, et affiche leurs connexions, déconnexions et trames reçues.
+--port 0 : un port libre, celui de l'événement « listening ».
 --listen : l'adresse locale écoutée (toutes par défaut). Seules les adresses des plages
 autorisées (READERDESK_ALLOW) sont servies quand des plages sont données, au plus 4
 connexions par adresse ; une connexion muette est fermée au bout de 5 minutes.
@@ -71,7 +72,7 @@ int RunServer(Context &ctx)
     if (a->has("--port")) {
         bool ok = false;
         const int p = a->value("--port").toInt(&ok);
-        if (!ok || p < 1 || p > 65535)
+        if (!ok || p < 0 || p > 65535)
             return ctx.usageError(QStringLiteral("server : port invalide : %1").arg(a->value("--port")));
         port = quint16(p);
     }

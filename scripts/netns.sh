@@ -13,11 +13,17 @@ set -euo pipefail
 export READERDESK_ALLOW="127.0.0.0/8,192.168.77.0/24"
 export READERDESK_SEARCH_IFACES="lo,vt0"
 
+# The tests' fixed listening ports lie below 40000: the namespaces' outgoing connections take
+# their ports above it, so a busy suite never holds a port a later test listens on.
+readonly EPHEMERAL_PORTS="40000 60999"
+
 if [ "${READERDESK_IN_NETNS:-}" = "1" ]; then
   ip link set lo up
+  echo "$EPHEMERAL_PORTS" > /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || true
   if mount --make-rprivate / 2>/dev/null && mkdir -p /run/netns && mount -t tmpfs tmpfs /run/netns 2>/dev/null \
      && ip netns add rdhosts 2>/dev/null; then
     ip netns exec rdhosts ip link set lo up
+    ip netns exec rdhosts sh -c "echo '$EPHEMERAL_PORTS' > /proc/sys/net/ipv4/ip_local_port_range" 2>/dev/null || true
     ip link add vt0 type veth peer name vt1
     ip link set vt1 netns rdhosts
     ip addr add 192.168.77.1/24 brd 192.168.77.255 dev vt0

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 #include <memory>
@@ -164,7 +165,7 @@ TEST(ReaderctlServer, EventsAndTypedCommands)
     const auto fleet = testsupport::StartFleet(QStringLiteral("127.0.154.2"));
     QProcess p;
     p.start(QStringLiteral(READERDESK_BIN_DIR "/readerctl"),
-            {"server", "--port", "38901", "--json", "--no-sync"});
+            {"server", "--port", "0", "--json", "--no-sync"});
     QByteArray out;
     const auto lines = [&] {
         out += p.readAllStandardOutput();
@@ -172,7 +173,11 @@ TEST(ReaderctlServer, EventsAndTypedCommands)
     };
     ASSERT_TRUE(waitUntil([&] { return lines().contains(QStringLiteral("\"listening\"")); }, 10000))
         << lines().toStdString() << p.readAllStandardError().toStdString();
-    ASSERT_EQ(fleet->execute(QStringLiteral("server 1 connect 127.0.0.1:38901")), QStringLiteral("ok"));
+    // A free port, chosen by the system: a fixed one may be some other test's ephemeral port.
+    const QRegularExpression listening(QStringLiteral("\"port\":(\\d+)"));
+    const QString port = listening.match(lines()).captured(1);
+    ASSERT_FALSE(port.isEmpty()) << lines().toStdString();
+    ASSERT_EQ(fleet->execute(QStringLiteral("server 1 connect 127.0.0.1:") + port), QStringLiteral("ok"));
     ASSERT_TRUE(
         waitUntil([&] { return lines().contains(QStringLiteral("\"peer\":\"127.0.154.2\"")); }, 10000))
         << lines().toStdString();
@@ -191,8 +196,9 @@ TEST(ReaderctlServer, EventsAndTypedCommands)
     // The port is taken: exit 1.
     QProcess again;
     QTcpServer taken;
-    ASSERT_TRUE(taken.listen(QHostAddress::Any, 38902));
-    again.start(QStringLiteral(READERDESK_BIN_DIR "/readerctl"), {"server", "--port", "38902"});
+    ASSERT_TRUE(taken.listen(QHostAddress::Any, 0));
+    again.start(QStringLiteral(READERDESK_BIN_DIR "/readerctl"),
+                {"server", "--port", QString::number(taken.serverPort())});
     ASSERT_TRUE(waitUntil([&] { return again.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(again.exitCode(), 1);
 }
