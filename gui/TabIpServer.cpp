@@ -1,6 +1,7 @@
 #include "TabIpServer.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,6 +15,7 @@ QWidget *createIpServerTab(links::LinksPanel &links, QWidget *parent)
     auto *controls = new QVBoxLayout;
     QWidget *page = createMemoPage(links.tsIpServer, links.mLogTCP, parent, controls);
     controls->addWidget(bound::CheckBox(links.cbTCPSrv, page));
+    controls->addWidget(bound::Edit(links.eTCPSrvAddress, page));
     for (ui::Button *b : {&links.btnTCPBip, &links.btnTCPGache, &links.btnTCPInfoCarte})
         controls->addWidget(bound::Button(*b, page));
     controls->addStretch(1);

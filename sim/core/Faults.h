@@ -26,8 +26,10 @@ struct Fault {
                       // UDP and Telnet ports close and come back
         WrongNumber, // the answer carries the reader number `value` (own number + 1 when 0)
         Unplug,      // the command is carried out, then the USB device leaves before answering
-        Refuse       // the command is not carried out and is answered with the status `value`
+        Refuse,      // the command is not carried out and is answered with the status `value`
                      // (0x61 when 0)
+        Stay         // the command is answered, but a restart it asks for never happens: a
+                     // reboot acknowledged by a reader that stays on the bus as it was
     };
     Kind kind = Kind::NoAnswer;
     int value = 0;
@@ -41,7 +43,7 @@ struct Fault {
     bool appliesTo(quint8 instruction) const { return !ins || *ins == instruction; }
 
     // Names used by the control syntax: noanswer, delay, badchecksum, split, double, stray,
-    // status53, cut, restart, module-reboot, wrongnum, unplug, refuse.
+    // status53, cut, restart, module-reboot, wrongnum, unplug, refuse, stay.
     static std::optional<Kind> kindFromName(const QString &name);
     static QString name(Kind kind);
 };
@@ -75,6 +77,8 @@ inline std::optional<Fault::Kind> Fault::kindFromName(const QString &name)
         return Kind::Unplug;
     if (n == "refuse")
         return Kind::Refuse;
+    if (n == "stay")
+        return Kind::Stay;
     return std::nullopt;
 }
 
@@ -107,6 +111,8 @@ inline QString Fault::name(Kind kind)
         return "unplug";
     case Kind::Refuse:
         return "refuse";
+    case Kind::Stay:
+        return "stay";
     }
     return {};
 }

@@ -228,6 +228,15 @@ void ReaderCore::serveUnit(int index, int link, const ParsedCommand &command, Co
         return;
     }
 
+    // Carried out and answered, but whatever restart it asks for does not happen.
+    bool stays = false;
+    if (pending != faults_.end() && pending->kind == Fault::Kind::Stay) {
+        strike(pending);
+        stays = true;
+        if (tracing())
+            trace(linkPrefix + QStringLiteral("(fault: stay)"));
+    }
+
     UnitContext ctx;
     ctx.now = env_.now;
     ctx.link = linkKind(link);
@@ -244,9 +253,9 @@ void ReaderCore::serveUnit(int index, int link, const ParsedCommand &command, Co
             a->setNumber(quint8(u.number() + 128)); // the antenna follows a renumbered reader
     if (result.answer)
         emitAnswer(index, link, *result.answer, true, out);
-    if (result.restart != RestartKind::None)
+    if (result.restart != RestartKind::None && !stays)
         beginRestart(index, result.restart, out);
-    if (result.antennaRestart != RestartKind::None && unitPtr(kAntenna))
+    if (result.antennaRestart != RestartKind::None && unitPtr(kAntenna) && !stays)
         beginRestart(kAntenna, result.antennaRestart, out);
 }
 
@@ -328,6 +337,7 @@ void ReaderCore::emitAnswer(int index, int link, const UnitAnswer &answer, bool 
     case Fault::Kind::Refuse:
     case Fault::Kind::ModuleReboot:
     case Fault::Kind::Unplug:
+    case Fault::Kind::Stay:
         break;
     }
     out.emissions.push_back(std::move(e));

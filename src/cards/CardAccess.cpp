@@ -169,8 +169,7 @@ void CardsPanel::ShowFullTransfer(const FullCardResult &result, bool write)
     }
     if (grid_)
         grid_->lTimer.setCaption(QStringLiteral("%1ms").arg(result.ms));
-    if (services().actions)
-        services().actions->BeepReader(1);
+    actions_.BeepReader(1);
     const QString failed = FailedBlocksText(result.failedBlocks, write);
     if (!failed.isEmpty())
         LogMain((write ? QStringLiteral("Ecriture carte : blocs en erreur ")

@@ -213,37 +213,32 @@ PassageOptions CardsPanel::EventOptions() const
     options.checkIndices = cbChkInd.checked();
     options.locker = cbCasier.checked();
     options.fixPoints = cbCorrPts.checked();
-    if (services().actions)
-        options.answer = services().actions->passageChoice();
+    options.answer = actions_.passageChoice();
     return options;
 }
 
 void CardsPanel::PassageAction(bool withDisplay)
 {
-    engine::ReaderActions *actions = services().actions;
-    if (!actions)
-        return;
+    engine::ReaderActions &actions = actions_;
     const engine::PassageChoice choice = EventOptions().answer;
     switch (choice) {
     case engine::PassageChoice::None:
         break;
     case engine::PassageChoice::Granted:
     case engine::PassageChoice::Refused:
-        actions->Strike(choice == engine::PassageChoice::Refused);
+        actions.Strike(choice == engine::PassageChoice::Refused);
         break;
     case engine::PassageChoice::GrantedDisplay:
     case engine::PassageChoice::RefusedDisplay: {
         const bool granted = choice == engine::PassageChoice::GrantedDisplay;
-        actions->Strike(!granted);
+        actions.Strike(!granted);
         if (!withDisplay)
             break;
-        if (engine::PassageResponses *responses = services().passageResponses)
-            responses->ShowPassageMessage(granted);
+        passageResponses_->ShowPassageMessage(granted);
         break;
     }
     case engine::PassageChoice::Playlist:
-        if (engine::PassageResponses *responses = services().passageResponses)
-            responses->RunPlaylist();
+        passageResponses_->RunPlaylist();
         break;
     }
 }

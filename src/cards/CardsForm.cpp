@@ -16,9 +16,14 @@ void hint(ui::Control &control, const QString &text)
 
 } // namespace
 
-CardsPanel::CardsPanel(engine::Services &services, engine::AutoSynchronisation &autoSynchronisation,
-                       QObject *parent)
-    : engine::Subsystem(services, QStringLiteral("cards"), parent),
+CardsPanel::CardsPanel(engine::Services &services, engine::ReaderPort &port, engine::ReaderSelection &selection,
+                       engine::ReaderActions &actions,
+                       const engine::Later<engine::PassageResponses> &passageResponses,
+                       engine::AutoSynchronisation &autoSynchronisation, QObject *parent)
+    : engine::Subsystem(services, port, QStringLiteral("cards"), parent),
+      selection_(selection),
+      actions_(actions),
+      passageResponses_(passageResponses),
       autoSynchronisation_(autoSynchronisation)
 {
     CreateCardsForm();

@@ -17,6 +17,7 @@
 #include "cards/ConfigCard.h"
 #include "cards/PassageLayouts.h"
 #include "cards/TfrmCCGrid.h"
+#include "engine/Later.h"
 #include "engine/Subsystem.h"
 #include "ui/Controls.h"
 
@@ -75,9 +76,12 @@ struct CardEventReport {
 class CardsPanel : public engine::Subsystem {
     Q_OBJECT
 public:
-    // `autoSynchronisation`: what "Init" and "Fin" of the reader encoding switch.
-    CardsPanel(engine::Services &services, engine::AutoSynchronisation &autoSynchronisation,
-               QObject *parent = nullptr);
+    // `autoSynchronisation`: what "Init" and "Fin" of the reader encoding switch; `actions`:
+    // the beeps and the strike of a passage; `passageResponses`: the display message and
+    // the playlist of a passage (the diagnostics', created after the cards).
+    CardsPanel(engine::Services &services, engine::ReaderPort &port, engine::ReaderSelection &selection,
+               engine::ReaderActions &actions, const engine::Later<engine::PassageResponses> &passageResponses,
+               engine::AutoSynchronisation &autoSynchronisation, QObject *parent = nullptr);
     ~CardsPanel() override;
 
     // --- "Carte Client/Admin" tab: the card presented or read.
@@ -260,6 +264,7 @@ signals:
     void cardEventShown(const cards::CardEventReport &report);
 
 private:
+    engine::ReaderSelection &selection() const { return selection_; }
     void CreateCardsForm();
     // The full read or write of the sixteen blocks (the grid's buttons).
     FullCardResult FullCardTransfer(bool write, const QByteArray &image);
@@ -292,6 +297,9 @@ private:
     engine::Step CardReadAnswer(const AnswerFrame &f, bool ok);
     engine::Step FieldReadAnswer(const AnswerFrame &f, bool ok);
 
+    engine::ReaderSelection &selection_;
+    engine::ReaderActions &actions_;
+    const engine::Later<engine::PassageResponses> &passageResponses_;
     engine::AutoSynchronisation &autoSynchronisation_;
     std::optional<PassageOptions> watchOptions_;
     std::unique_ptr<TfrmCCGrid> grid_;

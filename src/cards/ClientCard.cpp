@@ -15,12 +15,6 @@ namespace {
 // Attempts at a valid code before the administrator card is given up.
 constexpr int kCodeAttempts = 5;
 
-void Beep(engine::ReaderActions *actions, int count)
-{
-    if (actions)
-        actions->BeepReader(count);
-}
-
 } // namespace
 
 bool CardsPanel::bReadCardClick()
@@ -54,7 +48,7 @@ bool CardsPanel::bReadCardClick()
     }
     ShowFailure(read);
     Delay(500);
-    Beep(services().actions, 1);
+    actions_.BeepReader(1);
     return read.ok;
 }
 
@@ -78,7 +72,7 @@ bool CardsPanel::bWriteCardClick()
     fields.firstName = ePrenom.text();
     const ClientCardWrite written = WriteClientCard(fields);
     if (written.ok) {
-        Beep(services().actions, 1);
+        actions_.BeepReader(1);
         return true;
     }
     if (fields.accessIndex > 255) {
@@ -117,7 +111,7 @@ bool CardsPanel::RAZCasier1Click()
 {
     const LockerReset reset = ResetLocker();
     if (reset.ok)
-        Beep(services().actions, 1);
+        actions_.BeepReader(1);
     else
         ShowFailure(reset);
     return reset.ok;
@@ -154,7 +148,7 @@ bool CardsPanel::bDoucheAdmClick(const QString &caption)
     if (written.ok) {
         dialogs().alert({QStringLiteral("Carte de configuration"), QStringLiteral("Ecriture réussie"),
                          ui::Color::rgb(0, 0x80, 0), 3000, ui::AlertPosition::CenterActiveWindow});
-        Beep(services().actions, 1);
+        actions_.BeepReader(1);
     } else {
         const QString why = written.status != 0 ? StatusMessage(written.status) : written.reason;
         dialogs().alert({QStringLiteral("Carte de configuration"), QStringLiteral("Erreur\n\r") + why,

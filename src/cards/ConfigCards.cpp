@@ -148,8 +148,7 @@ bool CardsPanel::bCarteConfigClick()
         ImageToGrid();
         g.mTEALog.setLines(result.cipherLog);
         eCCNumLectr.setValue(result.fields.readerNumber);
-        if (services().actions)
-            services().actions->BeepReader(1);
+        actions_.BeepReader(1);
         if (const QString failed = FailedBlocksText(result.failedBlocks, true); !failed.isEmpty())
             LogMain(QStringLiteral("Ecriture carte : blocs en erreur ") + failed);
     }

@@ -152,15 +152,13 @@ bool CardsPanel::EncodeOneCard(const QString &centre, EncodeBatch &batch,
     if (written.ok) {
         ++batch.encoded;
         show(QStringLiteral("carte encodée"));
-        if (services().actions)
-            services().actions->BeepReader(1);
+        actions_.BeepReader(1);
         wait(500);
     } else {
         ++batch.failed;
         batch.fail(StepFailure(QStringLiteral("écriture du bloc $10"), written));
         show(QStringLiteral("erreur - carte non encodée"));
-        if (services().actions)
-            services().actions->BeepReader(3);
+        actions_.BeepReader(3);
         wait(2000);
     }
     if (batch.encoded + batch.failed >= batch.asked)

@@ -13,10 +13,12 @@ QString ConfigBitHint(int bit)
     return QStringLiteral("bit %1 (2^%2 = 0x%3)").arg(bit + 1).arg(bit).arg(HexByte(1 << bit, 4));
 }
 
-ConfigPanel::ConfigPanel(engine::Services &services, QObject *parent)
-    : engine::Subsystem(services, QStringLiteral("config"), parent)
+ConfigPanel::ConfigPanel(engine::Services &services, engine::ReaderPort &port, engine::ReaderSelection &selection,
+                         engine::ModuleDirectory &modules, QObject *parent)
+    : engine::Subsystem(services, port, QStringLiteral("config"), parent),
+      selection_(selection),
+      modules_(modules)
 {
-    services.actions = this;
     CreateConfigForm();
     ConnectEvents();
 }

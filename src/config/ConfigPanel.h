@@ -18,7 +18,9 @@ namespace config {
 class ConfigPanel : public engine::Subsystem, public engine::ReaderActions {
     Q_OBJECT
 public:
-    explicit ConfigPanel(engine::Services &services, QObject *parent = nullptr);
+    // `selection`: the reader chosen and its readout; `modules`: the IP readers' modules.
+    ConfigPanel(engine::Services &services, engine::ReaderPort &port, engine::ReaderSelection &selection,
+                engine::ModuleDirectory &modules, QObject *parent = nullptr);
 
     // --- "Config" tab. Option boxes: each Tag is the bit number of the box in the
     // configuration word (see ConfigBits.h).
@@ -226,6 +228,8 @@ public:
     void Gache0snok1Click();
 
 private:
+    engine::ReaderSelection &selection() const { return selection_; }
+    engine::ModuleDirectory &modules() const { return modules_; }
     void CreateConfigForm();
     void ConnectEvents();
     void ShowConfigWords(quint16 cardTypes, quint16 configWord);
@@ -242,6 +246,9 @@ private:
     bool commandsAvailable_ = true;
     bool readoutComplete_ = true;
     bool updateLocked_ = false;
+
+    engine::ReaderSelection &selection_;
+    engine::ModuleDirectory &modules_;
 };
 
 } // namespace config

@@ -1,9 +1,9 @@
 #pragma once
-// The engine services every subsystem is given when it is constructed. The composition
-// root (the main window class) creates the events, the script status and the dispatcher;
-// the shell, the links and the reader discovery put themselves in as they are created
-// (logs and mode, the port, the selection). A subsystem's constructor may register its
-// answers and connect to the events; it calls the port and the selection only later.
+// The engine services every subsystem is given when it is constructed: the logs, the
+// dialogs, the dispatcher, the events, the script status, the mode and the progress bars.
+// The composition root (the main window class) creates them before any subsystem and fills
+// this in one place. What one subsystem calls of another (the port, the selection, the
+// reader actions, …) is not here: each subsystem gets those as constructor references.
 #include "engine/AnswerRouter.h"
 #include "engine/Events.h"
 #include "engine/Logs.h"
@@ -28,24 +28,14 @@ struct Services {
     ui::Dialogs *dialogs = nullptr;
     AnswerRouter *router = nullptr;
     Events *events = nullptr;
-    ReaderPort *port = nullptr;
-    ReaderSelection *selection = nullptr;
     ScriptStatus *script = nullptr;
     const Mode *mode = nullptr;
     OtherPrograms *otherPrograms = nullptr;
-    // The reader actions (the configuration puts itself in), and the answers to a passage
-    // the diagnostics tools give (the display message, the playlist).
-    ReaderActions *actions = nullptr;
-    PassageResponses *passageResponses = nullptr;
     // The progress bars at the bottom of the window: the start-up and the readout, the
     // configuration writes.
     ui::ProgressBar *readProgress = nullptr;
     ui::ProgressBar *writeProgress = nullptr;
-    // The modules of the IP readers (the discovery) and the exchange by MAC address (the
-    // network setup).
-    ModuleDirectory *modules = nullptr;
-    MacExchange *macExchange = nullptr;
-    // The response times recorded by the send path (the links put them in).
+    // The response times recorded by the send path.
     ResponseTimes *responseTimes = nullptr;
 };
 

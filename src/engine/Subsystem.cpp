@@ -4,9 +4,10 @@
 
 namespace engine {
 
-Subsystem::Subsystem(Services &services, const QString &name, QObject *parent)
+Subsystem::Subsystem(Services &services, ReaderPort &port, const QString &name, QObject *parent)
     : QObject(parent),
-      services_(services)
+      services_(services),
+      port_(port)
 {
     setObjectName(name);
 }

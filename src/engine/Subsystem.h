@@ -1,6 +1,7 @@
 #pragma once
-// The base of the subsystems' classes: the engine services under short names, and the
-// logs and the wait under the names the handlers use.
+// The base of the subsystems' classes: the engine services under short names, the port
+// every subsystem sends through, and the logs and the wait under the names the handlers
+// use. What else a subsystem calls of the others it gets as constructor references.
 #include <QObject>
 
 #include "engine/Services.h"
@@ -10,7 +11,7 @@ namespace engine {
 class Subsystem : public QObject {
     Q_OBJECT
 public:
-    Subsystem(Services &services, const QString &name, QObject *parent = nullptr);
+    Subsystem(Services &services, ReaderPort &port, const QString &name, QObject *parent = nullptr);
 
     void LogMain(const QString &text) { services_.logs->LogMain(text); }
     void LogDebug(const QString &text, bool raw = false) { services_.logs->LogDebug(text, raw); }
@@ -22,8 +23,7 @@ public:
 
 protected:
     Services &services() const { return services_; }
-    ReaderPort &port() const { return *services_.port; }
-    ReaderSelection &selection() const { return *services_.selection; }
+    ReaderPort &port() const { return port_; }
     AnswerRouter &router() const { return *services_.router; }
     Events &events() const { return *services_.events; }
     ui::Dialogs &dialogs() const { return *services_.dialogs; }
@@ -31,11 +31,10 @@ protected:
     const Mode &mode() const { return *services_.mode; }
     ui::ProgressBar &readProgress() const { return *services_.readProgress; }
     ui::ProgressBar &writeProgress() const { return *services_.writeProgress; }
-    ModuleDirectory &modules() const { return *services_.modules; }
-    MacExchange &macExchange() const { return *services_.macExchange; }
 
 private:
     Services &services_;
+    ReaderPort &port_;
 };
 
 } // namespace engine

@@ -41,12 +41,15 @@ QString QtFilter(const QString &filter)
 
 } // namespace
 
-FirmwarePanel::FirmwarePanel(engine::Services &services, QObject *parent)
-    : engine::Subsystem(services, QStringLiteral("firmware"), parent),
+FirmwarePanel::FirmwarePanel(engine::Services &services, engine::ReaderPort &port,
+                             engine::ReaderSelection &selection, engine::ReaderActions &actions, QObject *parent)
+    : engine::Subsystem(services, port, QStringLiteral("firmware"), parent),
       Firmwarelecteur1(
           pmFirmware.addItem(QStringLiteral("Firmwarelecteur1"), QStringLiteral("Firmware lecteur"))),
       Firmwareantenneactive1(pmFirmware.addItem(QStringLiteral("Firmwareantenneactive1"),
-                                                QStringLiteral("Firmware antenne active")))
+                                                QStringLiteral("Firmware antenne active"))),
+      selection_(selection),
+      actions_(actions)
 {
     // The transfer judges its own answers (load, activate).
     router().acknowledge({0xD0, 0xD1});
@@ -265,10 +268,8 @@ void FirmwarePanel::GoScript()
             emit events().freshConfigurationProposed(id.build);
             if (!selection().SelectedReaderMini() && id.build < 500)
                 LogMain(QStringLiteral("V4 : Reprogrammer les reglages lecteur"));
-            if (services().actions) {
-                services().actions->BeepReader(1);
-                services().actions->BeepReader(1);
-            }
+            actions_.BeepReader(1);
+            actions_.BeepReader(1);
         }
         s.state = SCR_OFF;
         if (TimerCmd.enabled()) {

@@ -53,7 +53,9 @@ QString PackageRefusal(const QByteArray &package, bool protectedFrames);
 class FirmwarePanel : public engine::Subsystem {
     Q_OBJECT
 public:
-    explicit FirmwarePanel(engine::Services &services, QObject *parent = nullptr);
+    // `actions`: the beeps that end a successful update.
+    FirmwarePanel(engine::Services &services, engine::ReaderPort &port, engine::ReaderSelection &selection,
+                  engine::ReaderActions &actions, QObject *parent = nullptr);
 
     // --- Controls
     ui::Button bFirmware{this, "bFirmware", "Firmware"};
@@ -107,6 +109,7 @@ signals:
     void scriptEnded(bool success);
 
 private:
+    engine::ReaderSelection &selection() const { return selection_; }
     void SetFirmwarePath(const QString &path);
     // Ends the current step as a failure: the next tick closes the script.
     void FailStep();
@@ -124,6 +127,9 @@ private:
     static int ScriptMs(int ms);
 
     UpdateResult result_;
+
+    engine::ReaderSelection &selection_;
+    engine::ReaderActions &actions_;
 };
 
 } // namespace firmware

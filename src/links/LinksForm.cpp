@@ -17,14 +17,15 @@ void hint(ui::Control &control, const QString &text)
 } // namespace
 
 LinksPanel::LinksPanel(engine::Services &services, Tdm01 &dm, engine::UdpSynchronisation &udp,
-                       engine::ListageRequests &listage, QObject *parent)
-    : engine::Subsystem(services, QStringLiteral("links"), parent),
+                       engine::ListageRequests &listage, const engine::Later<engine::ReaderSelection> &selection,
+                       const engine::Later<engine::ReaderActions> &actions, QObject *parent)
+    : engine::Subsystem(services, *this, QStringLiteral("links"), parent),
       dm(dm),
       udp_(udp),
-      listage_(listage)
+      listage_(listage),
+      selection_(selection),
+      actions_(actions)
 {
-    services.port = this;
-    services.responseTimes = &dm.JvMemoryData1;
     CreateLinksForm();
     CreateServerForm();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "engine/LinkKind.h"
+#include "engine/Later.h"
 #include "engine/LinkSwitches.h"
 #include "engine/Listage.h"
 #include "engine/ReaderPort.h"
@@ -76,9 +77,11 @@ class LinksPanel : public engine::Subsystem, public engine::ReaderPort, public e
 public:
     // `udp`: the synchronisation of a reader reached over UDP (the network setup's);
     // `listage`: where a Listage is asked for when a link box is checked or a serial adapter
-    // arrives.
+    // arrives; `selection`: the reader discovery's list and selection; `actions`: the answer
+    // a passage on a server connection gets. The links are created before those two.
     LinksPanel(engine::Services &services, Tdm01 &dm, engine::UdpSynchronisation &udp,
-               engine::ListageRequests &listage, QObject *parent = nullptr);
+               engine::ListageRequests &listage, const engine::Later<engine::ReaderSelection> &selection,
+               const engine::Later<engine::ReaderActions> &actions, QObject *parent = nullptr);
 
     Tdm01 &dm;
 
@@ -92,6 +95,8 @@ public:
     ui::TabSheet tsIpServer{this, "tsIpServer", "IP Server"};
     ui::Memo mLogTCP{this, "mLogTCP"};
     ui::CheckBox cbTCPSrv{this, "cbTCPSrv", "Serveur TCP on"};
+    // The local address the server listens on (empty: every address of the workstation).
+    ui::Edit eTCPSrvAddress{this, "eTCPSrvAddress"};
     ui::Button btnTCPBip{this, "btnTCPBip", "Bips"};
     ui::Button btnTCPGache{this, "btnTCPGache", "Gache"};
     ui::Button btnTCPInfoCarte{this, "btnTCPInfoCarte", "Carte ?"};
@@ -317,8 +322,12 @@ private:
     // The synchronisation answer (INS E0).
     engine::Step SynchronisationAnswer(const AnswerFrame &frame, bool ok);
 
+    engine::ReaderSelection &selection() const { return *selection_; }
+
     engine::UdpSynchronisation &udp_;
     engine::ListageRequests &listage_;
+    const engine::Later<engine::ReaderSelection> &selection_;
+    const engine::Later<engine::ReaderActions> &actions_;
     // The server connection a command waits on (-1: none): only its bytes may answer it.
     int serverWaitOn_ = -1;
     // The server's command in flight and its answer, apart from the send path's.

@@ -195,8 +195,7 @@ void LinksPanel::ClientCardEvent(int connection, const QByteArray &frame)
 
     // The answer to the passage goes back on this connection, to the reader that sent the
     // event; the playlist is the technician's, for the links' reader: not run for a peer.
-    const engine::PassageChoice choice =
-        services().actions ? services().actions->passageChoice() : engine::PassageChoice::None;
+    const engine::PassageChoice choice = actions_->passageChoice();
     engine::Command strike;
     strike.reader = reader;
     strike.ins = 0x34;

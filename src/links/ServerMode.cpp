@@ -28,6 +28,9 @@ void LinksPanel::CreateServerForm()
     connect(&s, &TcpServer::received, this, &LinksPanel::IdTCPServer1Execute);
     connect(&s, &TcpServer::status, this, &LinksPanel::IdTCPServer1Status);
     connect(&cbTCPSrv, &ui::Control::clicked, this, [this] { cbTCPSrvClick(); });
+    eTCPSrvAddress.setPlaceholder(QStringLiteral("toutes les adresses"));
+    eTCPSrvAddress.setHint(QStringLiteral("adresse locale écoutée par le serveur (vide : toutes)"));
+    eTCPSrvAddress.setShowHint(true);
     connect(&btnTCPBip, &ui::Control::clicked, this, [this] { btnTCPBipClick(); });
     connect(&btnTCPGache, &ui::Control::clicked, this, [this] { btnTCPGacheClick(); });
     connect(&btnTCPInfoCarte, &ui::Control::clicked, this, [this] { btnTCPInfoCarteClick(); });
@@ -65,13 +68,23 @@ bool LinksPanel::cbTCPSrvClick()
 {
     if (!cbTCPSrv.checked()) {
         StopServer();
+        eTCPSrvAddress.setEnabled(true);
         return false;
     }
+    const QString address = eTCPSrvAddress.text().trimmed();
+    if (!address.isEmpty() && QHostAddress(address).isNull()) {
+        cbTCPSrv.setChecked(false);
+        dialogs().error(QStringLiteral("Adresse d'écoute invalide : %1").arg(address));
+        return false;
+    }
+    server.address = address.isEmpty() ? QString() : QHostAddress(address).toString();
     const ServerStart started = StartServer(server.port);
     if (!started.ok) {
         cbTCPSrv.setChecked(false);
         dialogs().error(started.reason);
     }
+    // The address is that of the running server: changed only while it is stopped.
+    eTCPSrvAddress.setEnabled(!started.ok);
     return started.ok;
 }
 

@@ -7,14 +7,16 @@
 
 namespace netsetup {
 
-NetSetupPanel::NetSetupPanel(engine::Services &services, engine::MainPages &pages,
-                             engine::ReaderRestart &restart, QObject *parent)
-    : engine::Subsystem(services, QStringLiteral("netsetup"), parent),
+NetSetupPanel::NetSetupPanel(engine::Services &services, engine::ReaderPort &port,
+                             engine::ReaderSelection &selection, engine::ModuleDirectory &modules,
+                             engine::MainPages &pages, engine::ReaderRestart &restart, QObject *parent)
+    : engine::Subsystem(services, port, QStringLiteral("netsetup"), parent),
+      selection_(selection),
+      modules_(modules),
       pages_(pages),
       restart_(restart),
       telnet_(std::make_unique<TelnetClient>(this))
 {
-    services.macExchange = this;
     CreateUdpClientForm();
     CreateXportForm();
 

@@ -61,8 +61,10 @@ class NetSetupPanel : public engine::Subsystem, public engine::MacExchange {
     Q_OBJECT
 public:
     // `pages`: the main window's pages ("6. Scan" shows the first); `restart`: the reader's
-    // restart after an IP configuration sent over the ordinary link.
-    NetSetupPanel(engine::Services &services, engine::MainPages &pages, engine::ReaderRestart &restart,
+    // restart after an IP configuration sent over the ordinary link; `modules`: the IP
+    // readers' modules found by the discovery.
+    NetSetupPanel(engine::Services &services, engine::ReaderPort &port, engine::ReaderSelection &selection,
+                  engine::ModuleDirectory &modules, engine::MainPages &pages, engine::ReaderRestart &restart,
                   QObject *parent = nullptr);
     ~NetSetupPanel() override;
 
@@ -243,6 +245,11 @@ private:
     void XportEnded();
     void PromptWaitTimeout();
 
+    engine::ReaderSelection &selection() const { return selection_; }
+    engine::ModuleDirectory &modules() const { return modules_; }
+
+    engine::ReaderSelection &selection_;
+    engine::ModuleDirectory &modules_;
     engine::MainPages &pages_;
     engine::ReaderRestart &restart_;
     std::unique_ptr<TelnetClient> telnet_;

@@ -6,12 +6,12 @@
 
 namespace readers {
 
-ReadersPanel::ReadersPanel(engine::Services &services, engine::LinkSwitches &links, QObject *parent)
-    : engine::Subsystem(services, QStringLiteral("readers"), parent),
-      links_(links)
+ReadersPanel::ReadersPanel(engine::Services &services, engine::ReaderPort &port, engine::LinkSwitches &links,
+                           const engine::Later<engine::MacExchange> &macExchange, QObject *parent)
+    : engine::Subsystem(services, port, QStringLiteral("readers"), parent),
+      links_(links),
+      macExchange_(macExchange)
 {
-    services.selection = this;
-    services.modules = this;
     CreateReadersForm();
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "engine/Later.h"
 #include "engine/LinkKind.h"
 #include "engine/LinkSwitches.h"
 #include "engine/ModuleNetwork.h"
@@ -50,8 +51,10 @@ class ReadersPanel : public engine::Subsystem,
                      public engine::ModuleDirectory {
     Q_OBJECT
 public:
-    // `links`: the USB link switched on for a job, a job's link closed.
-    ReadersPanel(engine::Services &services, engine::LinkSwitches &links, QObject *parent = nullptr);
+    // `links`: the USB link switched on for a job, a job's link closed; `macExchange`: the
+    // version read by MAC address (the network setup's, created after the discovery).
+    ReadersPanel(engine::Services &services, engine::ReaderPort &port, engine::LinkSwitches &links,
+                 const engine::Later<engine::MacExchange> &macExchange, QObject *parent = nullptr);
     ~ReadersPanel() override;
 
     // --- Reader list and Listage.
@@ -221,6 +224,7 @@ private:
     void LogInfo(const QString &line);
 
     engine::LinkSwitches &links_;
+    const engine::Later<engine::MacExchange> &macExchange_;
     // The readout running.
     Readout *readout_ = nullptr;
 };

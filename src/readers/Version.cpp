@@ -170,7 +170,7 @@ void ReadersPanel::UdpVersionReadout()
     engine::Command c;
     c.reader = number;
     c.ins = 0x15;
-    DecodePage(0, macExchange().SendByMac(c));
+    DecodePage(0, macExchange_->SendByMac(c));
     readProgress().setPosition(0);
     dialogs().hideSplash();
 }

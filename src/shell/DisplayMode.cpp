@@ -9,7 +9,7 @@ void Shell::lblAdvancedClick()
     lblAdvanced.setVisible(false);
     LogDebug(QStringLiteral("* h u *"));
     ShowPages();
-    emit services_.events->advancedModeEntered();
+    emit events_.advancedModeEntered();
 }
 
 void Shell::ShowPages()

@@ -29,10 +29,10 @@ bool Shell::SaveMemoAs(ui::Memo &memo, const QString &title, const QString &name
     const QString proposed = DesktopFolder() + u'/' + namePrefix +
                              Clock::currentTime().toString(QStringLiteral("hhmm")) + QStringLiteral(".txt");
     // Cancel gives back the proposed path, which is then used.
-    const QString path = services_.dialogs->inputBox(title, QStringLiteral("path:"), proposed);
+    const QString path = dialogs_.inputBox(title, QStringLiteral("path:"), proposed);
     const QString error = SaveLinesToFile(path, memo.lines());
     if (!error.isEmpty()) {
-        services_.dialogs->error(QStringLiteral("Impossible de créer le fichier \"%1\".\n").arg(path) +
+        dialogs_.error(QStringLiteral("Impossible de créer le fichier \"%1\".\n").arg(path) +
                                  error);
         return false;
     }

@@ -169,7 +169,8 @@ void Shell::PostIdle()
 
 void Shell::ApplicationIdle()
 {
-    services_.router->DispatchAnswers();
+    // The answers queued while nothing waited for them.
+    emit idle();
     TrimMemo(MemoDebug, kDebugLogLimit, DebugLogPath());
     TrimMemo(MainMemo, kMainLogLimit, QString());
     // The copies of the debug log (the server's log, the memos of the lower pages) keep no

@@ -15,14 +15,12 @@ ShellServices ShellServices::system()
     return {SemaphoreExists, CloseOtherProgram, LocalIPv4Address};
 }
 
-Shell::Shell(engine::Services &services, QObject *parent) : QObject(parent), services_(services)
+Shell::Shell(engine::Events &events, ui::Dialogs &dialogs, QObject *parent)
+    : QObject(parent),
+      events_(events),
+      dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("shell"));
-    services.logs = this;
-    services.otherPrograms = this;
-    services.mode = &mode;
-    services.readProgress = &readProgress;
-    services.writeProgress = &writeProgress;
     CreateShellForm();
 }
 

@@ -44,9 +44,9 @@ struct State {
 class Shell : public QObject, public engine::Logs, public engine::OtherPrograms {
     Q_OBJECT
 public:
-    // Registers itself in `services` as the logs, the mode, the other programs and the
-    // progress bars.
-    explicit Shell(engine::Services &services, QObject *parent = nullptr);
+    // The composition root hands the shell's logs, mode, other programs and progress bars
+    // to the subsystems as engine services.
+    Shell(engine::Events &events, ui::Dialogs &dialogs, QObject *parent = nullptr);
 
     // --- Logs
     ui::Memo MainMemo{this, "MainMemo"};
@@ -125,6 +125,10 @@ public:
     // The start-up check: a warning in the main log when one of them runs.
     void WarnAboutOtherPrograms();
 
+signals:
+    // The window is idle: the answers that came while nothing waited are dispatched first.
+    void idle();
+
 private:
     void CreateShellForm();
     void RunDeferredIdle();
@@ -133,7 +137,8 @@ private:
     void SaveDebugLogNow();
     bool SaveMemoAs(ui::Memo &memo, const QString &title, const QString &namePrefix);
 
-    engine::Services &services_;
+    engine::Events &events_;
+    ui::Dialogs &dialogs_;
     QList<std::pair<ui::TabSheet *, ui::Memo *>> extraMemos_;
     ui::Memo *serverLog_ = nullptr;
     std::function<bool()> serverActive_;

@@ -8,23 +8,37 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
       dm(dm),
       dialogs(dialogs),
       arguments(arguments),
-      // The shell, the links and the discovery put themselves in as they are created.
-      services{.dialogs = &dialogs, .router = &router, .events = &events, .script = &script},
+      shell(events, dialogs, this),
+      router(shell, this),
+      services{.logs = &shell,
+               .dialogs = &dialogs,
+               .router = &router,
+               .events = &events,
+               .script = &script,
+               .mode = &shell.mode,
+               .otherPrograms = &shell,
+               .readProgress = &shell.readProgress,
+               .writeProgress = &shell.writeProgress,
+               .responseTimes = &dm.JvMemoryData1},
       udpSynchronisation([this](int reader) { return netsetup.SynchroniseOverUdp(reader); }),
       mainPagesCall([this] { shell.mainPages.setActivePageIndex(0); }),
       readerRestart([this] { return config.reboot1Click(); }),
-      shell(services, this),
-      router(shell, this),
-      links(services, dm, udpSynchronisation, *this, this),
-      readers(services, links, this),
-      config(services, this),
-      cards(services, autoSynchronisation, this),
-      firmware(services, this),
-      netsetup(services, mainPagesCall, readerRestart, this),
+      links(services, dm, udpSynchronisation, *this, laterSelection, laterActions, this),
+      readers(services, links, links, laterMacExchange, this),
+      config(services, links, readers, readers, this),
+      cards(services, links, readers, config, laterPassageResponses, autoSynchronisation, this),
+      firmware(services, links, readers, config, this),
+      netsetup(services, links, readers, readers, mainPagesCall, readerRestart, this),
       toolsOptions(shell, links, config, cards),
-      tools(services, toolsOptions, toolsOptions, this)
+      tools(services, links, readers, readers, netsetup, config, toolsOptions, toolsOptions, this)
 {
     setObjectName(QStringLiteral("TfPrincipale"));
+    laterSelection.bind(readers);
+    laterActions.bind(config);
+    laterMacExchange.bind(netsetup);
+    laterPassageResponses.bind(tools);
+    // The answers that came while nothing waited, at each idle moment.
+    connect(&shell, &shell::Shell::idle, &router, &engine::AnswerRouter::DispatchAnswers);
 
     // The pages of the page controls, in the order of their tabs.
     shell.mainPages.addPage(&shell.tsOptionsLog);

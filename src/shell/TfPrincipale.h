@@ -53,13 +53,18 @@ public:
     // The engine services, then the subsystems in the order they are created.
     engine::Events events;
     engine::ScriptStatus script;
+    shell::Shell shell;
+    engine::AnswerRouter router;
     engine::Services services;
     // What one subsystem calls of another through a narrow interface (see the constructor).
     shell::UdpSynchronisationCall udpSynchronisation;
     shell::MainPagesCall mainPagesCall;
     shell::ReaderRestartCall readerRestart;
-    shell::Shell shell;
-    engine::AnswerRouter router;
+    // What a subsystem calls of one created after it: bound once every subsystem exists.
+    engine::Later<engine::ReaderSelection> laterSelection;
+    engine::Later<engine::ReaderActions> laterActions;
+    engine::Later<engine::MacExchange> laterMacExchange;
+    engine::Later<engine::PassageResponses> laterPassageResponses;
     links::LinksPanel links;
     readers::ReadersPanel readers;
     config::ConfigPanel config;

@@ -65,8 +65,7 @@ void ToolsPanel::bSendMsgClick()
     messageText.setText(PaddedMessageText(text));
     ShowText(text, cBgColor.itemIndex(), messageSeconds.value());
     Delay(100);
-    if (engine::ReaderActions *actions = services().actions)
-        actions->BeepReader(1);
+    actions_.BeepReader(1);
 }
 
 void ToolsPanel::ShowPassageMessage(bool granted)

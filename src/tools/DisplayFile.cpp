@@ -109,8 +109,7 @@ DisplayResult ToolsPanel::TransferFile(const QString &localPath, const QString &
         result.dialog = kErrorOccurred;
         return result;
     }
-    if (engine::ReaderActions *actions = services().actions)
-        actions->BeepReader(1);
+    actions_.BeepReader(1);
     result.succeed();
     return result;
 }

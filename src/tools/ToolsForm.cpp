@@ -15,13 +15,18 @@ void hint(ui::Control &control, const QString &text)
 
 } // namespace
 
-ToolsPanel::ToolsPanel(engine::Services &services, engine::RunOptions &runOptions,
-                       engine::PageSwitcher &pages, QObject *parent)
-    : engine::Subsystem(services, QStringLiteral("tools"), parent),
+ToolsPanel::ToolsPanel(engine::Services &services, engine::ReaderPort &port, engine::ReaderSelection &selection,
+                       engine::ModuleDirectory &modules, engine::MacExchange &macExchange,
+                       engine::ReaderActions &actions, engine::RunOptions &runOptions, engine::PageSwitcher &pages,
+                       QObject *parent)
+    : engine::Subsystem(services, port, QStringLiteral("tools"), parent),
+      selection_(selection),
+      modules_(modules),
+      macExchange_(macExchange),
+      actions_(actions),
       runOptions_(runOptions),
       pages_(pages)
 {
-    services.passageResponses = this;
     mmoDegrade.setReadOnly(true);
     mChrono.setReadOnly(true);
 

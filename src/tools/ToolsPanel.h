@@ -51,9 +51,10 @@ class ToolsPanel : public engine::Subsystem, public engine::PassageResponses {
     Q_OBJECT
 public:
     // `runOptions`: the options a playlist run or a file transfer changes; `pages`: the page
-    // that "50 read/write" shows.
-    ToolsPanel(engine::Services &services, engine::RunOptions &runOptions, engine::PageSwitcher &pages,
-               QObject *parent = nullptr);
+    // that "50 read/write" shows; `actions`: the beep after a display command.
+    ToolsPanel(engine::Services &services, engine::ReaderPort &port, engine::ReaderSelection &selection,
+               engine::ModuleDirectory &modules, engine::MacExchange &macExchange, engine::ReaderActions &actions,
+               engine::RunOptions &runOptions, engine::PageSwitcher &pages, QObject *parent = nullptr);
 
     // ===== "Tests" tab
     ui::TabSheet tsTests{this, "tsTests", "Tests"};
@@ -286,6 +287,14 @@ private:
     // "Tests" and "Fast": the command loop of the controls.
     LoopResult btnTestsBclRun(bool fast);
 
+    engine::ReaderSelection &selection() const { return selection_; }
+    engine::ModuleDirectory &modules() const { return modules_; }
+    engine::MacExchange &macExchange() const { return macExchange_; }
+
+    engine::ReaderSelection &selection_;
+    engine::ModuleDirectory &modules_;
+    engine::MacExchange &macExchange_;
+    engine::ReaderActions &actions_;
     engine::RunOptions &runOptions_;
     engine::PageSwitcher &pages_;
     bool stopRequested_ = false;

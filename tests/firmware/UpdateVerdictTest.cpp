@@ -47,6 +47,26 @@ TEST_F(FirmwareFixture, OverUsbAReaderThatNeverRestartsFailsTheUpdate)
     EXPECT_EQ(r.lastStep, QStringLiteral("SCRP_REBOOT"));
 }
 
+TEST_F(FirmwareFixture, OverUsbAReaderThatAcknowledgesItsRebootButStaysOnTheBusFailsTheUpdate)
+{
+    selectReader(Via::Usb, QStringLiteral("127.0.73.4"));
+    TfPrincipale &f = *form;
+    // The reboot record is answered; the reader stays in its bootloader, on the bus.
+    ASSERT_EQ(fleet->execute(QStringLiteral("fault 1 stay on 0x01")), QStringLiteral("ok"));
+    ASSERT_TRUE(runUpdate(writePackage(Package(2, 16)), {}, 100000)) << f.shell.MemoDebug.text().toStdString();
+    EXPECT_FALSE(success) << f.shell.MainMemo.text().toStdString();
+    EXPECT_EQ(received->withIns(0x01).size(), 1);
+    EXPECT_EQ(fleet->reader(1)->state()["mode"].toString(), QStringLiteral("bootloader"));
+    EXPECT_TRUE(mainLines(QStringLiteral("mis à jour avec succès")).isEmpty())
+        << f.shell.MainMemo.text().toStdString();
+    const firmware::UpdateResult &r = f.firmware.lastResult();
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.rebootConfirmed);
+    EXPECT_FALSE(r.reason.isEmpty());
+    EXPECT_EQ(mainLines(QStringLiteral("Echec de la mise à jour du firmware : ") + r.reason).size(), 1)
+        << f.shell.MainMemo.text().toStdString();
+}
+
 TEST_F(FirmwareFixture, AnActiveAntennaIsConfirmedOnlyByItsOwnAnswer)
 {
     selectReader(Via::Ip, QStringLiteral("127.0.73.2"),

@@ -131,7 +131,7 @@ TEST(ReaderctlUdp, UsageErrors)
         {"--ip", "127.0.0.5", "xport", "--baud", "1234"},
         {"--ip", "127.0.0.5", "xport", "--dhcp", "--new-ip", "10.0.0.9"},
         {"--ip", "127.0.0.5", "xport", "--new-ip", "10.0.0.9", "--class", "D"},
-        {"server", "--port", "0"},
+        {"server", "--port", "65536"},
         {"server", "extra"},
     };
     for (const QStringList &args : cases) {

@@ -265,6 +265,41 @@ TEST_F(Server, PortAlreadyTaken)
     EXPECT_EQ(box->message.kind, ui::MessageKind::Error);
 }
 
+TEST_F(Server, ListensOnTheAddressTheTechnicianChose)
+{
+    startWindow();
+    form->links.server.port = 0;
+    ui::Edit &address = form->links.eTCPSrvAddress;
+    EXPECT_EQ(address.text(), QString());
+    EXPECT_EQ(address.placeholder(), QStringLiteral("toutes les adresses"));
+
+    // Not an address: refused before anything listens.
+    address.setText(QStringLiteral("127.0.0.300"));
+    form->links.cbTCPSrv.click();
+    EXPECT_FALSE(form->links.cbTCPSrv.checked());
+    EXPECT_FALSE(form->dm.IdTCPServer1.active());
+    const ui::DialogCall *box = dialogs.last(ui::DialogCall::Type::Message);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, QStringLiteral("Adresse d'écoute invalide : 127.0.0.300"));
+
+    // One loopback address: a peer reaching another one is not served.
+    address.setText(QStringLiteral("127.0.0.1"));
+    form->links.cbTCPSrv.click();
+    ASSERT_TRUE(form->dm.IdTCPServer1.active());
+    EXPECT_FALSE(address.enabled());
+    const quint16 port = form->dm.IdTCPServer1.port();
+    QTcpSocket elsewhere;
+    elsewhere.connectToHost(QHostAddress(QStringLiteral("127.0.0.2")), port);
+    EXPECT_FALSE(elsewhere.waitForConnected(2000));
+    QTcpSocket chosen;
+    chosen.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port);
+    EXPECT_TRUE(chosen.waitForConnected(2000));
+
+    form->links.cbTCPSrv.click();
+    EXPECT_FALSE(form->dm.IdTCPServer1.active());
+    EXPECT_TRUE(address.enabled());
+}
+
 TEST_F(Server, ClientsThatMisbehave)
 {
     sim::Fleet &f = startReaders(QStringLiteral("127.0.150.2"));
