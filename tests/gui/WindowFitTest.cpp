@@ -31,6 +31,8 @@
 #include "MainWindow.h"
 #include "fleet/Target.h"
 #include "parc/ParcPanel.h"
+#include "platform/IniFile.h"
+#include "platform/UserFiles.h"
 #include "shell/Tool.h"
 #include "ui/ScriptedDialogs.h"
 
@@ -286,13 +288,6 @@ public:
     }
 };
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -306,7 +301,7 @@ public:
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const QString settings = dir.filePath(QStringLiteral("readerdesk.ini"));
-        writeFile(settings, "; poste de l'atelier\n[network]\nallow=127.0.0.0/8\n");
+        ASSERT_EQ(SaveFileAtomically(settings, "; poste de l'atelier\n[network]\nallow=127.0.0.0/8\n"), QString());
 
         open(settings);
         form->shell.lblAdvancedClick();
@@ -370,12 +365,12 @@ public:
             QTemporaryDir dir;
             ASSERT_TRUE(dir.isValid());
             const QString settings = dir.filePath(QStringLiteral("readerdesk.ini"));
-            writeFile(settings, QStringLiteral("[window]\ngeometry=%1,%2,%3,%4\n")
-                                    .arg(c.remembered.x())
-                                    .arg(c.remembered.y())
-                                    .arg(c.remembered.width())
-                                    .arg(c.remembered.height())
-                                    .toUtf8());
+            const QString remembered = QStringLiteral("[window]\ngeometry=%1,%2,%3,%4\n")
+                                           .arg(c.remembered.x())
+                                           .arg(c.remembered.y())
+                                           .arg(c.remembered.width())
+                                           .arg(c.remembered.height());
+            ASSERT_EQ(SaveFileAtomically(settings, remembered.toUtf8()), QString());
             start();
             open(settings);
             EXPECT_TRUE(area.contains(window->frameGeometry()))
@@ -391,6 +386,28 @@ public:
     }
 };
 
+// Maximised when it closed: maximised again, and its normal place kept for later.
+class RemembersItWasMaximised : public OnScreen {
+public:
+    void TestBody() override
+    {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString settings = dir.filePath(QStringLiteral("readerdesk.ini"));
+        const QRect area = QApplication::primaryScreen()->availableGeometry();
+        const QRect normal(area.x() + 40, area.y() + 30, 900, 560);
+        const QString remembered = QStringLiteral("[window]\ngeometry=%1,%2,900,560\nmaximized=1\n").arg(normal.x()).arg(normal.y());
+        ASSERT_EQ(SaveFileAtomically(settings, remembered.toUtf8()), QString());
+        open(settings);
+        EXPECT_TRUE(window->isMaximized());
+        EXPECT_TRUE(area.contains(window->frameGeometry())) << text(window->frameGeometry()).toStdString();
+        EXPECT_TRUE(window->close());
+        const IniFile written = IniFile::load(settings);
+        EXPECT_EQ(written.value("window", "maximized", QString()), "1");
+        EXPECT_EQ(written.value("window", "geometry", QString()), QStringLiteral("%1,%2,900,560").arg(normal.x()).arg(normal.y()));
+    }
+};
+
 // The OnScreen tests exist only in the process started with a screen.
 const bool registered = [] {
     if (!qEnvironmentVariableIsSet("READERDESK_FIT_SCREEN"))
@@ -401,6 +418,8 @@ const bool registered = [] {
                             []() -> OnScreen * { return new RemembersItsLayout; });
     ::testing::RegisterTest("OnScreen", "OpensWholeOnTheScreenWhateverItRemembers", nullptr, nullptr, __FILE__,
                             __LINE__, []() -> OnScreen * { return new OpensOnScreenWhateverItRemembers; });
+    ::testing::RegisterTest("OnScreen", "RemembersItWasMaximised", nullptr, nullptr, __FILE__, __LINE__,
+                            []() -> OnScreen * { return new RemembersItWasMaximised; });
     return true;
 }();
 
@@ -446,7 +465,7 @@ void runOnScreen(const Screen &screen)
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     for (const char *test : {"EveryWidgetFitsInBothModesOnEveryTab", "RemembersItsPlaceSizeSplittersAndPages",
-                             "OpensWholeOnTheScreenWhateverItRemembers"})
+                             "OpensWholeOnTheScreenWhateverItRemembers", "RemembersItWasMaximised"})
         EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] OnScreen.") + QLatin1String(test)))
             << test << " did not pass:\n"
             << output.toStdString();
