@@ -460,7 +460,7 @@ void runOnScreen(const Screen &screen)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OnScreen.*")});
-    ASSERT_TRUE(child.waitForFinished(240000)) << "the window test on the screen did not end";
+    ASSERT_TRUE(child.waitForFinished(100000)) << "the window test on the screen did not end";
     const QString output = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
