@@ -9,14 +9,25 @@ namespace bind {
 void pages(ui::PageControl &model, QTabWidget *widget)
 {
     control(model, widget);
+    // Tabs shown or hidden move the widget's current tab without the user: the model keeps
+    // its active page, which the widget shows whenever its tab is shown (a page made active
+    // while its tab was hidden shows once the tab does).
     const auto applyVisibility = [&model, widget] {
         bool any = false;
-        for (int i = 0; i < model.pageCount() && i < widget->count(); ++i) {
-            const bool shown = model.page(i)->tabVisible();
-            widget->setTabVisible(i, shown);
-            any = any || shown;
+        {
+            const QSignalBlocker block(widget);
+            for (int i = 0; i < model.pageCount() && i < widget->count(); ++i) {
+                const bool shown = model.page(i)->tabVisible();
+                widget->setTabVisible(i, shown);
+                any = any || shown;
+            }
+            widget->setHidden(!any || !model.visible());
         }
-        widget->setHidden(!any || !model.visible());
+        const int active = model.activePageIndex();
+        if (active >= 0 && active < widget->count() && widget->isTabVisible(active)) {
+            const QSignalBlocker block(widget);
+            widget->setCurrentIndex(active);
+        }
     };
     for (int i = 0; i < model.pageCount() && i < widget->count(); ++i) {
         ui::TabSheet *page = model.page(i);

@@ -36,7 +36,7 @@ LinkOptions::LinkOptions(links::LinksPanel &links, QWidget *parent)
     // The USB reader found by the last scan.
     auto *usb = new QListWidget(this);
     usb->setObjectName(links.usbDevices.name());
-    usb->setMaximumHeight(60);
+    usb->setMaximumHeight(usb->minimumSizeHint().height());
     bind::listBox(links.usbDevices, usb);
     row->addWidget(usb);
     row->addStretch(1);

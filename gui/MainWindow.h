@@ -3,13 +3,17 @@
 // their models. It holds no logic of its own: clicks, keys and closing go to the handlers.
 #include <QMainWindow>
 
-class QTabWidget;
+#include "WindowLayout.h"
+
+class QSplitter;
 class TfPrincipale;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(TfPrincipale &form, QWidget *parent = nullptr);
+    // `layoutFile`: the settings file where the window remembers its place, size, splitters
+    // and pages across starts (none: it starts as new and remembers nothing).
+    explicit MainWindow(TfPrincipale &form, const QString &layoutFile = QString(), QWidget *parent = nullptr);
     ~MainWindow() override;
 
     TfPrincipale &form() const { return form_; }
@@ -23,7 +27,20 @@ protected:
 
 private:
     QWidget *createTopBar();
+    // The height of the screen less `bottomMargin`, centred, inside the screen's free area.
     void fitToScreen(int bottomMargin);
+    // Moved and shrunk into the free area of its screen where it sticks out.
+    void keepOnScreen();
+    QMargins frame() const;
+    // The splitters the window remembers: the named ones.
+    QList<QSplitter *> splitters() const;
+    void restoreLayout();
+    void restorePages();
+    void saveLayout();
 
     TfPrincipale &form_;
+    QString layoutFile_;
+    WindowLayout remembered_;
+    // The sizes the splitters were last given (their panes hidden meanwhile keep theirs).
+    QMap<QString, QList<int>> paneSizes_;
 };

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "Binders.h"
@@ -32,7 +33,13 @@ ReaderListView::ReaderListView(readers::ReadersPanel &readers, QWidget *parent)
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this, &ReaderListView::showReadersMenu);
     list_ = list;
-    column->addWidget(list, 1);
+    // A long list scrolls rather than push the rest of the window off the screen.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("rgReaderScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
 
     auto *flags = new QHBoxLayout;
     flags->addWidget(bound::CheckBox(readers.cbMini, this));
@@ -49,9 +56,9 @@ ReaderListView::ReaderListView(readers::ReadersPanel &readers, QWidget *parent)
 
     // The list grows with its entries (two columns beyond eight), up to a height that leaves
     // the main log room.
-    const auto fit = [this, list] {
+    const auto fit = [this, scroll] {
         const int rows = std::min(readers_.rgReader.count(), 8);
-        list->setMaximumHeight(std::clamp(rows * 22 + 30, 52, 390) + 40);
+        scroll->setMaximumHeight(std::clamp(rows * 22 + 30, 52, 390) + 40);
     };
     connect(&readers.rgReader, &ui::RadioGroup::itemsChanged, this, fit);
     fit();

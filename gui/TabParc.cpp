@@ -39,6 +39,7 @@ QWidget *createParcTab(parc::ParcPanel &parc, QWidget *parent)
     column->addLayout(top);
 
     auto *middle = new QSplitter(Qt::Horizontal, page);
+    middle->setObjectName(QStringLiteral("splParc"));
     auto *table = new QTableWidget(middle);
     table->setObjectName(parc.gParc.name());
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -36,7 +36,7 @@ int main(int argc, char **argv)
     QtDialogs dialogs;
     // The window initialises itself on its first Timer1 tick, once it is shown.
     Tool tool(dialogs, {arguments, false, false});
-    MainWindow window(tool.form);
+    MainWindow window(tool.form, ToolSettings::filePath(QProcessEnvironment::systemEnvironment()));
     dialogs.setParentWindow(&window);
     QObject::connect(&instance, &SingleInstance::raiseRequested, &window, &MainWindow::bringToFront);
     OnTerminationSignal([&window] { window.close(); });

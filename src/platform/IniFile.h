@@ -4,6 +4,8 @@
 // stand (no list splitting, no quote processing). Section and key names compare
 // without regard to case; the first occurrence of a key wins.
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +31,13 @@ public:
     QStringList keys(const QString &section) const;
     std::optional<QString> value(const QString &section, const QString &key) const;
     QString value(const QString &section, const QString &key, const QString &fallback) const;
+
+    // The text of a settings file with one section's keys set: each key's line replaced in
+    // place (a repeated key's later lines dropped), new keys appended to the section, the
+    // section appended when missing. Every other line (other sections, comments) is kept
+    // as it stands. The result is UTF-8, with the file's own line ends.
+    static QByteArray withSection(const QByteArray &bytes, const QString &section,
+                                  const QList<QPair<QString, QString>> &entries);
 
 private:
     struct Entry {

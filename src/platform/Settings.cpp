@@ -82,14 +82,19 @@ QList<QPair<QHostAddress, int>> ToolSettings::parseRanges(const QString &text, Q
     return out;
 }
 
+QString ToolSettings::filePath(const QProcessEnvironment &env)
+{
+    const QString path = env.value("READERDESK_SETTINGS");
+    if (!path.isEmpty())
+        return path;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath("readerdesk/readerdesk.ini");
+}
+
 ToolSettings ToolSettings::load(const QProcessEnvironment &env)
 {
-    QString path = env.value("READERDESK_SETTINGS");
-    if (path.isEmpty())
-        path = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-                   .filePath("readerdesk/readerdesk.ini");
     QString error;
-    const IniFile ini = IniFile::load(path, &error);
+    const IniFile ini = IniFile::load(filePath(env), &error);
     if (!error.isEmpty())
         qWarning().noquote() << QStringLiteral("Erreur : ") + error;
     return fromIni(ini, env);

@@ -47,6 +47,9 @@ struct ToolSettings {
     // Replaces the settings of this process (tests, the command-line tool's options).
     static void setCurrent(const ToolSettings &settings);
 
+    // The settings file: READERDESK_SETTINGS, or readerdesk/readerdesk.ini in the user's
+    // configuration folder. The window keeps its layout there too (section [window]).
+    static QString filePath(const QProcessEnvironment &env);
     static ToolSettings load(const QProcessEnvironment &env);
     // The settings of a settings file's contents, the environment's variables first.
     static ToolSettings fromIni(const IniFile &ini, const QProcessEnvironment &env);

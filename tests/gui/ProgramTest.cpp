@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "platform/IniFile.h"
 #include "support/Printers.h"
 #include "support/Wait.h"
 
@@ -27,6 +28,8 @@ QProcessEnvironment environment(const QTemporaryDir &dir, const QString &instanc
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("READERDESK_INSTANCE", instance);
     env.insert("READERDESK_LOG_DIR", dir.path());
+    // The window writes its layout there when it closes, never in the user's own file.
+    env.insert("READERDESK_SETTINGS", dir.filePath("readerdesk.ini"));
     return env;
 }
 
@@ -85,6 +88,11 @@ TEST(Program, SavesAPictureOfItsWindowAfterTheDeferredInitialisation)
         EXPECT_TRUE(controls[box]["enabled"].toBool()) << box;
         EXPECT_FALSE(controls[box]["checked"].toBool()) << box;
     }
+
+    // Closing, it remembered its place for the next start.
+    const IniFile settings = IniFile::load(dir.filePath("readerdesk.ini"));
+    EXPECT_EQ(settings.value("window", "geometry", QString()).split(u',').size(), 4);
+    EXPECT_EQ(settings.value("window", "page.JvPageControl2", QString()), "tsDebug");
 }
 
 TEST(Program, ASecondStartBringsTheFirstForwardAndEnds)

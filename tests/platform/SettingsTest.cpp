@@ -157,3 +157,28 @@ TEST(IniFile, MissingFileAndLegacyEncoding)
 }
 
 } // namespace
+
+TEST(IniFile, WithSectionSetsItsKeysAndKeepsTheRest)
+{
+    const QList<QPair<QString, QString>> entries = {{"geometry", "10,20,800,600"}, {"maximized", "0"}};
+    const struct {
+        const char *what;
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        {"no file", "", "[window]\ngeometry=10,20,800,600\nmaximized=0\n"},
+        {"another section and a comment",
+         "; poste\n[network]\nallow=127.0.0.0/8",
+         "; poste\n[network]\nallow=127.0.0.0/8\n\n[window]\ngeometry=10,20,800,600\nmaximized=0\n"},
+        {"keys replaced in place, a repeat dropped, a new key after the last one",
+         "[Window]\n; place\nGeometry = 1,2,3,4\ngeometry=5,6,7,8\nextra=1\n\n[network]\nallow=a\n",
+         "[Window]\n; place\ngeometry=10,20,800,600\nextra=1\nmaximized=0\n\n[network]\nallow=a\n"},
+        {"Windows line ends", "[network]\r\nallow=a\r\n",
+         "[network]\r\nallow=a\r\n\r\n[window]\r\ngeometry=10,20,800,600\r\nmaximized=0\r\n"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray after = IniFile::withSection(c.before, "window", entries);
+        EXPECT_EQ(after, c.after) << c.what;
+        EXPECT_EQ(IniFile::parse(after).value("window", "geometry", QString()), "10,20,800,600") << c.what;
+    }
+}
