@@ -5,7 +5,7 @@
 
 TEST_F(FirmwareFixture, CentresWrittenAndCleared)
 {
-    selectReader(Via::Ip, QStringLiteral("127.0.73.1"));
+    selectReader(Via::Ip, QStringLiteral("127.0.76.1"));
     TfPrincipale &f = *form;
     struct Case {
         const char *list;
@@ -38,7 +38,7 @@ TEST_F(FirmwareFixture, CentresWrittenAndCleared)
 
 TEST_F(FirmwareFixture, NumberingWithAndWithoutACard)
 {
-    selectReader(Via::Ip, QStringLiteral("127.0.73.2"));
+    selectReader(Via::Ip, QStringLiteral("127.0.76.2"));
     TfPrincipale &f = *form;
     // Refused entries: nothing is sent.
     for (const char *entry : {"abc", "0", "253", "300"}) {
@@ -101,7 +101,7 @@ TEST_F(FirmwareFixture, BluetoothLevels)
 
 TEST_F(FirmwareFixture, BluetoothLevelsGoThroughTheRelayOfAGrosAa)
 {
-    selectReader(Via::Ip, QStringLiteral("127.0.73.3"), [](sim::FleetOptions &o) {
+    selectReader(Via::Ip, QStringLiteral("127.0.76.3"), [](sim::FleetOptions &o) {
         o.firstNumber = 3;
         o.antennaVersion = QStringLiteral("Mini A 5.80");
     });
@@ -142,7 +142,7 @@ TEST_F(FirmwareFixture, BluetoothLevelsGoThroughTheRelayOfAGrosAa)
 
 TEST_F(FirmwareFixture, WifiCredentialsWithThePasswordInNoLog)
 {
-    selectReader(Via::Ip, QStringLiteral("127.0.73.4"));
+    selectReader(Via::Ip, QStringLiteral("127.0.76.4"));
     TfPrincipale &f = *form;
     f.links.cbLogDbg.setChecked(true);
     f.links.cbLogDev.setChecked(true);

@@ -49,7 +49,7 @@ TEST_F(FirmwareFixture, OverUsbAReaderThatNeverRestartsFailsTheUpdate)
 
 TEST_F(FirmwareFixture, OverUsbAReaderThatAcknowledgesItsRebootButStaysOnTheBusFailsTheUpdate)
 {
-    selectReader(Via::Usb, QStringLiteral("127.0.73.4"));
+    selectReader(Via::Usb, QStringLiteral("127.0.73.5"));
     TfPrincipale &f = *form;
     // The reboot record is answered; the reader stays in its bootloader, on the bus.
     ASSERT_EQ(fleet->execute(QStringLiteral("fault 1 stay on 0x01")), QStringLiteral("ok"));
