@@ -1,7 +1,9 @@
 #pragma once
 // The peers of the benchmarks: the virtual reader as readersim runs it, and the floors the
 // tool is measured against (bare round trips on the same loopback or pseudo-terminal, taken
-// in turn with the tool so that both see the same machine).
+// in turn with the tool so that both see the same machine): the Qt echo (an event loop on
+// each side) and the raw echo (blocking C sockets, the echo in a thread of its own), the
+// lowest a round trip on the loopback costs.
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QCoreApplication>
@@ -14,7 +16,15 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include "sim/host/Fleet.h"
 
@@ -178,4 +188,107 @@ struct TcpEcho {
     // The bytes each round trip sends.
     QByteArray payload;
     double once() { return exchange(client, payload, payload.size()); }
+};
+
+// The raw floor: an echo of blocking C sockets with TCP_NODELAY in a thread of its own, and a
+// blocking C client that waits for its bytes back; no event loop on either side.
+class RawEcho {
+public:
+    // The bytes each round trip sends.
+    QByteArray payload;
+
+    RawEcho() = default;
+    RawEcho(const RawEcho &) = delete;
+    RawEcho &operator=(const RawEcho &) = delete;
+    ~RawEcho() { close(); }
+
+    bool open(const QHostAddress &address)
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(address.toIPv4Address());
+        a.sin_port = 0;
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        socklen_t length = sizeof a;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+            ::listen(listener_, 1) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr *>(&a), &length) != 0)
+            return false;
+        thread_ = std::thread([this] { serve(); });
+        client_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (client_ < 0 || ::connect(client_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
+            return false;
+        noDelay(client_);
+        timeval limit{2, 0}; // a lost echo ends the round trip as failed
+        ::setsockopt(client_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        return true;
+    }
+
+    // Milliseconds of one round trip of `payload`; -1 when it failed.
+    double once()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        if (::send(client_, payload.constData(), size_t(payload.size()), MSG_NOSIGNAL) != payload.size())
+            return -1;
+        qsizetype got = 0;
+        char buffer[4096];
+        while (got < payload.size()) {
+            const ssize_t n = ::recv(client_, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return -1;
+            got += n;
+        }
+        return double(clock.nsecsElapsed()) / 1e6;
+    }
+
+private:
+    static void noDelay(int fd)
+    {
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    void serve()
+    {
+        const int peer = ::accept(listener_, nullptr, nullptr);
+        if (peer < 0)
+            return;
+        noDelay(peer);
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            ssize_t sent = 0;
+            while (sent < n) {
+                const ssize_t w = ::send(peer, buffer + sent, size_t(n - sent), MSG_NOSIGNAL);
+                if (w <= 0)
+                    break;
+                sent += w;
+            }
+            if (sent < n)
+                break;
+        }
+        ::close(peer);
+    }
+    void close()
+    {
+        // The client's end ends the echo's loop; the listener's shutdown ends a pending accept.
+        if (client_ >= 0) {
+            ::shutdown(client_, SHUT_RDWR);
+            ::close(client_);
+            client_ = -1;
+        }
+        if (listener_ >= 0)
+            ::shutdown(listener_, SHUT_RDWR);
+        if (thread_.joinable())
+            thread_.join();
+        if (listener_ >= 0) {
+            ::close(listener_);
+            listener_ = -1;
+        }
+    }
+
+    int listener_ = -1;
+    int client_ = -1;
+    std::thread thread_;
 };

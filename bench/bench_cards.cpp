@@ -1,5 +1,6 @@
 // Speed of the full card read and write against the virtual reader over loopback TCP,
-// measured against the floor of the same loopback in the same run: one full read (the
+// measured against the floors of the same loopback in the same run (the Qt echo, and the raw
+// echo of blocking C sockets with TCP_NODELAY in a thread of its own): one full read (the
 // presence command, then sixteen reads of 16 bytes) and one full write (the presence
 // command, then sixteen writes of 16 bytes) through the grid window's handlers, protected
 // as in the field, and the sum of the bare socket echoes of their seventeen frames, each the
@@ -32,8 +33,10 @@ constexpr int kWriteBytes = 29;
 
 std::map<std::string, double> summary;
 
-// One round trip of each of the seventeen frames of a full read or write, in ms.
-double floorOf(TcpEcho &presence, TcpEcho &block)
+// One round trip of each of the seventeen frames of a full read or write, in ms, through the
+// Qt echoes or the raw ones.
+template <class Echo>
+double floorOf(Echo &presence, Echo &block)
 {
     double total = presence.once();
     for (int i = 0; i < 16 && total >= 0; ++i) {
@@ -106,7 +109,11 @@ void BM_FullCard(benchmark::State &state)
         TcpEcho presence, block;
         presence.payload = QByteArray(kPresenceBytes, '\x55');
         block.payload = QByteArray(write ? kWriteBytes : kReadBytes, '\x55');
-        if (!presence.open(QHostAddress("127.0.117.202")) || !block.open(QHostAddress("127.0.117.203"))) {
+        RawEcho rawPresence, rawBlock;
+        rawPresence.payload = presence.payload;
+        rawBlock.payload = block.payload;
+        if (!presence.open(QHostAddress("127.0.117.202")) || !block.open(QHostAddress("127.0.117.203")) ||
+            !rawPresence.open(QHostAddress("127.0.117.204")) || !rawBlock.open(QHostAddress("127.0.117.205"))) {
             state.SkipWithError("no bare echo");
             return;
         }
@@ -118,7 +125,9 @@ void BM_FullCard(benchmark::State &state)
             const bool ok = r.present && (write ? r.failedBlocks.size() <= 1 : r.failedBlocks.isEmpty());
             return ok ? double(clock.nsecsElapsed()) / 1e6 : -1;
         };
-        const auto ms = interleaved({tool1, [&] { return floorOf(presence, block); }}, kOperations);
+        const auto ms = interleaved(
+            {tool1, [&] { return floorOf(presence, block); }, [&] { return floorOf(rawPresence, rawBlock); }},
+            kOperations);
         if (ms.empty()) {
             state.SkipWithError("an operation failed");
             return;
@@ -144,15 +153,20 @@ void BM_FullCard(benchmark::State &state)
         }
         const double t = median(ms[0]);
         const double f = median(ms[1]);
+        const double raw = median(ms[2]);
         const double readerRatio = median(bare[1]) > 0 ? median(bare[0]) / median(bare[1]) : 0;
         const std::string name = write ? "full write" : "full read";
         state.counters["tool_median_ms"] = t;
         state.counters["floor_median_ms"] = f;
         state.counters["ratio"] = f > 0 ? t / f : 0;
         state.counters["bare_client_ratio"] = readerRatio;
+        state.counters["raw_floor_median_ms"] = raw;
+        state.counters["raw_ratio"] = raw > 0 ? t / raw : 0;
         summary[name + ", tool median (ms)"] = t;
         summary[name + ", floor median (ms)"] = f;
         summary[name + ", ratio"] = f > 0 ? t / f : 0;
+        summary[name + ", raw floor median (ms)"] = raw;
+        summary[name + ", ratio to the raw floor"] = raw > 0 ? t / raw : 0;
         summary[name + ", bare client->reader ratio"] = readerRatio;
         summary[name + ", tool/bare client"] = readerRatio > 0 && f > 0 ? (t / f) / readerRatio : 0;
     }

@@ -1,7 +1,8 @@
 // Speed of the firmware sending (the record walk and its frames, as the update script's
 // sending step runs it) against the virtual reader in its bootloader:
 //  - over loopback TCP, a 1 MiB package of protected load records, measured against the sum
-//    of the bare socket echoes of its frames, each the size of the frame on the wire; the
+//    of the bare socket echoes of its frames, each the size of the frame on the wire, through
+//    the Qt echo and through the raw echo (blocking C sockets, TCP_NODELAY, its own thread); the
 //    tool and its floor are measured in turn, package by package; a bare client that sends
 //    the same records in clear to the reader shows the reader's own share;
 //  - over a pseudo-terminal that carries 57,600 bit/s (10 bits a byte each way), the same
@@ -90,7 +91,9 @@ bool IntoBootloader(sim::Fleet &fleet)
     return !fleet.reader(1)->restarting(0);
 }
 
-double FloorOfPackage(TcpEcho &echo)
+// The package's frames through the Qt echo or the raw one.
+template <class Echo>
+double FloorOfPackage(Echo &echo)
 {
     double total = 0;
     for (int i = 0; i < kRecords && total >= 0; ++i) {
@@ -130,11 +133,15 @@ void BM_PackageOverTcp(benchmark::State &state)
         }
         TcpEcho echo;
         echo.payload = QByteArray(kFrameBytes, '\x55');
-        if (!echo.open(QHostAddress("127.0.118.202"))) {
+        RawEcho raw;
+        raw.payload = echo.payload;
+        if (!echo.open(QHostAddress("127.0.118.202")) || !raw.open(QHostAddress("127.0.118.204"))) {
             state.SkipWithError("no bare echo");
             return;
         }
-        const auto ms = interleaved({[&] { return s.send(); }, [&] { return FloorOfPackage(echo); }}, kPackages);
+        const auto ms = interleaved({[&] { return s.send(); }, [&] { return FloorOfPackage(echo); },
+                                     [&] { return FloorOfPackage(raw); }},
+                                    kPackages);
         if (ms.empty()) {
             state.SkipWithError("a sending failed");
             return;
@@ -174,15 +181,20 @@ void BM_PackageOverTcp(benchmark::State &state)
         }
         const double t = median(ms[0]);
         const double f = median(ms[1]);
+        const double rawFloor = median(ms[2]);
         const double readerRatio = median(bare[1]) > 0 ? median(bare[0]) / median(bare[1]) : 0;
         state.counters["tool_median_ms"] = t;
         state.counters["floor_median_ms"] = f;
         state.counters["ratio"] = f > 0 ? t / f : 0;
         state.counters["bare_client_ratio"] = readerRatio;
+        state.counters["raw_floor_median_ms"] = rawFloor;
+        state.counters["raw_ratio"] = rawFloor > 0 ? t / rawFloor : 0;
         const std::string name = logged ? "tcp, log in/out" : "tcp, no frame log";
         summary[name + ", tool median (ms)"] = t;
         summary[name + ", floor median (ms)"] = f;
         summary[name + ", ratio (goal <= 1.3)"] = f > 0 ? t / f : 0;
+        summary[name + ", raw floor median (ms)"] = rawFloor;
+        summary[name + ", ratio to the raw floor"] = rawFloor > 0 ? t / rawFloor : 0;
         summary[name + ", bare client->reader ratio"] = readerRatio;
     }
 }

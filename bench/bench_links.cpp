@@ -1,8 +1,9 @@
 // Speed of the send path against the virtual reader, measured against the floor of the same
 // loopback in the same run:
 //  - TCP: median round trip of one command through SendCommand (frame, urgent write, receive
-//    path, dispatcher) to the in-process virtual reader, and of the same bytes through a bare
-//    socket echo; their ratio;
+//    path, dispatcher) to the in-process virtual reader, and of the same bytes through two
+//    bare socket echoes: the Qt echo, and the raw echo (blocking C sockets with TCP_NODELAY,
+//    the echo in a thread of its own), the true floor; both ratios;
 //  - a pseudo-terminal: the same, against a bare pseudo-terminal echo;
 //  - the processor time the tool uses while it waits 2 s for an answer that never comes.
 // The tool and its floor are measured in turn, command by command, so that both see the same
@@ -123,15 +124,23 @@ struct PtyEcho {
     double once() { return exchange(port, kBeep, kBeep.size()); }
 };
 
-// `tool` and `echo` were taken in turn, then `client` (a bare client of the reader) and
-// `echo2` in turn: the ratios compare medians of the same moments.
+// `tool`, `echo` and `raw` (the raw echo; none for the pseudo-terminal) were taken in turn,
+// then `client` (a bare client of the reader) and `echo2` in turn: the ratios compare medians
+// of the same moments.
 void report(benchmark::State &state, const std::string &name, const std::vector<double> &tool,
-            const std::vector<double> &echo, const std::vector<double> &client,
-            const std::vector<double> &echo2)
+            const std::vector<double> &echo, const std::vector<double> &raw,
+            const std::vector<double> &client, const std::vector<double> &echo2)
 {
     const double t = median(tool);
     const double e = median(echo);
     const double ratio = e > 0 ? t / e : 0;
+    if (!raw.empty()) {
+        const double r = median(raw);
+        state.counters["raw_echo_median_us"] = r * 1000;
+        state.counters["raw_ratio"] = r > 0 ? t / r : 0;
+        summary[name + " raw echo median (us)"] = r * 1000;
+        summary[name + " ratio to the raw floor"] = r > 0 ? t / r : 0;
+    }
     const double clientRatio = median(echo2) > 0 ? median(client) / median(echo2) : 0;
     state.counters["tool_median_us"] = t * 1000;
     state.counters["echo_median_us"] = e * 1000;
@@ -162,11 +171,14 @@ void BM_TcpRoundTrip(benchmark::State &state)
         tool.window.links.cbLogDbg.setChecked(state.range(0) != 0);
         TcpEcho echo;
         echo.payload = kBeep;
-        if (!echo.open(QHostAddress("127.0.70.3"))) {
+        RawEcho raw;
+        raw.payload = kBeep;
+        if (!echo.open(QHostAddress("127.0.70.3")) || !raw.open(QHostAddress("127.0.70.6"))) {
             state.SkipWithError("no bare echo");
             return;
         }
-        const auto ms = interleaved({[&] { return tool.beep(); }, [&] { return echo.once(); }}, kCommands);
+        const auto ms = interleaved(
+            {[&] { return tool.beep(); }, [&] { return echo.once(); }, [&] { return raw.once(); }}, kCommands);
         if (ms.empty()) {
             state.SkipWithError("a command failed");
             return;
@@ -178,8 +190,8 @@ void BM_TcpRoundTrip(benchmark::State &state)
             state.SkipWithError("no bare client of the virtual reader");
             return;
         }
-        report(state, state.range(0) ? "TCP, log in/out" : "TCP, no frame log", ms[0], ms[1], client[0],
-               client[1]);
+        report(state, state.range(0) ? "TCP, log in/out" : "TCP, no frame log", ms[0], ms[1], ms[2],
+               client[0], client[1]);
     }
 }
 BENCHMARK(BM_TcpRoundTrip)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -227,7 +239,7 @@ void BM_PtyRoundTrip(benchmark::State &state)
             state.SkipWithError("no bare client of the virtual reader");
             return;
         }
-        report(state, "pty, log in/out", ms[0], ms[1], client[0], client[1]);
+        report(state, "pty, log in/out", ms[0], ms[1], {}, client[0], client[1]);
     }
 }
 BENCHMARK(BM_PtyRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -277,7 +289,8 @@ BENCHMARK(BM_IdleWaitForNoAnswer)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     const std::string title = "Round trips over " + std::to_string(kCommands) +
-                              " commands (goal: ratio at most 1.5), idle wait (goal: under 2 %):";
+                              " commands (goal: ratio at most 1.5; the ratio to the raw floor shows "
+                              "what the event loops cost), idle wait (goal: under 2 %):";
     return RunBenchmarks(
         argc, argv,
         [](ToolSettings &s) { s.allowedRanges = ToolSettings::parseRanges(QStringLiteral("127.0.0.0/8")); },

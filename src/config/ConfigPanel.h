@@ -207,6 +207,7 @@ public:
     // --- Reader actions (ReaderActions.cpp)
     // Makes the reader beep `count` times when "Bip" is checked; whether it accepted.
     bool BeepReader(int count) override;
+    bool BeepWanted() const override { return cbBip.checked(); }
     // The strike that answers a passage: at once, with the time of "Temps de gache".
     bool Strike(bool refused) override;
     engine::PassageChoice passageChoice() const override;

@@ -14,6 +14,8 @@ public:
     virtual ~ReaderActions() = default;
     // Makes the current reader beep `count` times when "Bip" is checked; whether it accepted.
     virtual bool BeepReader(int count) = 0;
+    // "Bip" is checked: BeepReader sends its beeps.
+    virtual bool BeepWanted() const = 0;
     // The strike command to the current reader at once (INS 34, P1 1 when refused, P2 the
     // strike time byte of "Temps de gache" in its unit); whether the reader accepted it.
     virtual bool Strike(bool refused) = 0;

@@ -13,6 +13,8 @@ class ReaderSelection {
 public:
     virtual ~ReaderSelection() = default;
 
+    // The reader table has no entry.
+    virtual bool ReaderListEmpty() const = 0;
     // The link and IP address of the selected entry (LINK_NONE, empty when none).
     virtual int SelectedReaderLink() const = 0;
     virtual QString SelectedReaderAddress() const = 0;

@@ -15,6 +15,8 @@ public:
     // Frame protection and automatic resynchronisation ("Resynchro auto") on or off: a file
     // that protected frames cannot carry exactly goes without the protection.
     virtual void SetProtection(bool on) = 0;
+    // A long test starts: the debug log goes on in a new file (a new "log" + hhnnss name).
+    virtual void NewDebugLogFile() = 0;
 };
 
 } // namespace engine

@@ -214,7 +214,9 @@ engine::Answer LinksPanel::Send(const engine::Command &command)
     send.busy = false;
     send.chrono = Chrono() - send.chronoStart;
     lChrono.setCaption(QString::number(send.chrono) + QStringLiteral(" ms"));
-    RecordChrono(command.ins, send.chrono);
+    // Only an answer gives a response time: a time-out, or a frame that never went out, none.
+    if (lastAnswer_.received)
+        RecordChrono(command.ins, send.chrono);
     if (quitting)
         return lastAnswer_;
 

@@ -93,6 +93,7 @@ public:
     std::function<bool(TfrmReader &)> ShowReaderForm;
 
     // --- The reader selection
+    bool ReaderListEmpty() const override { return state.Lecteurs.isEmpty(); }
     int SelectedReaderLink() const override;
     QString SelectedReaderAddress() const override;
     bool SelectedReaderMini() const override { return cbMini.checked(); }

@@ -19,6 +19,11 @@ void ToolsOptions::SetProtection(bool on)
     links_.cbSynchro.setChecked(on);
 }
 
+void ToolsOptions::NewDebugLogFile()
+{
+    shell_.RenewDebugLogFileName();
+}
+
 void ToolsOptions::ShowPage(ui::TabSheet &page)
 {
     shell_.mainPages.setActivePage(&page);

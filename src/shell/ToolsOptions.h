@@ -33,6 +33,7 @@ public:
 
     void QuietRun() override;
     void SetProtection(bool on) override;
+    void NewDebugLogFile() override;
     void ShowPage(ui::TabSheet &page) override;
 
 private:

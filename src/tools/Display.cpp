@@ -57,22 +57,29 @@ DisplayResult ToolsPanel::ShowText(const QString &text, int background, int seco
     return result;
 }
 
+DisplayResult ToolsPanel::ShowTextAndBeep(const QString &text, int background, int seconds)
+{
+    const DisplayResult result = ShowText(text, background, seconds);
+    Delay(100);
+    if (engine::ReaderActions *actions = services().actions)
+        actions->BeepReader(1);
+    return result;
+}
+
 void ToolsPanel::bSendMsgClick()
 {
     bSendMsg.setEnabled(false);
     const auto restore = qScopeGuard([this] { bSendMsg.setEnabled(true); });
     const QString text = messageText.text();
     messageText.setText(PaddedMessageText(text));
-    ShowText(text, cBgColor.itemIndex(), messageSeconds.value());
-    Delay(100);
-    actions_.BeepReader(1);
+    ShowTextAndBeep(text, cBgColor.itemIndex(), messageSeconds.value());
 }
 
 void ToolsPanel::ShowPassageMessage(bool granted)
 {
     // As "Envoyer" sends it, without touching the text typed in the tab.
-    ShowText(granted ? QStringLiteral("Passage autorisé") : QStringLiteral("Passage refusé"), granted ? 0 : 1,
-             messageSeconds.value());
+    ShowTextAndBeep(granted ? QStringLiteral("Passage autorisé") : QStringLiteral("Passage refusé"),
+                    granted ? 0 : 1, messageSeconds.value());
 }
 
 DisplayResult ToolsPanel::CheckReader()
@@ -83,10 +90,19 @@ DisplayResult ToolsPanel::CheckReader()
         result.fail(QStringLiteral("une commande attend déjà la réponse du lecteur"));
         return result;
     }
-    // One beep, judged on its own answer.
-    const engine::Answer answer = SendToReader(0x37, 0, 1);
-    if (!answer.ok) {
-        result.fail(AnswerFailure(answer, QStringLiteral("le bip de contrôle")));
+    const engine::ReaderActions *actions = services().actions;
+    if (!actions || actions->BeepWanted()) {
+        // One beep, judged on its own answer.
+        const engine::Answer answer = SendToReader(0x37, 0, 1);
+        if (!answer.ok) {
+            result.fail(AnswerFailure(answer, QStringLiteral("le bip de contrôle")));
+            result.dialog = QStringLiteral("Pas de réponse du lecteur");
+            return result;
+        }
+    } else if (!port().lastAnswer().ok) {
+        // "Bip" unchecked: no beep goes; the previous command's outcome decides.
+        result.fail(QStringLiteral("« Bip » décoché et la commande précédente n'a pas été acceptée par le "
+                                   "lecteur : rien n'est envoyé"));
         result.dialog = QStringLiteral("Pas de réponse du lecteur");
         return result;
     }

@@ -167,6 +167,8 @@ ClockRead ToolsPanel::ReadClock()
 
 ClockRead ToolsPanel::btnPassReadRTCClick()
 {
+    btnPassReadRTC.setEnabled(false);
+    const auto restore = qScopeGuard([this] { btnPassReadRTC.setEnabled(true); });
     const ClockRead result = ReadClock();
     if (result) {
         edtPassDate.setDateTime(result.reading.time);
@@ -212,6 +214,8 @@ bool ToolsPanel::btnPassWriteRTCClick(QDateTime *sent)
     } else {
         time = QDateTime(edtPassDate.dateTime().date(), edtPassTime.dateTime().time());
     }
+    btnPassWriteRTC.setEnabled(false);
+    const auto restore = qScopeGuard([this] { btnPassWriteRTC.setEnabled(true); });
     const ClockSet result = SetClock(time);
     if (sent && result.time.isValid())
         *sent = result.time;

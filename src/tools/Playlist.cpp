@@ -2,6 +2,9 @@
 // its CSV file, and run from top to bottom.
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
+
+#include <utility>
 
 #include "protocol/Conversions.h"
 #include "tools/PlaylistFile.h"
@@ -21,7 +24,15 @@ constexpr int kExpectColumn = 6;
 
 int HexField(const QString &text)
 {
-    return FilterDigits(text, true).right(2).toInt(nullptr, 16);
+    return text.right(2).toInt(nullptr, 16);
+}
+
+// "P2", "P1 et P2", "P1, P2 et P3".
+QString NamesList(const QStringList &names)
+{
+    if (names.size() < 2)
+        return names.join(QString());
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" et ") + names.last();
 }
 
 } // namespace
@@ -88,6 +99,11 @@ void ToolsPanel::btnSavePLClick()
 PlaylistRun ToolsPanel::PlayList(const QList<QStringList> &cells, bool stopOnFailure)
 {
     PlaylistRun run;
+    if (playlistRunning_) {
+        run.fail(QStringLiteral("une playlist est déjà en cours"));
+        return run;
+    }
+    const QScopedValueRollback running(playlistRunning_, true);
     const auto cell = [&cells](int row, int column) {
         return row < cells.size() && column < cells[row].size() ? cells[row][column] : QString();
     };
@@ -109,26 +125,47 @@ PlaylistRun ToolsPanel::PlayList(const QList<QStringList> &cells, bool stopOnFai
             continue;
         engine::Command c;
         c.reader = ins == QLatin1String("54") ? 0 : port().currentReader();
-        c.ins = quint8(HexField(ins));
-        c.p1 = quint8(HexField(cell(r, 2)));
-        c.p2 = quint8(HexField(cell(r, 3)));
+        c.ins = quint8(HexField(FilterDigits(ins, true)));
+        const QString p1 = FilterDigits(cell(r, 2), true);
+        const QString p2 = FilterDigits(cell(r, 3), true);
         const QString p3 = FilterDigits(cell(r, 4), false);
+        c.p1 = quint8(HexField(p1));
+        c.p2 = quint8(HexField(p2));
         const QString data = cell(r, kDataColumn).trimmed();
         if (!data.isEmpty())
             c.data = ColonHexToBytes(data);
         c.p3 = p3.isEmpty() ? -1 : std::min(p3.right(3).toInt(), 255);
+        // The "Wait" cell: empty, not a number or -1: the answer is awaited.
         bool numeric = false;
         const int wait = cell(r, kWaitColumn).trimmed().toInt(&numeric);
+        const bool awaited = !numeric || wait == -1;
         PlaylistRow row;
         row.row = r;
-        row.command =
-            QStringLiteral("%1 %2 %3 %4").arg(HexByte(c.ins), HexByte(c.p1), HexByte(c.p2)).arg(c.P3()) +
-            (c.data.isEmpty() ? QString() : QLatin1Char(' ') + BytesToColonHex(c.data));
+        row.waited = awaited;
+        const auto shown = [](const QString &digits, const QString &value) {
+            return digits.isEmpty() ? QStringLiteral("?") : value;
+        };
+        row.command = QStringLiteral("%1 %2 %3 %4")
+                          .arg(HexByte(c.ins), shown(p1, HexByte(c.p1)), shown(p2, HexByte(c.p2)),
+                               shown(p3, QString::number(c.P3()))) +
+                      (c.data.isEmpty() ? QString() : QLatin1Char(' ') + BytesToColonHex(c.data));
         row.expect = cell(r, kExpectColumn).trimmed().toUpper();
         const QString what = QStringLiteral("la ligne %1 (%2)").arg(r).arg(row.command);
-        if (!numeric) {
+        QStringList empty;
+        for (const auto &[name, digits] : {std::pair{"P1", p1}, std::pair{"P2", p2}, std::pair{"P3", p3}})
+            if (digits.isEmpty())
+                empty << QString::fromLatin1(name);
+        if (!empty.isEmpty()) {
+            // An empty parameter is no zero (A9 07 with an empty P2 would erase the user
+            // memory): nothing is sent.
+            row.failure = QStringLiteral("ligne %1 (%2) refusée : %3 %4, rien n'est envoyé")
+                              .arg(r)
+                              .arg(row.command, NamesList(empty),
+                                   empty.size() > 1 ? QStringLiteral("vides") : QStringLiteral("vide"));
+            row.matched = row.expect.isEmpty();
+            LogMain(row.failure);
+        } else if (awaited) {
             const engine::Answer answer = port().Send(c);
-            row.waited = true;
             row.sent = answer.received;
             // A status frame that could not be read still gives the reader's status.
             row.received = !Unanswered(answer);
@@ -170,7 +207,7 @@ PlaylistRun ToolsPanel::PlayList(const QList<QStringList> &cells, bool stopOnFai
             run.stopped = true;
             break;
         }
-        if (numeric && wait > 0)
+        if (!awaited && wait > 0)
             Delay(wait);
     }
     if (run.reason.isEmpty())
@@ -182,6 +219,8 @@ PlaylistRun ToolsPanel::PlayList(const QList<QStringList> &cells, bool stopOnFai
 
 PlaylistRun ToolsPanel::btnCmdPlayListClick()
 {
+    if (playlistRunning_)
+        return PlayList({}, false); // refused: a run is under way
     btnCmdPlayList.setEnabled(false);
     const auto restore = qScopeGuard([this] { btnCmdPlayList.setEnabled(true); });
     const PlaylistRun run = PlayList(sgCommandes.cells(), cbStopFail.checked());
@@ -193,6 +232,10 @@ PlaylistRun ToolsPanel::btnCmdPlayListClick()
 
 void ToolsPanel::RunPlaylist()
 {
+    if (playlistRunning_) {
+        LogMain(QStringLiteral("Playlist déjà en cours : la carte présentée ne lance pas de seconde exécution"));
+        return;
+    }
     btnCmdPlayListClick();
 }
 

@@ -105,6 +105,9 @@ void ToolsPanel::bTestRWClick()
     const int maximum = CardAddress(edtRWMax.text()).value_or(0x3F);
     edtRWMin.setText(QStringLiteral("$") + HexByte(minimum));
     edtRWMax.setText(QStringLiteral("$") + HexByte(maximum));
+    // A long test gets a debug log file of its own.
+    if (eNBRW.value() > 20)
+        runOptions_.NewDebugLogFile();
     if (eNBRW.value() > 20 &&
         dialogs().message({ui::MessageKind::Confirmation,
                            {},
@@ -122,6 +125,8 @@ void ToolsPanel::bTestRWClick()
 
 void ToolsPanel::N10readwrite1Click()
 {
+    if (selection().ReaderListEmpty())
+        return;
     eNBRW.setValue(10);
     Delay(100);
     if (rwTestRunning())
@@ -132,6 +137,8 @@ void ToolsPanel::N10readwrite1Click()
 
 void ToolsPanel::N50readwrite1Click()
 {
+    if (selection().ReaderListEmpty())
+        return;
     eNBRW.setValue(50);
     pages_.ShowPage(tsTests);
     Delay(100);

@@ -230,7 +230,7 @@ public:
     void Edit1Change();
     void cBgColorChange();
     void JvFilenameEdit1Change();
-    // The beep before a picture or file command: true when the reader accepted it.
+    // The check before a picture or file command: true when the reader is confirmed.
     bool ReaderCheck();
     // engine::PassageResponses
     void ShowPassageMessage(bool granted) override;
@@ -277,8 +277,11 @@ private:
     // The transfer of the planned chunks (DisplayFile.cpp).
     DisplayResult TransferFile(const QString &localPath, const QString &remotePath,
                                const QList<QByteArray> &chunks, int maximum, const ChunkProgress &progress);
-    // The reader check as an operation: the failure names it.
+    // The reader check as an operation: the failure names it. With "Bip" checked, one beep
+    // judged on its own answer; unchecked, the outcome of the previous command.
     DisplayResult CheckReader();
+    // A text shown, then, 100 ms later, the beep ("Envoyer", the passage message).
+    DisplayResult ShowTextAndBeep(const QString &text, int background, int seconds);
     // One command of a loop and its answer; its response time goes into `result.times` (and
     // into the dataset of "Chronos" with `record`).
     engine::Answer TimedSend(const engine::Command &command, bool record, LoopResult &result);
@@ -298,6 +301,8 @@ private:
     engine::RunOptions &runOptions_;
     engine::PageSwitcher &pages_;
     bool stopRequested_ = false;
+    // A playlist runs: a card's passage (or a shortcut) starts no second run inside it.
+    bool playlistRunning_ = false;
     // The read/write test's phases follow TimerRW (the window) or one another (readerctl).
     bool rwTimerDriven_ = true;
     // The MAC address the UDP echo goes to was checked usable (eMac not light red).

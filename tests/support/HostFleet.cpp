@@ -111,10 +111,27 @@ bool HostFleet::addAddress(const QString &address)
 
 QString HostFleet::takeOutput()
 {
-    testsupport::waitUntil([] { return false; }, 100);
-    out_ += process_.readAllStandardOutput();
-    const QString text = QString::fromUtf8(out_);
-    out_.clear();
+    // readersim handles its input in order: what it printed before its answer to "list"
+    // (one line per reader) is everything it did until then.
+    const QByteArray reply = "reader 1 address=";
+    const qsizetype from = out_.size();
+    process_.write("list\n");
+    qsizetype at = -1;
+    const bool answered = testsupport::waitUntil([&] {
+        out_ += process_.readAllStandardOutput();
+        at = out_.indexOf(reply, from);
+        return at >= 0 && out_.mid(at).count('\n') >= qsizetype(addresses_.size());
+    });
+    if (!answered) {
+        const QString text = QString::fromUtf8(out_);
+        out_.clear();
+        return text;
+    }
+    const QString text = QString::fromUtf8(out_.left(at));
+    qsizetype end = at;
+    for (qsizetype i = 0; i < addresses_.size(); ++i)
+        end = out_.indexOf('\n', end) + 1;
+    out_.remove(0, end);
     return text;
 }
 

@@ -42,7 +42,8 @@ public:
     // Another address on the test host (where a reader given a new address comes back);
     // removed with the others when the fleet stops.
     bool addAddress(const QString &address);
-    // Everything readersim printed since the last call (with --trace: every frame and datagram).
+    // Everything readersim printed since the last call (with --trace: every frame and datagram),
+    // up to its answer to a control line sent now.
     QString takeOutput();
 
 private:

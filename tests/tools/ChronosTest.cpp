@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include "ToolsFixture.h"
+#include "sim/core/ReaderCore.h"
 #include "engine/ResponseTimes.h"
 #include "tools/ChronosData.h"
 
@@ -88,6 +89,38 @@ TEST_F(Chronos, ListGraphExportClear)
     EXPECT_TRUE(t.JvChart1.points().isEmpty());
     form->tools.SendToReader(0x37, 0, 1);
     EXPECT_EQ(form->dm.JvMemoryData1.records().last().mID, lastId + 1);
+}
+
+TEST_F(Chronos, OnlyAnsweredCommandsCount)
+{
+    selectReader(QStringLiteral("127.0.118.52"));
+    form->links.cbLogChrono.setChecked(true);
+    form->dm.TimerTimeOut.setInterval(300);
+    struct Case {
+        const char *name;
+        std::optional<sim::Fault> fault;
+        bool link;
+        int records;
+    } cases[] = {
+        {"answered", std::nullopt, true, 1},
+        {"refused: the refusal is an answer", sim::Fault{sim::Fault::Kind::Refuse, 0x6A}, true, 1},
+        {"time-out", sim::Fault{sim::Fault::Kind::NoAnswer}, true, 0},
+        // No link: the frame never goes out, the wait ends on the time-out.
+        {"never sent", std::nullopt, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        form->dm.JvMemoryData1.clear();
+        if (c.fault)
+            fleet->reader(1)->core().injectFault(*c.fault);
+        form->links.send.linkKind = c.link ? LINK_IP : LINK_NONE;
+        received->clear();
+        form->tools.SendToReader(0x37, 0, 1);
+        EXPECT_EQ(commands().size(), c.link ? 1 : 0);
+        EXPECT_EQ(form->dm.JvMemoryData1.records().size(), c.records);
+        form->tools.bMemGraphClick();
+        EXPECT_EQ(form->tools.JvChart1.points().size(), c.records);
+    }
 }
 
 TEST_F(Chronos, Readerctl)

@@ -3,6 +3,8 @@
 // check, the passage message; readerctl display.
 #include <QFile>
 
+#include <functional>
+
 #include "ToolsFixture.h"
 #include "sim/core/ReaderUnit.h"
 #include "tools/DisplayFrames.h"
@@ -211,9 +213,67 @@ TEST_F(DisplayTab, ShowsAndDeletesPictures)
     EXPECT_TRUE(commands().isEmpty());
 }
 
+TEST_F(DisplayTab, TheReaderCheckBeepsOnlyWhenBipIsTicked)
+{
+    selectReader(QStringLiteral("127.0.118.26"));
+    plainFrames();
+    tools::ToolsPanel &t = form->tools;
+    t.localFile.setText(writeFile("b.bin", Content(10)));
+    // Each action, and the command that tells it went out.
+    struct Action {
+        const char *name;
+        std::function<bool()> click;
+        const char *keyCommand;
+    } actions[] = {
+        {"Afficher", [&] { return t.bShowPictClick(); }, "C1 C3 03 15"},
+        {"Supprimer",
+         [&] {
+             dialogs.answer(ui::DialogButton::Yes);
+             return t.bDelFileClick();
+         },
+         "C1 C2 53 15"},
+        {"Envoyer", [&] { return t.bSendFileClick(); }, "C1 C2 44 0"},
+    };
+    // "Bip" ticked: the check is a beep of its own. Unticked: no beep, the previous
+    // command's outcome decides.
+    struct Case {
+        const char *name;
+        bool bip;
+        bool previousRefused;
+        bool beep;
+        bool done;
+    } cases[] = {
+        {"Bip coché", true, false, true, true},
+        {"Bip décoché, commande précédente acceptée", false, false, false, true},
+        {"Bip décoché, commande précédente refusée", false, true, false, false},
+    };
+    for (const Action &a : actions)
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(a.name) + " / " + c.name);
+            unit().display().putFile("custom\\pub1.jpg", Content(20));
+            form->config.cbBip.setChecked(c.bip);
+            if (c.previousRefused)
+                fleet->reader(1)->core().injectFault({sim::Fault::Kind::Refuse, 0x6A, 0x15});
+            EXPECT_EQ(t.SendToReader(0x15, 0, 0).ok, !c.previousRefused);
+            received->clear();
+            EXPECT_EQ(a.click(), c.done);
+            const QStringList sent = commands();
+            EXPECT_EQ(!sent.isEmpty() && sent.first() == "37 00 01 0", c.beep) << sent.join(" | ").toStdString();
+            EXPECT_EQ(!sent.filter(QString::fromLatin1(a.keyCommand)).isEmpty(), c.done)
+                << sent.join(" | ").toStdString();
+            if (!c.done) {
+                EXPECT_TRUE(sent.isEmpty()) << sent.join(" | ").toStdString();
+                const auto dialog = dialogs.last(ui::DialogCall::Type::Message);
+                ASSERT_NE(dialog, nullptr);
+                EXPECT_EQ(dialog->text, "Pas de réponse du lecteur");
+            }
+        }
+}
+
 TEST_F(DisplayTab, PassageMessageOfTheCards)
 {
     selectReader(QStringLiteral("127.0.118.24"));
+    plainFrames();
     form->config.rgGache.setItemIndex(3); // granted, with the display
     form->cards.PassageAction(true);
     EXPECT_TRUE(mainLines("non disponible").isEmpty());
@@ -221,6 +281,19 @@ TEST_F(DisplayTab, PassageMessageOfTheCards)
     EXPECT_EQ(unit().display().lastMessage()->background, 'V');
     EXPECT_EQ(unit().display().lastMessage()->text, QByteArray("Passage autoris\xE9 ", 17));
     EXPECT_EQ(form->tools.messageText.text(), "Hello world !");
+    // As "Envoyer": the message, then the beep.
+    const QStringList sent = commands();
+    ASSERT_GE(sent.size(), 2);
+    EXPECT_TRUE(sent[sent.size() - 2].startsWith("C1 C1 56 17 ")) << sent.join(" | ").toStdString();
+    EXPECT_EQ(sent.last(), "37 00 01 0");
+
+    // "Bip" unticked: the message alone.
+    form->config.cbBip.setChecked(false);
+    received->clear();
+    form->config.rgGache.setItemIndex(4); // refused, with the display
+    form->cards.PassageAction(true);
+    EXPECT_TRUE(commands().last().startsWith("C1 C1 52 15 ")) << commands().join(" | ").toStdString();
+    EXPECT_EQ(unit().display().lastMessage()->background, 'R');
 }
 
 TEST_F(DisplayTab, Readerctl)

@@ -242,3 +242,48 @@ TEST_F(Loops, FiftyReadWriteShowsTheTestsPageAndASecondClickStops)
         << t.rwTest.result.reason.toStdString();
     EXPECT_EQ(t.rwTest.result.writeErrors + t.rwTest.result.readErrors, 0);
 }
+
+TEST_F(Loops, MoreThanTwentyPairsStartANewDebugLogFile)
+{
+    selectReader(QStringLiteral("127.0.118.37"));
+    tools::ToolsPanel &t = form->tools;
+    struct Case {
+        int pairs;
+        bool renewed;
+    } cases[] = {{20, false}, {21, true}, {65535, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pairs);
+        t.eNBRW.setValue(c.pairs);
+        const QString before = form->shell.state.debugLogFileName;
+        dialogs.answer(ui::DialogButton::Cancel); // "Lancer ... tests ?" (asked above 20 only)
+        t.bTestRWClick();
+        EXPECT_EQ(form->shell.state.debugLogFileName != before, c.renewed)
+            << before.toStdString() << " -> " << form->shell.state.debugLogFileName.toStdString();
+        EXPECT_FALSE(t.rwTestRunning());
+    }
+}
+
+TEST_F(Loops, ReaderMenuTestsNeedAReaderInTheList)
+{
+    startReader(QStringLiteral("127.0.118.38"));
+    presentCard();
+    startWindow();
+    tools::ToolsPanel &t = form->tools;
+    ASSERT_TRUE(form->readers.state.Lecteurs.isEmpty());
+    form->shell.mainPages.setActivePageIndex(0);
+    struct Case {
+        const char *item;
+        void (tools::ToolsPanel::*click)();
+    } cases[] = {{"10 read/write", &tools::ToolsPanel::N10readwrite1Click},
+                 {"50 read/write", &tools::ToolsPanel::N50readwrite1Click}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        const qsizetype calls = dialogs.calls().size();
+        (t.*c.click)();
+        EXPECT_FALSE(t.rwTestRunning());
+        EXPECT_EQ(t.eNBRW.value(), 20);
+        EXPECT_EQ(form->shell.mainPages.activePageIndex(), 0);
+        EXPECT_EQ(dialogs.calls().size(), calls);
+        EXPECT_TRUE(commands().isEmpty()) << commands().join(" | ").toStdString();
+    }
+}

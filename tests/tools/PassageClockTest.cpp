@@ -4,6 +4,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+
+#include <functional>
 
 #include "ToolsFixture.h"
 #include "platform/Clock.h"
@@ -27,6 +30,12 @@ QByteArray Record(const char *idHex, quint8 type, QList<int> date, quint8 state)
 }
 
 const QByteArray kEmpty = QByteArray(7, char(0xFF)) + QByteArray(9, '\0');
+
+// The reader's clock runs on the tool's clock (stopped by a test).
+void SharedClock(sim::FleetOptions &o)
+{
+    o.env.now = [] { return Clock::now(); };
+}
 
 } // namespace
 
@@ -164,12 +173,17 @@ TEST_F(PassageTab, CountersAndErases)
 
 TEST_F(PassageTab, ReadsAndSetsTheClock)
 {
-    selectReader(QStringLiteral("127.0.118.12"));
+    // The PC and the reader share one stopped clock: the reading is exact.
+    const QDateTime pcTime(QDate(2031, 5, 4), QTime(12, 0, 0));
+    Clock::setFixed(pcTime);
+    const auto restore = qScopeGuard([] { Clock::reset(); });
+    selectReader(QStringLiteral("127.0.118.12"), SharedClock);
     const QDateTime readerTime(QDate(2031, 5, 4), QTime(12, 34, 56));
-    unit().clock().setTime(readerTime, QDateTime::currentDateTime());
+    unit().clock().setTime(readerTime, Clock::now());
     const ClockRead r = form->tools.btnPassReadRTCClick();
     ASSERT_TRUE(r.ok) << r.reason.toStdString();
-    EXPECT_LE(std::abs(r.reading.time.secsTo(readerTime)), 2);
+    EXPECT_EQ(r.reading.time, readerTime);
+    EXPECT_EQ(r.difference, -(34 * 60 + 56));
     EXPECT_EQ(form->tools.edtPassDate.dateTime(), r.reading.time);
     EXPECT_EQ(debugLines("RTC timestamp: ").size(), 1);
 
@@ -186,7 +200,6 @@ TEST_F(PassageTab, ReadsAndSetsTheClock)
     dialogs.answer(ui::DialogButton::Yes);
     QDateTime sent;
     EXPECT_TRUE(form->tools.btnPassWriteRTCClick(&sent));
-    Clock::reset();
     EXPECT_EQ(commands(), QStringList({"A8 00 00 8 :1A:0C:0D:07:0A:00:00:00"}));
     EXPECT_EQ(form->tools.mmoDegrade.lines().mid(form->tools.mmoDegrade.lineCount() - 2),
               QStringList({">> set rtc to 13/12/2026 10:00:00", "< ok"}));
@@ -205,9 +218,49 @@ TEST_F(PassageTab, ReadsAndSetsTheClock)
     EXPECT_TRUE(commands().isEmpty());
 }
 
+TEST_F(PassageTab, ButtonsAreDisabledWhileTheirCommandWaits)
+{
+    selectReader(QStringLiteral("127.0.118.14"));
+    tools::ToolsPanel &t = form->tools;
+    struct Case {
+        const char *name;
+        ui::Button &button;
+        std::function<void()> click;
+        quint8 ins;
+    } cases[] = {
+        {"info mémoire", t.btnPassMem, [&] { t.btnPassMemClick(); }, 0x15},
+        {"récupérer passages", t.btnPassGet, [&] { t.btnPassGetClick(); }, 0x15},
+        {"lire datetime", t.btnPassReadRTC, [&] { t.btnPassReadRTCClick(); }, 0x28},
+        {"ecrire datetime", t.btnPassWriteRTC,
+         [&] {
+             dialogs.answer(ui::DialogButton::Yes);
+             t.btnPassWriteRTCClick();
+         },
+         0xA8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The button's state each time the reader receives the command.
+        QList<bool> enabledMeanwhile;
+        const QString received = QStringLiteral("<< NUM 1 INS %1").arg(c.ins, 2, 16, QLatin1Char('0')).toUpper();
+        const QMetaObject::Connection watch =
+            QObject::connect(fleet.get(), &sim::Fleet::traced, form, [&](const QString &line) {
+                if (line.contains(received))
+                    enabledMeanwhile << c.button.enabled();
+            });
+        c.click();
+        QObject::disconnect(watch);
+        ASSERT_FALSE(enabledMeanwhile.isEmpty());
+        EXPECT_FALSE(enabledMeanwhile.contains(true));
+        EXPECT_TRUE(c.button.enabled());
+    }
+}
+
 TEST_F(PassageTab, Readerctl)
 {
-    startReader(QStringLiteral("127.0.118.13"));
+    Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0)));
+    const auto restore = qScopeGuard([] { Clock::reset(); });
+    startReader(QStringLiteral("127.0.118.13"), SharedClock);
     recordPassages(6);
     testsupport::CtlResult r = ctl({"passages", "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -227,8 +280,7 @@ TEST_F(PassageTab, Readerctl)
     EXPECT_EQ(r.out.trimmed(), "06/07/2031 05:04:03");
     r = ctl({"clock", "get"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.startsWith("06/07/2031 05:04:0")) << r.out.toStdString();
-    EXPECT_TRUE(r.out.trimmed().endsWith("(7)")) << r.out.toStdString();
+    EXPECT_EQ(r.out.trimmed().toStdString(), "06/07/2031 05:04:03 (7)");
 
     EXPECT_EQ(ctl({"clock", "set", "2031-02-30 05:04:03"}).exitCode, 2);
     EXPECT_EQ(ctl({"clock", "set"}).exitCode, 2);

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include "ToolsFixture.h"
+#include "sim/core/ReaderUnit.h"
 #include "tools/PlaylistFile.h"
 
 using namespace tools;
@@ -132,6 +133,86 @@ TEST_F(Playlist, AlertStopAndExpect)
     ASSERT_EQ(rows.size(), 3);
     EXPECT_FALSE(rows[1].ok);
     EXPECT_TRUE(rows[2].ok);
+}
+
+TEST_F(Playlist, RowsWithAnEmptyParameterAreRefused)
+{
+    selectReader(QStringLiteral("127.0.118.44"));
+    form->tools.cbStopFail.setChecked(false);
+    // An empty P1, P2 or P3 is no zero: "A9 07 <vide> 0" would erase the user memory.
+    struct Case {
+        QStringList row;
+        const char *line;
+    } cases[] = {
+        {{"", "A9", "07", "", "0", ""}, "ligne 1 (A9 07 ? 0) refusée : P2 vide, rien n'est envoyé"},
+        {{"", "A9", "", "00", "0", ""}, "ligne 1 (A9 ? 00 0) refusée : P1 vide, rien n'est envoyé"},
+        {{"0", "37", "00", "01", " ", ""}, "ligne 1 (37 00 01 ?) refusée : P3 vide, rien n'est envoyé"},
+        {{"", "A9", "", "", "", ""},
+         "ligne 1 (A9 ? ? ?) refusée : P1, P2 et P3 vides, rien n'est envoyé"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        setRows({c.row, {"", "37", "00", "01", "0", ""}});
+        received->clear();
+        clearLogs();
+        const PlaylistRun run = form->tools.btnCmdPlayListClick();
+        EXPECT_EQ(commands(), QStringList{"37 00 01 0"});
+        EXPECT_EQ(mainLines("refusée"), QStringList{QString::fromUtf8(c.line)});
+        EXPECT_FALSE(run.ok);
+        EXPECT_EQ(run.reason, QString::fromUtf8(c.line));
+        ASSERT_EQ(run.rows.size(), 2);
+        EXPECT_FALSE(run.rows[0].sent);
+        EXPECT_TRUE(run.rows[1].good);
+    }
+
+    // "Arret si erreur": the refused row ends the run.
+    form->tools.cbStopFail.setChecked(true);
+    setRows({{"", "A9", "07", "", "0", ""}, {"", "37", "00", "01", "0", ""}});
+    received->clear();
+    EXPECT_TRUE(form->tools.btnCmdPlayListClick().stopped);
+    EXPECT_TRUE(commands().isEmpty());
+}
+
+TEST_F(Playlist, WaitMinusOneWaitsForTheAnswer)
+{
+    selectReader(QStringLiteral("127.0.118.45"));
+    form->tools.cbStopFail.setChecked(false);
+    setRows({{"-1", "64", "00", "00", "0", ""}, {"-5", "37", "00", "01", "0", ""}});
+    const PlaylistRun run = form->tools.btnCmdPlayListClick();
+    ASSERT_EQ(run.rows.size(), 2);
+    // Waited: its refusal (no card) is seen.
+    EXPECT_TRUE(run.rows[0].waited);
+    EXPECT_TRUE(run.rows[0].received);
+    EXPECT_EQ(run.rows[0].status, 0x71);
+    // Another negative value: sent without waiting, no pause.
+    EXPECT_FALSE(run.rows[1].waited);
+    EXPECT_TRUE(run.rows[1].sent);
+}
+
+TEST_F(Playlist, ACardDuringARunStartsNoSecondRun)
+{
+    selectReader(QStringLiteral("127.0.118.46"));
+    form->config.rgGache.setItemIndex(5); // "playlist"
+    setRows({{"", "37", "00", "01", "0", ""}, {"", "37", "00", "02", "0", ""}});
+    // A card presented while the first row waits for its answer.
+    bool presented = false;
+    QObject::connect(fleet.get(), &sim::Fleet::traced, form, [&](const QString &line) {
+        if (!presented && line.contains("<< NUM 1 INS 37")) {
+            presented = true;
+            QMetaObject::invokeMethod(form, [this] { form->cards.PassageAction(true); }, Qt::QueuedConnection);
+        }
+    });
+    const PlaylistRun run = form->tools.btnCmdPlayListClick();
+    EXPECT_TRUE(presented);
+    EXPECT_TRUE(run.ok) << run.reason.toStdString();
+    EXPECT_EQ(debugLines(">playlist ").size(), 1);
+    EXPECT_EQ(commands(), QStringList({"37 00 01 0", "37 00 02 0"}));
+    EXPECT_EQ(mainLines("Playlist déjà en cours"),
+              QStringList{"Playlist déjà en cours : la carte présentée ne lance pas de seconde exécution"});
+    // Once the run has ended, a card runs the list again.
+    received->clear();
+    form->cards.PassageAction(true);
+    EXPECT_EQ(commands(), QStringList({"37 00 01 0", "37 00 02 0"}));
 }
 
 TEST_F(Playlist, LoadsAndSaves)

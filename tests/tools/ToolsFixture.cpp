@@ -9,17 +9,17 @@ void ToolsFixture::TearDown()
     WindowTest::TearDown();
 }
 
-void ToolsFixture::startReader(const QString &address)
+void ToolsFixture::startReader(const QString &address, const Configure &configure)
 {
     address_ = address;
-    startReaders(address);
+    startReaders(address, configure);
     ASSERT_FALSE(fleet->readers().empty());
     received = std::make_unique<ReceivedCommands>(*fleet);
 }
 
-void ToolsFixture::selectReader(const QString &address)
+void ToolsFixture::selectReader(const QString &address, const Configure &configure)
 {
-    startReader(address);
+    startReader(address, configure);
     selectIpReader(address);
     if (HasFatalFailure())
         return;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 #include "support/Readerctl.h"
@@ -13,6 +14,7 @@
 
 namespace sim {
 class ReaderUnit;
+struct FleetOptions;
 }
 
 class ToolsFixture : public WindowTest {
@@ -20,10 +22,12 @@ protected:
     void TearDown() override;
 
     // Starts the window when it is not, a reader numbered 1 on `address`, and selects it.
-    // The recorded commands and the logs are cleared afterwards.
-    void selectReader(const QString &address);
+    // The recorded commands and the logs are cleared afterwards. `configure` changes the
+    // reader's options.
+    using Configure = std::function<void(sim::FleetOptions &)>;
+    void selectReader(const QString &address, const Configure &configure = {});
     // Only the reader (for readerctl).
-    void startReader(const QString &address);
+    void startReader(const QString &address, const Configure &configure = {});
     // One control line of the virtual reader; fails the test unless it answers "ok".
     void control(const QString &line);
     sim::ReaderUnit &unit();

@@ -112,7 +112,7 @@ TEST_F(Verdicts, PlaylistRowWithoutWaitThatDidNotGoOutFails)
     QByteArray data;
     for (int i = 0; i < 250; ++i)
         data += ":01";
-    const QString file = writePlaylist("h\r\n0;A9;03;00;;" + data + "\r\n");
+    const QString file = writePlaylist("h\r\n0;A9;03;00;250;" + data + "\r\n");
     const testsupport::CtlResult r = ctl({"playlist", file, "--json"});
     EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
     const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).object()["rows"].toArray();
