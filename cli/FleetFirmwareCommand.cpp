@@ -10,6 +10,7 @@
 #include "FleetCli.h"
 #include "TerminalDialogs.h"
 #include "fleet/Campaign.h"
+#include "fleet/Inventory.h"
 #include "fleet/Profile.h"
 #include "platform/Clock.h"
 
@@ -18,7 +19,7 @@ namespace cli {
 namespace {
 
 const char kUsage[] =
-    R"(Usage : readerctl fleet firmware PAQUET --inventory FICHIER [--parallel N] [--resume] [--yes] [--json]
+    R"(Usage : readerctl fleet firmware PAQUET --inventory FICHIER [--parallel N] [--resume] [--check] [--yes] [--json]
 
 Met à jour le firmware de chaque lecteur de l'inventaire FICHIER avec le paquet PAQUET,
 chacun par son propre outil et le même script que le bouton « Firmware » : les lecteurs IP
@@ -34,9 +35,14 @@ l'inventaire (NOM.firmware-etat.json) après chaque lecteur ; avec --resume, seu
 lecteurs qui ne sont pas faits sont mis à jour, avec le même paquet.
   --parallel N  lecteurs IP à la fois (1 à 64, 4 par défaut)
   --resume      reprendre la campagne : les lecteurs déjà faits ne sont pas touchés
+  --check       ne rien envoyer : lire la version de chaque lecteur et dire lesquels seraient
+                mis à jour (leur version diffère de celle du paquet, le texte de son
+                enregistrement d'activation ; avec --resume, les lecteurs déjà faits non) ;
+                l'état de la campagne n'est pas écrit
   --yes         ne pas demander la confirmation
   --json        résultat en JSON
-Code de sortie : 0 tous les lecteurs à jour, 1 un lecteur au moins a échoué, 2 erreur de saisie.
+Code de sortie : 0 tous les lecteurs à jour (avec --check : tous lus), 1 un lecteur au moins a
+échoué (n'a pas pu être lu), 2 erreur de saisie.
 )";
 
 constexpr int kDefaultCampaignParallel = 4;
@@ -46,13 +52,102 @@ QString Seconds(qint64 ms)
     return QStringLiteral("%1 s").arg(double(ms) / 1000.0, 0, 'f', 1);
 }
 
+// Prints the rows as a table with a header, columns aligned.
+void PrintTable(Context &ctx, const QList<QStringList> &lines)
+{
+    QList<int> widths(lines.first().size(), 0);
+    for (const QStringList &l : lines)
+        for (int c = 0; c < l.size(); ++c)
+            widths[c] = qMax(widths[c], int(l[c].size()));
+    for (const QStringList &l : lines) {
+        QString text;
+        for (int c = 0; c < l.size(); ++c)
+            text += c + 1 < l.size() ? l[c].leftJustified(widths[c] + 2) : l[c];
+        ctx.out << text.trimmed() << '\n';
+    }
+}
+
+// A row's result, with its error when it has one.
+QString ResultText(const QJsonObject &row)
+{
+    QString result = row["result"].toString();
+    if (row.contains("error"))
+        result += QStringLiteral(" : ") + row["error"].toString();
+    return result;
+}
+
+// --check: each reader not done read, and compared with the package's version; nothing sent.
+int Check(Context &ctx, const QString &package, const QString &packageVersion,
+          const QList<fleet::Target> &targets, const fleet::CampaignState &state, const QString &statePath,
+          int parallel)
+{
+    QList<fleet::Target> todo;
+    for (const fleet::Target &t : targets)
+        if (!state.done(t.label()))
+            todo << t;
+    const std::vector<fleet::Outcome> outcomes = todo.isEmpty()
+                                                     ? std::vector<fleet::Outcome>()
+                                                     : RunOnReaders(ctx, todo, fleet::ReadoutJob(), parallel);
+    QJsonArray rows;
+    int toUpdate = 0;
+    int failed = 0;
+    int next = 0;
+    for (const fleet::Target &t : targets) {
+        QJsonObject row{{"reader", t.label()}, {"update", false}};
+        if (state.done(t.label())) {
+            row["version"] = state.readers.value(t.label())["newVersion"];
+            row["result"] = QStringLiteral("déjà fait");
+        } else if (const fleet::Outcome &o = outcomes[size_t(next++)]; !o.ok) {
+            row["result"] = QStringLiteral("erreur");
+            row["error"] = o.error;
+            ++failed;
+        } else {
+            const QString version = o.record["version"].toString();
+            const bool update = packageVersion.isEmpty() || version != packageVersion;
+            row["version"] = version;
+            row["update"] = update;
+            row["result"] = update ? QStringLiteral("à mettre à jour") : QStringLiteral("à jour");
+            toUpdate += update ? 1 : 0;
+        }
+        rows.append(row);
+    }
+    if (ctx.global.json) {
+        PrintJson(ctx, QJsonObject{{"package", package},
+                                   {"packageVersion", packageVersion},
+                                   {"check", true},
+                                   {"state", statePath},
+                                   {"readers", rows},
+                                   {"toUpdate", toUpdate},
+                                   {"failed", failed}});
+    } else {
+        QList<QStringList> lines{
+            {QStringLiteral("lecteur"), QStringLiteral("version"), QStringLiteral("résultat")}};
+        for (const QJsonValue &v : rows) {
+            const QJsonObject r = v.toObject();
+            lines << QStringList{r["reader"].toString(), r["version"].toString(), ResultText(r)};
+        }
+        PrintTable(ctx, lines);
+        ctx.out << QStringLiteral(
+                       "%1 lecteur(s) à mettre à jour vers « %2 », %3 non lu(s) ; rien n'est envoyé")
+                       .arg(toUpdate)
+                       .arg(packageVersion.isEmpty() ? QStringLiteral("version inconnue") : packageVersion)
+                       .arg(failed)
+                << Qt::endl;
+    }
+    return failed == 0 ? kExitOk : kExitFailed;
+}
+
 int Campaign(Context &ctx, const QStringList &rest)
 {
     int exit = kExitOk;
     Context sub{ctx.global, rest, ctx.out, ctx.err};
-    const auto args = FleetOptions(
-        sub, "fleet firmware",
-        {{"--inventory", true}, {"--parallel", true}, {"--resume", false}, {"--yes", false}}, 1, exit);
+    const auto args = FleetOptions(sub, "fleet firmware",
+                                   {{"--inventory", true},
+                                    {"--parallel", true},
+                                    {"--resume", false},
+                                    {"--check", false},
+                                    {"--yes", false}},
+                                   1, exit);
     if (!args)
         return exit;
     if (!args->has("--inventory"))
@@ -93,6 +188,8 @@ int Campaign(Context &ctx, const QStringList &rest)
                                "de celui-ci ; sans --resume, une nouvelle campagne commence")
                     .arg(statePath, state.package));
     }
+    if (args->has("--check"))
+        return Check(ctx, package, firmware::WalkPackage(bytes).version, targets, state, statePath, parallel);
     state.package = QFileInfo(package).fileName();
     state.sha256 = sha;
 
@@ -176,23 +273,12 @@ int Campaign(Context &ctx, const QStringList &rest)
         QList<QStringList> lines{head};
         for (const QJsonValue &v : rows) {
             const QJsonObject r = v.toObject();
-            QString result = r["result"].toString();
-            if (r.contains("error"))
-                result += QStringLiteral(" : ") + r["error"].toString();
+            const QString result = ResultText(r);
             lines << QStringList{
                 r["reader"].toString(), r["oldVersion"].toString(), r["newVersion"].toString(), result,
                 r.contains("seconds") ? Seconds(qint64(r["seconds"].toDouble() * 1000)) : QString()};
         }
-        QList<int> widths(head.size(), 0);
-        for (const QStringList &l : lines)
-            for (int c = 0; c < l.size(); ++c)
-                widths[c] = qMax(widths[c], int(l[c].size()));
-        for (const QStringList &l : lines) {
-            QString text;
-            for (int c = 0; c < l.size(); ++c)
-                text += c + 1 < l.size() ? l[c].leftJustified(widths[c] + 2) : l[c];
-            ctx.out << text.trimmed() << '\n';
-        }
+        PrintTable(ctx, lines);
         ctx.out << QStringLiteral("%1 mis à jour, %2 en échec, %3 déjà faits ; état : %4")
                        .arg(succeeded)
                        .arg(failed)

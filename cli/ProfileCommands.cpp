@@ -33,7 +33,8 @@ apply    écrit le profil dans chaque lecteur qui en diffère (les autres sont �
 restore  réécrit une sauvegarde dans son lecteur (le lien, ou l'adresse de la sauvegarde) ;
          refusée quand la MAC du lecteur n'est pas celle de la sauvegarde, sauf --force.
 Un profil d'un autre type de lecteur, un champ manquant, inconnu ou mal typé est refusé
-en nommant le champ ; rien n'est écrit. Avec --json : un objet par lecteur.
+en nommant le champ ; rien n'est écrit. Avec --json : un objet par lecteur, avec les champs
+qui diffèrent et leurs valeurs dans le lecteur (« before ») et dans le profil (« after »).
 Code de sortie 0 réussi, 1 un lecteur diffère, a refusé ou a échoué, 2 erreur de saisie.
 )";
 

@@ -20,6 +20,8 @@ READERDESK_PACKAGES=(
   clang libclang-rt-14-dev
   # the private network namespace of the tests and the demo (ip, unshare, mount), pkill/ps
   iproute2 util-linux mount procps
+  # the Ansible collection over readerctl (ansible/) and its tests: ansible-playbook, ansible-doc
+  ansible-core
 )
 
 # One dpkg query for the whole list; a package dpkg has never heard of is not listed.

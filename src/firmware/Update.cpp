@@ -23,6 +23,15 @@ QString TooLarge(qint64 size)
         .arg(kFirmwareBufferSize);
 }
 
+// The bytes as text when every one is printable ASCII, else empty.
+QString PrintableText(const QByteArray &data)
+{
+    for (const char c : data)
+        if (c < 0x20 || c > 0x7E)
+            return {};
+    return QString::fromLatin1(data).trimmed();
+}
+
 } // namespace
 
 PackageWalk WalkPackage(const QByteArray &bytes)
@@ -51,6 +60,7 @@ PackageWalk WalkPackage(const QByteArray &bytes)
             w.reboot = true;
             break;
         case PackageRecord::Kind::Activate:
+            w.version = PrintableText(r.data);
             break;
         }
         ++w.records;

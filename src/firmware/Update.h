@@ -29,6 +29,9 @@ struct PackageWalk {
     // The last record runs past the end of the file: the 0xFF bytes of the erased buffer
     // complete it (packages may leave trailing 0xFF out); how many.
     int padded = 0;
+    // The version the package brings: the text of its last activation record when that is
+    // printable (the reader reports it once updated), empty otherwise.
+    QString version;
 };
 // "enregistrement complété par N octets 0xFF" (empty when none).
 QString PaddingText(const PackageWalk &walk);

@@ -71,6 +71,16 @@ QJsonArray Fields(const QList<Difference> &differences)
     return fields;
 }
 
+// {"leds": "VBR", "options.Douche": true}: each differing field's value on the reader
+// (`profileSide` false) or in the profile.
+QJsonObject Values(const QList<Difference> &differences, bool profileSide)
+{
+    QJsonObject values;
+    for (const Difference &d : differences)
+        values[d.field] = profileSide ? d.profile : (d.reader.isUndefined() ? QJsonValue() : d.reader);
+    return values;
+}
+
 QJsonArray Lines(const QList<Difference> &differences)
 {
     QJsonArray lines;
@@ -122,6 +132,8 @@ Job ApplyJob(const QJsonObject &profile, const ApplyOptions &options)
         const QList<Difference> differences = Compare(before, profile);
         report["fields"] = Fields(differences);
         report["differences"] = Lines(differences);
+        report["before"] = Values(differences, false);
+        report["after"] = Values(differences, true);
         if (differences.isEmpty())
             return finish(QStringLiteral("inchangé"), true);
         if (options.checkOnly)

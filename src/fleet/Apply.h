@@ -24,7 +24,8 @@ struct ApplyOptions {
 
 // The job for a Runner. The outcome's record: "reader" (label), "result" ("inchangé",
 // "modifié", "différent", "refusé", "erreur"), "changed", "fields" (what differed), "backup"
-// (the backup file, when one was written), "differences" (readable lines).
+// (the backup file, when one was written), "differences" (readable lines), "before" and
+// "after" (each differing field's value on the reader and in the profile, by field name).
 Job ApplyJob(const QJsonObject &profile, const ApplyOptions &options);
 
 // "02-52-53-00-00-01_20261213-091500123.json" in `dir`; the MAC of the record, or the link

@@ -6,6 +6,7 @@
 
 #include "FirmwareFixture.h"
 #include "firmware/Update.h"
+#include "support/FirmwarePackage.h"
 #include "support/Wait.h"
 
 TEST_F(FirmwareFixture, ARefusedRecordLeavesTheBootloaderAndANewRunCompletes)
@@ -98,6 +99,24 @@ TEST_F(FirmwareFixture, ARecordCompletedByTheBuffersBytesIsNamed)
     EXPECT_EQ(firmware::WalkPackage(QByteArray::fromHex("4C02AABB")).padded, 0);
     EXPECT_EQ(firmware::PaddingText(firmware::WalkPackage(QByteArray::fromHex("4C04AABB"))),
               QStringLiteral("enregistrement complété par 2 octets 0xFF"));
+}
+
+// The version a package brings is the text of its last activation record; none when that
+// record holds other bytes or there is none.
+TEST(PackageVersion, IsTheTextOfTheLastActivationRecord)
+{
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        const char *version;
+    } cases[] = {
+        {"one group", testsupport::SmallFirmwarePackage("Reader V5.91 Mifare"), "Reader V5.91 Mifare"},
+        {"two groups: the last", QByteArray("L\x01xA\x04V5.1L\x01yA\x04V5.2R\x00", 20), "V5.2"},
+        {"binary activation data", QByteArray::fromHex("4C01AA41020102"), ""},
+        {"no activation record", QByteArray::fromHex("4C02AABB"), ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(firmware::WalkPackage(c.bytes).version, QString::fromLatin1(c.version)) << c.what;
 }
 
 TEST_F(FirmwareFixture, PackagesThatCannotBeSentWholeAreRefusedBeforeAnythingIsSent)

@@ -4,6 +4,7 @@
 // state file next to the inventory, and --resume updating only the readers not done.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,7 +17,9 @@
 #include "HostCtl.h"
 #include "support/FirmwarePackage.h"
 #include "support/HostFleet.h"
+#include "support/Readerctl.h"
 #include "support/Wait.h"
+#include "support/WindowTest.h"
 
 namespace {
 
@@ -193,6 +196,102 @@ TEST(FleetFirmwareCli, EightReadersTwoFailThenResumeCompletesThemAlone)
     Write(package, Package().replace("V5.91", "V5.92"));
     r = Ctl({"fleet", "firmware", package, "--inventory", inventory, "--resume", "--yes"});
     EXPECT_EQ(r.exit, 2) << Show(r).toStdString();
+}
+
+// --check: each reader's version read and compared with the package's, nothing sent and no
+// state written; a reader that is silent or refuses the readout, or is not there, is named
+// with its reason; with --resume the readers the campaign did are left out.
+TEST(FleetFirmwareCli, CheckListsTheReadersWhoseVersionDiffersAndSendsNothing)
+{
+    QTemporaryDir dir;
+    QTemporaryDir logs;
+    testsupport::Readerctl ctl(logs.path());
+    struct Reader {
+        const char *version;
+        const char *fault; // readersim control line, or nothing
+        const char *result;
+        const char *error;
+    };
+    const Reader readers[] = {
+        {"Reader V5.74 Mifare", nullptr, "à mettre à jour", nullptr},
+        {"Reader V5.91 Mifare", nullptr, "à jour", nullptr},
+        {"Reader V5.74 Mifare", "fault 1 noanswer on 0x15", "erreur", "ne répond pas"},
+        {"Reader V5.74 Mifare", "fault 1 status53 on 0x15", "erreur", ""},
+        {nullptr, nullptr, "erreur", "ne répond pas"}, // no reader at that address
+    };
+    const auto address = [](int i) { return QStringLiteral("127.0.234.%1").arg(i + 2); };
+    std::vector<std::unique_ptr<sim::Fleet>> fleets;
+    QJsonArray entries;
+    for (int i = 0; i < int(std::size(readers)); ++i) {
+        entries.append(QJsonObject{{"link", "ip"}, {"address", address(i)}, {"number", 1}});
+        if (!readers[i].version)
+            continue;
+        fleets.push_back(testsupport::StartFleet(
+            address(i), [&](sim::FleetOptions &o) { o.version = QString::fromLatin1(readers[i].version); }));
+        if (readers[i].fault) {
+            ASSERT_EQ(fleets.back()->execute(QString::fromLatin1(readers[i].fault)), "ok");
+        }
+    }
+    const QString inventory = dir.filePath("site.json");
+    Write(inventory, QJsonDocument(QJsonObject{{"readers", entries}}).toJson());
+    const QString package = dir.filePath("new.fGovl");
+    Write(package, Package());
+
+    testsupport::CtlResult r =
+        ctl.run({"fleet", "firmware", package, "--inventory", inventory, "--check", "--json"});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    QJsonObject out = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_TRUE(out["check"].toBool()) << r.out.toStdString();
+    EXPECT_EQ(out["packageVersion"].toString(), "Reader V5.91 Mifare");
+    EXPECT_EQ(out["toUpdate"].toInt(), 1);
+    EXPECT_EQ(out["failed"].toInt(), 3);
+    QJsonArray rows = out["readers"].toArray();
+    ASSERT_EQ(rows.size(), int(std::size(readers)));
+    for (int i = 0; i < int(std::size(readers)); ++i) {
+        const QJsonObject row = rows[i].toObject();
+        EXPECT_EQ(row["reader"].toString(), QStringLiteral("IP %1 - lecteur 1").arg(address(i)));
+        EXPECT_EQ(row["result"].toString(), readers[i].result) << i << r.out.toStdString();
+        EXPECT_EQ(row["update"].toBool(), i == 0) << i;
+        if (readers[i].error) {
+            EXPECT_TRUE(row["error"].toString().contains(readers[i].error) &&
+                        !row["error"].toString().isEmpty())
+                << i << r.out.toStdString();
+        }
+    }
+    // Nothing sent, no campaign begun.
+    for (const auto &f : fleets) {
+        EXPECT_EQ(f->reader(1)->state()["firmwareRecords"].toInt(), 0);
+        EXPECT_EQ(f->reader(1)->state()["mode"].toString(), "firmware");
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("site.firmware-etat.json")));
+
+    // The faults gone, and a campaign that did the first reader: with --resume, it is left out.
+    for (const auto &f : fleets)
+        ASSERT_EQ(f->execute("fault 1 clear"), "ok");
+    Write(dir.filePath("site.firmware-etat.json"),
+          QJsonDocument(
+              QJsonObject{
+                  {"package", "new.fGovl"},
+                  {"sha256", QString::fromLatin1(
+                                 QCryptographicHash::hash(Package(), QCryptographicHash::Sha256).toHex())},
+                  {"readers",
+                   QJsonObject{{QStringLiteral("IP %1 - lecteur 1").arg(address(0)),
+                                QJsonObject{{"result", "done"}, {"newVersion", "Reader V5.91 Mifare"}}}}}})
+              .toJson());
+    r = ctl.run({"fleet", "firmware", package, "--inventory", inventory, "--check", "--resume"});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("lecteur")) << r.out.toStdString();
+    EXPECT_TRUE(
+        r.out.contains(QStringLiteral("IP %1 - lecteur 1  Reader V5.91 Mifare  déjà fait").arg(address(0))))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(
+        "2 lecteur(s) à mettre à jour vers « Reader V5.91 Mifare », 1 non lu(s) ; rien n'est envoyé"))
+        << r.out.toStdString();
+    EXPECT_EQ(fleets[0]->reader(1)->state()["firmwareRecords"].toInt(), 0);
+
+    // The option is in the subcommand's help.
+    r = ctl.run({"help", "fleet"});
+    EXPECT_TRUE(r.out.contains("--check")) << r.out.toStdString();
 }
 
 } // namespace

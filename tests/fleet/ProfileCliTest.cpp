@@ -127,6 +127,10 @@ TEST_F(ProfileCycle, SaveDiffApplyTwiceAndRestore)
     EXPECT_TRUE(readers[0].toObject()["equal"].toBool());
     EXPECT_FALSE(readers[1].toObject()["equal"].toBool());
     EXPECT_EQ(readers[1].toObject()["fields"].toArray(), QJsonArray{"options.Douche"});
+    // Each differing field's value on the reader and in the profile.
+    EXPECT_EQ(readers[1].toObject()["before"].toObject(), (QJsonObject{{"options.Douche", true}}));
+    EXPECT_EQ(readers[1].toObject()["after"].toObject(), (QJsonObject{{"options.Douche", false}}));
+    EXPECT_TRUE(readers[0].toObject()["before"].toObject().isEmpty());
     EXPECT_TRUE(readers[2].toObject()["equal"].toBool());
     r = run({"config", "diff", path("profil.json"), "--ip", address(1)});
     EXPECT_EQ(r.exitCode, 1);

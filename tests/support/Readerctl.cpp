@@ -9,7 +9,7 @@
 
 namespace testsupport {
 
-void Readerctl::start(const QStringList &args)
+QProcessEnvironment ReaderctlEnvironment(const QString &logDir)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const CipherKey &key = ToolSettings::current().key;
@@ -21,7 +21,13 @@ void Readerctl::start(const QStringList &args)
     env.insert(QStringLiteral("READERDESK_SYNC"),
                QStringLiteral("%1").arg(key.syncSession, 4, 16, QLatin1Char('0')).toUpper());
     env.insert(QStringLiteral("READERDESK_ALLOW"), QStringLiteral("127.0.0.0/8"));
-    env.insert(QStringLiteral("READERDESK_LOG_DIR"), logDir_);
+    env.insert(QStringLiteral("READERDESK_LOG_DIR"), logDir);
+    return env;
+}
+
+void Readerctl::start(const QStringList &args)
+{
+    QProcessEnvironment env = ReaderctlEnvironment(logDir_);
     for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
         env.insert(it.key(), it.value());
     process_.setProcessEnvironment(env);

@@ -10,6 +10,10 @@
 
 namespace testsupport {
 
+// The environment readerctl runs with in the tests: the test's key and synchronisation
+// constant, no settings file, the network guard on loopback, its logs in `logDir`.
+QProcessEnvironment ReaderctlEnvironment(const QString &logDir);
+
 struct CtlResult {
     int exitCode = -1;
     QString out;
