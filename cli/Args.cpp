@@ -1,5 +1,7 @@
 #include "Args.h"
 
+#include <iterator>
+
 namespace cli {
 
 namespace {
@@ -17,7 +19,22 @@ QString describeChar(QChar c)
     return QStringLiteral("« %1 »").arg(c);
 }
 
+// Names that options had before they all took English names, still accepted: each stands
+// for its English name wherever a subcommand has that option.
+constexpr OptionAlias kAliases[] = {
+    {"--nom", "--last-name"},   {"--prenom", "--first-name"}, {"--seances", "--sessions"},
+    {"--numero", "--number"},   {"--appli", "--app"},         {"--liberation", "--release"},
+    {"--indice", "--index"},    {"--acces", "--access"},      {"--fin", "--end"},
+    {"--export", "--out"},      {"--wait", "--time"},
+};
+
 } // namespace
+
+const OptionAlias *OptionAliases(qsizetype &count)
+{
+    count = qsizetype(std::size(kAliases));
+    return kAliases;
+}
 
 std::optional<ParsedArgs> ParseOptions(const QStringList &args, std::initializer_list<OptionSpec> specs,
                                        QString &error)
@@ -34,11 +51,17 @@ std::optional<ParsedArgs> ParseOptions(const QStringList &args, std::initializer
             continue;
         }
         const qsizetype eq = arg.indexOf(u'=');
-        const QString name = eq > 0 ? arg.left(eq) : arg;
-        const OptionSpec *spec = nullptr;
-        for (const OptionSpec &s : specs)
-            if (name == QLatin1String(s.name))
-                spec = &s;
+        QString name = eq > 0 ? arg.left(eq) : arg;
+        const auto find = [&specs](const QString &wanted) -> const OptionSpec * {
+            for (const OptionSpec &s : specs)
+                if (wanted == QLatin1String(s.name))
+                    return &s;
+            return nullptr;
+        };
+        const OptionSpec *spec = find(name);
+        for (const OptionAlias &alias : kAliases)
+            if (!spec && name == QLatin1String(alias.alias) && (spec = find(QLatin1String(alias.name))))
+                name = QLatin1String(alias.name);
         if (!spec) {
             error = QStringLiteral("option inconnue : %1").arg(name);
             return std::nullopt;

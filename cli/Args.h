@@ -16,6 +16,15 @@ struct OptionSpec {
     bool takesValue;
 };
 
+// An older (French) name of an option, accepted for its English name.
+struct OptionAlias {
+    const char *alias; // "--nom"
+    const char *name;  // "--last-name"
+};
+
+// The aliases every subcommand accepts (for the options it has).
+const OptionAlias *OptionAliases(qsizetype &count);
+
 struct ParsedArgs {
     QMap<QString, QString> options; // name -> value ("" for a flag)
     QStringList positionals;
@@ -25,7 +34,7 @@ struct ParsedArgs {
 };
 
 // Splits a subcommand's arguments into known options ("--name VALUE", "--name=VALUE" or a
-// flag) and positionals. An unknown option, a missing value or a repeated option gives
+// flag) and positionals; an alias is stored under its option's name. An unknown option, a missing value or a repeated option gives
 // std::nullopt and a message in `error`. "--" ends the options.
 std::optional<ParsedArgs> ParseOptions(const QStringList &args, std::initializer_list<OptionSpec> specs,
                                        QString &error);

@@ -43,20 +43,20 @@ int ClientWrite(Context &ctx)
     int exit = kExitOk;
     const auto a = Options(ctx, "client-write",
                            {{"--points", true},
-                            {"--indice", true},
-                            {"--acces", true},
-                            {"--fin", true},
-                            {"--seances", true},
-                            {"--nom", true},
-                            {"--prenom", true}},
+                            {"--index", true},
+                            {"--access", true},
+                            {"--end", true},
+                            {"--sessions", true},
+                            {"--last-name", true},
+                            {"--first-name", true}},
                            exit);
     if (!a)
         return exit;
     int points = 0, index = 1, visits = 0;
     for (const auto &[option, what, target, min, max] :
          {std::tuple<const char *, const char *, int *, int, int>{"--points", "points", &points, 0, 65535},
-          {"--indice", "indice accès", &index, 1, 255},
-          {"--seances", "séances", &visits, 0, 16}}) {
+          {"--index", "indice accès", &index, 1, 255},
+          {"--sessions", "séances", &visits, 0, 16}}) {
         if (!a->has(option))
             continue;
         const auto n = Number(ctx, QString::fromUtf8(what), a->value(option), min, max, exit);
@@ -65,13 +65,13 @@ int ClientWrite(Context &ctx)
         *target = *n;
     }
     QDateTime end;
-    if (a->has("--fin")) {
-        end = QDateTime::fromString(a->value("--fin"), Qt::ISODate);
+    if (a->has("--end")) {
+        end = QDateTime::fromString(a->value("--end"), Qt::ISODate);
         if (!end.isValid())
-            end = QDateTime(QDate::fromString(a->value("--fin"), Qt::ISODate), QTime(0, 0));
+            end = QDateTime(QDate::fromString(a->value("--end"), Qt::ISODate), QTime(0, 0));
         if (!end.isValid())
             return ctx.usageError(QStringLiteral("date de fin invalide : %1 (AAAA-MM-JJ ou AAAA-MM-JJTHH:MM)")
-                                      .arg(a->value("--fin")));
+                                      .arg(a->value("--end")));
     }
     CardSession s(ctx, true);
     if (const int opened = s.open(); opened != kExitOk)
@@ -79,11 +79,11 @@ int ClientWrite(Context &ctx)
     cards::ClientCardFields fields;
     fields.points = points;
     fields.accessIndex = index;
-    fields.accessName = a->value("--acces");
+    fields.accessName = a->value("--access");
     fields.endDate = end;
     fields.visits = visits;
-    fields.name = a->value("--nom");
-    fields.firstName = a->value("--prenom");
+    fields.name = a->value("--last-name");
+    fields.firstName = a->value("--first-name");
     const cards::ClientCardWrite written = s.cards().WriteClientCard(fields);
     if (!written.ok)
         return ctx.failure(QStringLiteral("écriture de la carte client incomplète (%1 sur 5) : %2")

@@ -23,7 +23,7 @@ const char kUsage[] =
 
 Les cartes posées sur le lecteur, comme dans l'onglet « Carte Client/Admin » et la grille
 « Carte complète ».
-  present [--wait S]            carte présente ? (--wait : attend une carte S secondes)
+  present [--time S]            carte présente ? (--time : attend une carte S secondes)
   read                          lit les 256 octets de la carte (16 blocs de 16 octets)
   dump [--out FICHIER] [--format F]
                                 lit la carte et l'écrit en dump (F : txt, csv, bin, eml,
@@ -33,8 +33,8 @@ Les cartes posées sur le lecteur, comme dans l'onglet « Carte Client/Admin » 
   load FICHIER [--format F] [--out SORTIE] [--out-format F]
                                 vérifie et affiche un dump (sans lecteur), le convertit
   client-read                   lit la carte client (nom, prénom, accès, date, séances)
-  client-write [--points P] [--indice N] [--acces TEXTE] [--fin AAAA-MM-JJ[THH:MM]]
-               [--seances N] [--nom TEXTE] [--prenom TEXTE]
+  client-write [--points P] [--index N] [--access TEXTE] [--end AAAA-MM-JJ[THH:MM]]
+               [--sessions N] [--last-name TEXTE] [--first-name TEXTE]
                                 écrit la carte client (les champs absents sont écrits vides)
   admin --code NNNN [--type douches|placard|armoire]
                                 écrit une carte administrateur
@@ -42,8 +42,8 @@ Les cartes posées sur le lecteur, comme dans l'onglet « Carte Client/Admin » 
   erase                         efface une carte Mifare (« Raz »)
   reader-encode, reader-unencode
                                 le lecteur encode (ou désencode) la carte Mifare avec ses clés
-  config-card [--numero N] [--appli 1-4] [--type 1-4] [--centre NNNN] [--points P]
-              [--liberation MN] [--options LISTE] [--mapping V] [--version V]
+  config-card [--number N] [--app 1-4] [--type 1-4] [--centre NNNN] [--points P]
+              [--release MN] [--options LISTE] [--mapping V] [--version V]
                                 crée une carte de configuration (« Créer carte »)
   encode-mf --centre C --count N
                                 encode N cartes Mifare vierges pour le centre C, l'une après
@@ -51,8 +51,11 @@ Les cartes posées sur le lecteur, comme dans l'onglet « Carte Client/Admin » 
   watch [--count N] [--action aucune|ok|nok] [--card-id] [--check-indices] [--locker]
         [--fix-points]          affiche chaque événement de carte jusqu'à Ctrl+C (ou N
                                 événements) ; une ligne, ou un objet JSON, par événement
+Anciens noms acceptés : --wait (--time), --indice (--index), --acces (--access), --fin (--end),
+--seances (--sessions), --nom (--last-name), --prenom (--first-name), --numero (--number),
+--appli (--app), --liberation (--release).
 Code de sortie : 0 succès, 1 pas de carte, lecteur muet ou commande refusée, 2 erreur de
-saisie.
+saisie, 130 interrompu (Ctrl+C).
 )";
 
 struct Entry {
@@ -170,18 +173,21 @@ QJsonObject ImageJson(const QByteArray &image)
 
 int Fail(Context &ctx, const engine::Verdict &verdict)
 {
+    // With --json the failure is the document too: a script reads it where it reads results.
+    if (ctx.global.json)
+        Print(ctx, {{"ok", false}, {"error", verdict.reason}});
     return ctx.failure(verdict.reason);
 }
 
 int Present(Context &ctx)
 {
     int exit = kExitOk;
-    const auto a = Options(ctx, "present", {{"--wait", true}}, exit);
+    const auto a = Options(ctx, "present", {{"--time", true}}, exit);
     if (!a)
         return exit;
     int wait = 0;
-    if (a->has("--wait")) {
-        const auto n = Number(ctx, QStringLiteral("attente"), a->value("--wait"), 1, 3600, exit);
+    if (a->has("--time")) {
+        const auto n = Number(ctx, QStringLiteral("attente"), a->value("--time"), 1, 3600, exit);
         if (!n)
             return exit;
         wait = *n;

@@ -74,6 +74,8 @@ int Dump(Context &ctx)
         return exit;
     if (*format == cards::DumpFormat::Bin && path.isEmpty())
         return ctx.usageError(QStringLiteral("card dump : le format bin demande --out FICHIER"));
+    if (!path.isEmpty() && !OutputFileUsable(ctx, QStringLiteral("card dump"), path, exit))
+        return exit;
     CardSession s(ctx, true);
     cards::FullCardResult r;
     if (const int read = s.readWholeCard(r); read != kExitOk)
@@ -140,6 +142,8 @@ int Load(Context &ctx)
     const QString out = a->value("--out");
     const auto outFormat = FormatOption(ctx, *a, "--out-format", out, exit);
     if (!outFormat)
+        return exit;
+    if (!out.isEmpty() && !OutputFileUsable(ctx, QStringLiteral("card load"), out, exit))
         return exit;
     const auto image = Input(ctx, path, *format, exit);
     if (!image)

@@ -7,7 +7,7 @@
 #include "cards/CardData.h"
 #include "cards/CardsPanel.h"
 #include "platform/Delay.h"
-#include "platform/TerminationSignals.h"
+#include "Interruption.h"
 #include "protocol/Conversions.h"
 #include "shell/TfPrincipale.h"
 
@@ -17,12 +17,12 @@ int ConfigCard(Context &ctx)
 {
     int exit = kExitOk;
     const auto a = Options(ctx, "config-card",
-                           {{"--numero", true},
-                            {"--appli", true},
+                           {{"--number", true},
+                            {"--app", true},
                             {"--type", true},
                             {"--centre", true},
                             {"--points", true},
-                            {"--liberation", true},
+                            {"--release", true},
                             {"--options", true},
                             {"--mapping", true},
                             {"--version", true}},
@@ -38,11 +38,11 @@ int ConfigCard(Context &ctx)
     };
     int appli = 2, type = 1;
     const Field fields[] = {
-        {"--numero", "numéro de lecteur", &f.readerNumber, 0, 65535},
-        {"--appli", "application", &appli, 1, 4},
+        {"--number", "numéro de lecteur", &f.readerNumber, 0, 65535},
+        {"--app", "application", &appli, 1, 4},
         {"--type", "type", &type, 1, 4},
         {"--points", "points", &f.points, 0, 65535},
-        {"--liberation", "libération auto", &f.releaseMinutes, 0, 65535},
+        {"--release", "libération auto", &f.releaseMinutes, 0, 65535},
         {"--mapping", "version mapping", &f.mappingVersion, 0, 255},
         {"--version", "version carte", &f.cardVersion, 0, 255},
     };
@@ -112,7 +112,7 @@ int EncodeMf(Context &ctx)
         return opened;
     cards::CardsPanel &c = s.cards();
     // Ctrl+C stops the run, as "Stop" does.
-    OnTerminationSignal([&c] { c.StopEncoding(); });
+    const InterruptScope interruption([&c] { c.StopEncoding(); });
     // Each status of the run on its own line, once: the passing ones ("lecture carte...",
     // "écriture carte...") are left out, so that a card that is not a Mifare card says so
     // once however long it stays.
@@ -244,7 +244,7 @@ int Watch(Context &ctx)
         ctx.out.flush();
         ++seen;
     });
-    OnTerminationSignal([&interrupted] { interrupted = true; });
+    const InterruptScope interruption([&interrupted] { interrupted = true; });
     ctx.note(QStringLiteral("en attente des événements de carte (Ctrl+C pour arrêter)"));
     // The frames that come while no command waits are dispatched when the tool is idle:
     // the event loop runs here without a wait of the engine.

@@ -1,8 +1,11 @@
 #include "Cli.h"
 
+#include "Interruption.h"
 #include "platform/Settings.h"
+#include "platform/UserFiles.h"
 #include "platform/Version.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -49,7 +52,61 @@ void printHelp(QTextStream &out)
            "  --version         la version de readerctl\n"
            "\n"
            "Codes de sortie : 0 succès, 1 échec du lecteur ou de la commande, 2 erreur d'utilisation ou de "
-           "saisie.\n";
+           "saisie,\n"
+           "130 interrompu (Ctrl+C ou SIGTERM : la commande s'arrête à l'étape suivante et dit ce qu'elle a "
+           "fait).\n";
+}
+
+// One example per subcommand, shown at the end of its help (the addresses are examples).
+struct Example {
+    const char *subcommand;
+    const char *line;
+};
+constexpr Example kExamples[] = {
+    {"beep", "readerctl beep --ip 10.0.0.21 --count 3"},
+    {"ble", "readerctl ble get --ip 10.0.0.21 --json"},
+    {"bootloader", "readerctl bootloader --com /dev/ttyUSB0 --reader 4"},
+    {"card", "readerctl card client-write --ip 10.0.0.21 --last-name Dupont --first-name Jean --sessions 12"},
+    {"centres", "readerctl centres write 1000 2962 --ip 10.0.0.21"},
+    {"chronos", "readerctl chronos --ip 10.0.0.21 --command Bip --count 50 --out temps.csv"},
+    {"clock", "readerctl clock set --now --ip 10.0.0.21"},
+    {"config", "readerctl config save --ip 10.0.0.21 --out profil.json"},
+    {"display", "readerctl display text \"Bonjour\" --color vert --time 5 --ip 10.0.0.21"},
+    {"firmware", "readerctl firmware --ip 10.0.0.21 lecteur-5.91.fGovl --yes"},
+    {"fleet", "readerctl fleet firmware lecteur-5.91.fGovl --inventory parc.json --parallel 4 --yes"},
+    {"frame", "readerctl frame encode 0111000008"},
+    {"inventory", "readerctl inventory --ip --out parc.json"},
+    {"listage", "readerctl listage --com --ip"},
+    {"number", "readerctl number --ip 10.0.0.21 7"},
+    {"passages", "readerctl passages --memory --ip 10.0.0.21 --json"},
+    {"playlist", "readerctl playlist commandes.csv --ip 10.0.0.21 --continue"},
+    {"reboot", "readerctl reboot --ip 10.0.0.21"},
+    {"scan", "readerctl scan --json"},
+    {"send", "readerctl --ip 10.0.0.21 send :37:00:02:00"},
+    {"server", "readerctl server --port 8889 --json"},
+    {"strike", "readerctl strike --ip 10.0.0.21 --time 5"},
+    {"test", "readerctl test loop --ip 10.0.0.21 --command Bip --count 100 --continue"},
+    {"udp", "readerctl udp info --mac 00:20:4A:12:34:56"},
+    {"version", "readerctl version --ip 10.0.0.21 --json"},
+    {"wifi", "readerctl wifi --ip 10.0.0.21 MonReseau --password-file secret.txt"},
+    {"write-config", "readerctl write-config --ip 10.0.0.21 --set Coupleur,Douche --yes"},
+    {"xport", "readerctl xport --ip 10.0.0.21 --new-ip 10.0.0.22"},
+};
+
+// A subcommand's help: its usage, then what every subcommand shares and its example.
+void printSubcommandHelp(QTextStream &out, const Subcommand &s)
+{
+    const QString usage = QString::fromUtf8(s.usage);
+    out << usage;
+    out << "\n"
+           "Options générales (avant ou après la sous-commande) : --ip ADRESSE, --com PORT, --usb,\n"
+           "--reader N, --no-sync, --log main|debug|both, --quiet, --json (readerctl --help).\n";
+    if (!usage.contains(QStringLiteral("Code de sortie")) && !usage.contains(QStringLiteral("Codes de sortie")))
+        out << "Codes de sortie : 0 succès, 1 échec du lecteur ou de la commande, 2 erreur de saisie.\n";
+    out << "Code de sortie 130 : interrompu (Ctrl+C ou SIGTERM) ; ce qui a été fait est affiché.\n";
+    for (const Example &e : kExamples)
+        if (QLatin1String(e.subcommand) == QLatin1String(s.name))
+            out << "Exemple : " << QString::fromUtf8(e.line) << '\n';
 }
 
 // Value of an option given as "--name VALUE" or "--name=VALUE"; advances i past it.
@@ -111,6 +168,34 @@ std::optional<int> Number(Context &ctx, const QString &what, const QString &text
         return std::nullopt;
     }
     return n;
+}
+
+bool OutputFileUsable(Context &ctx, const QString &command, const QString &path, int &exit)
+{
+    const QString problem = WritableFileProblem(path);
+    if (problem.isEmpty())
+        return true;
+    exit = ctx.usageError(command + QStringLiteral(" : ") + problem);
+    return false;
+}
+
+bool OutputFolderUsable(Context &ctx, const QString &command, const QString &folder, int &exit)
+{
+    // The folder, or the nearest one above it that exists (where the job creates it).
+    QString existing = QFileInfo(folder).absoluteFilePath();
+    while (!QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).absolutePath();
+        if (parent == existing)
+            break;
+        existing = parent;
+    }
+    QString problem = WritableFolderProblem(existing);
+    if (problem.isEmpty())
+        return true;
+    if (existing != QFileInfo(folder).absoluteFilePath())
+        problem = QStringLiteral("impossible de créer le dossier « %1 » : %2").arg(folder, problem);
+    exit = ctx.usageError(command + QStringLiteral(" : ") + problem);
+    return false;
 }
 
 SubcommandRegistration::SubcommandRegistration(const Subcommand &subcommand)
@@ -232,7 +317,7 @@ int Run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     }
     if (help) {
         if (subcommand)
-            out << QString::fromUtf8(subcommand->usage);
+            printSubcommandHelp(out, *subcommand);
         else
             printHelp(out);
         return kExitOk;
@@ -246,7 +331,12 @@ int Run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         ctx.usageError(QStringLiteral("réglage invalide : ") + error);
     if (!settingErrors.isEmpty())
         return kExitUsage;
-    return subcommand->run(ctx);
+    InstallInterruption();
+    const int code = subcommand->run(ctx);
+    if (!Interrupted())
+        return code;
+    ctx.note(QStringLiteral("%1 : interrompu").arg(QLatin1String(subcommand->name)));
+    return kExitInterrupted;
 }
 
 } // namespace cli

@@ -64,6 +64,12 @@ struct Subcommand {
 std::optional<int> Number(Context &ctx, const QString &what, const QString &text, int min, int max,
                           int &exit);
 
+// A file (or a folder of files) the job will write, checked before the job starts: false,
+// with the usage error "<command> : <why>" printed and returned in `exit`, when it cannot be
+// written there. A folder that does not exist yet must be one the job can create.
+bool OutputFileUsable(Context &ctx, const QString &command, const QString &path, int &exit);
+bool OutputFolderUsable(Context &ctx, const QString &command, const QString &folder, int &exit);
+
 // Registers a subcommand in the table; one static instance per subcommand file.
 struct SubcommandRegistration {
     explicit SubcommandRegistration(const Subcommand &subcommand);

@@ -84,7 +84,7 @@ int RunDisplay(Context &ctx)
             const QString remote = a->has("--remote") ? a->value("--remote")
                                                       : tools::RemotePathFor(QStringLiteral("custom\\"), arg);
             r = t.SendFile(arg, remote, *chunk);
-            if (r)
+            if (r && !ctx.global.json)
                 ctx.out
                     << QStringLiteral("fichier stocké : %1 (%2 morceaux)\n").arg(r.remotePath).arg(r.chunks);
         } else if (action == QLatin1String("show")) {
@@ -92,6 +92,16 @@ int RunDisplay(Context &ctx)
         } else {
             // The command line asked for the deletion: no confirmation.
             r = t.DeleteFile(arg);
+        }
+        if (ctx.global.json) {
+            QJsonObject o{{"action", action}, {"ok", r.ok}};
+            if (action == QLatin1String("send-file") && r) {
+                o["remotePath"] = r.remotePath;
+                o["chunks"] = r.chunks;
+            }
+            if (!r)
+                o["error"] = r.reason;
+            diag::PrintJson(ctx, o);
         }
         return r ? kExitOk : ctx.failure(QStringLiteral("display %1 : %2").arg(action, r.reason));
     });

@@ -7,8 +7,10 @@
 
 #include "Args.h"
 #include "Cli.h"
+#include "Interruption.h"
 #include "ReaderSession.h"
 #include "fleet/Campaign.h"
+#include "platform/UserFiles.h"
 #include "shell/TfPrincipale.h"
 
 namespace cli {
@@ -46,8 +48,8 @@ int RunFirmware(Context &ctx)
         return ctx.usageError(QStringLiteral("firmware : un fichier de firmware, et un seul"));
     const QString path = QFileInfo(a->positionals.first()).absoluteFilePath();
     if (!QFileInfo(path).isFile())
-        return ctx.usageError(
-            QStringLiteral("firmware : fichier introuvable : %1").arg(a->positionals.first()));
+        return ctx.usageError(QStringLiteral("firmware : impossible de lire « %1 » : %2")
+                                  .arg(a->positionals.first(), FileReadProblem(path)));
     // The package, read once: what is confirmed is what is sent.
     const firmware::PackageRead read = firmware::ReadPackage(path, !ctx.global.noSync);
     if (!read)
@@ -75,7 +77,9 @@ int RunFirmware(Context &ctx)
     QString step;
     int lastPercent = -1;
     QObject::connect(&fw, &firmware::FirmwarePanel::stepStarted, &fw, [&](const QString &name) {
-        step = name;
+        // The step the update was in when interrupted is the one the reader is left in.
+        if (!Interrupted())
+            step = name;
         ctx.err << "étape : " << name << Qt::endl;
     });
     QObject::connect(&fw, &firmware::FirmwarePanel::recordsProgress, &fw, [&](qint64 b, int r, int total) {
@@ -112,6 +116,18 @@ int RunFirmware(Context &ctx)
         if (read.walk.padded > 0)
             ctx.out << '\t' << firmware::PaddingText(read.walk);
         ctx.out << Qt::endl;
+    }
+    if (!result.ok && Interrupted()) {
+        ctx.note(QStringLiteral("firmware : mise à jour interrompue"));
+        // Once asked to enter its bootloader the reader stays there until it has a firmware;
+        // the script finds a reader in its bootloader and sends the package straight away.
+        if (!step.isEmpty() && step != QLatin1String("SCRP_REBOOT"))
+            ctx.note(QStringLiteral("firmware : le lecteur %1 %2 dans son bootloader ; relancer la même "
+                                    "commande termine la mise à jour")
+                         .arg(result.reader)
+                         .arg(step == QLatin1String("SCRP_BTL") ? QStringLiteral("est peut-être")
+                                                                : QStringLiteral("est")));
+        return kExitInterrupted;
     }
     if (!result.ok)
         return ctx.failure(QStringLiteral("firmware : la mise à jour du lecteur %1 a échoué : %2")

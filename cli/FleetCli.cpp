@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 
 #include "ReaderSession.h"
+#include "fleet/Inventory.h"
 #include "platform/SerialPorts.h"
 
 namespace cli {
@@ -43,6 +44,19 @@ std::optional<fleet::Target> LinkTarget(Context &ctx, int &exit)
     t.address = reader->address;
     if (t.link > LINK_USB)
         t.port = SerialPorts::pathFor(t.link);
+    if (g.reader < 0) {
+        // The number of the reader at that link, as its listage answer tells it.
+        fleet::ListageChoice choice;
+        choice.usb = t.link == LINK_USB;
+        choice.com = t.link > LINK_USB;
+        choice.ip = t.link == LINK_IP;
+        choice.ipAddress = t.link == LINK_IP ? t.address : QString();
+        choice.comPort = t.link > LINK_USB ? t.link : 0;
+        choice.tool.protection = !g.noSync;
+        const QList<fleet::Target> found = fleet::Discover(choice);
+        if (!found.isEmpty())
+            t.number = found.first().number;
+    }
     return t;
 }
 

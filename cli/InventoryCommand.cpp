@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include "FleetCli.h"
+#include "ReaderSession.h"
 #include "fleet/Inventory.h"
 #include "fleet/Profile.h"
 
@@ -43,6 +44,15 @@ int RunInventory(Context &ctx)
     choice.ip = args->has("--ip");
     choice.fmi = args->has("--fmi");
     choice.tool.protection = !ctx.global.noSync;
+    // A global --ip ADDR, --com PORT or --usb: the search of that link only.
+    if (!ctx.global.ip.isEmpty() || !ctx.global.com.isEmpty()) {
+        engine::LinkChoice links;
+        if (!KeepSearchToGlobalLink(ctx, links, choice.ipAddress, choice.comPort, exit))
+            return exit;
+        choice.usb = links.usb;
+        choice.com = links.com;
+        choice.ip = links.ip;
+    }
     if (args->has("--udp-port")) {
         bool ok = false;
         const int port = args->value("--udp-port").toInt(&ok);
@@ -54,6 +64,8 @@ int RunInventory(Context &ctx)
     if (!parallel)
         return exit;
     const QString out = args->value("--out");
+    if (!out.isEmpty() && !OutputFileUsable(ctx, QStringLiteral("inventory"), out, exit))
+        return exit;
 
     const bool logs = ctx.global.log == LogChoice::Debug || ctx.global.log == LogChoice::Both;
     const QList<fleet::Target> targets =

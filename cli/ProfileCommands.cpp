@@ -84,6 +84,8 @@ int Save(Context &ctx, const QStringList &rest)
         return exit;
     if (!args->has("--out") && !ctx.global.json)
         return ctx.usageError(QStringLiteral("config save : --out PROFIL.json attendu"));
+    if (args->has("--out") && !OutputFileUsable(ctx, QStringLiteral("config save"), args->value("--out"), exit))
+        return exit;
     const auto target = LinkTarget(ctx, exit);
     if (!target)
         return exit != kExitOk ? exit
@@ -128,6 +130,9 @@ int Write(Context &ctx, const QString &action, const QStringList &rest)
     const int parallel = ParallelOption(ctx, *args, fleet::kDefaultParallel, exit);
     if (!parallel)
         return exit;
+    const QString backupDir = args->has("--backup-dir") ? args->value("--backup-dir") : QStringLiteral("sauvegardes");
+    if (!diff && !OutputFolderUsable(ctx, command, backupDir, exit))
+        return exit;
     QString error;
     const std::optional<QJsonObject> profile = fleet::LoadProfile(args->positionals.first(), &error);
     if (!profile)
@@ -143,7 +148,7 @@ int Write(Context &ctx, const QString &action, const QStringList &rest)
     options.checkOnly = diff;
     options.restore = restore;
     options.force = args->has("--force");
-    options.backupDir = args->has("--backup-dir") ? args->value("--backup-dir") : QStringLiteral("sauvegardes");
+    options.backupDir = backupDir;
     if (!diff) {
         TerminalDialogs dialogs(ctx.err, args->has("--yes"));
         const QString question = restore ? QStringLiteral("Restaurer la sauvegarde dans le lecteur ?")

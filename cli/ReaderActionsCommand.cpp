@@ -14,9 +14,11 @@ namespace cli {
 
 namespace {
 
-const char kBeepUsage[] = R"(Usage : readerctl beep (--ip ADRESSE | --com PORT | --usb) [--reader N] [NOMBRE]
+const char kBeepUsage[] =
+    R"(Usage : readerctl beep (--ip ADRESSE | --com PORT | --usb) [--reader N] [--count N]
 
-Fait biper le lecteur NOMBRE fois (2 par défaut, comme le bouton « 2 Bips »).
+Fait biper le lecteur N fois (2 par défaut, comme le bouton « 2 Bips »).
+  --count N       nombre de bips (1 à 255) ; « beep N » est aussi accepté
 Avec --json : le résultat en un document JSON.
 Code de sortie : 0 le lecteur a accepté, 1 sinon (la raison sur la sortie d'erreur), 2 erreur de saisie.
 )";
@@ -77,14 +79,18 @@ int RunBeep(Context &ctx)
 {
     int exit = kExitOk;
     QString error;
-    const auto a = ParseOptions(ctx.args, {}, error);
+    const auto a = ParseOptions(ctx.args, {{"--count", true}}, error);
     if (!a)
         return ctx.usageError(QStringLiteral("beep : ") + error);
-    if (a->positionals.size() > 1)
+    // The count as --count N, or as it was first given: alone after the subcommand.
+    QStringList counts = a->positionals;
+    if (a->has("--count"))
+        counts.prepend(a->value("--count"));
+    if (counts.size() > 1)
         return ctx.usageError(QStringLiteral("beep : un seul nombre de bips"));
     int count = 2;
-    if (!a->positionals.isEmpty()) {
-        const auto n = Number(ctx, QStringLiteral("nombre de bips"), a->positionals.first(), 1, 255, exit);
+    if (!counts.isEmpty()) {
+        const auto n = Number(ctx, QStringLiteral("nombre de bips"), counts.first(), 1, 255, exit);
         if (!n)
             return exit;
         count = *n;

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include "Interruption.h"
 #include "platform/Delay.h"
 #include "platform/SerialPorts.h"
 #include "shell/Tool.h"
@@ -28,7 +29,7 @@ bool WaitFor(const std::function<bool()> &cond, int ms)
 {
     QDeadlineTimer deadline(ms);
     while (!cond()) {
-        if (deadline.hasExpired() || QuitRequested())
+        if (deadline.hasExpired() || QuitRequested() || Interrupted())
             return cond();
         QEventLoop loop;
         QTimer::singleShot(20, &loop, &QEventLoop::quit);
@@ -79,6 +80,27 @@ std::optional<readers::LinkTarget> ReaderTarget(Context &ctx, int &exit)
     }
     exit = ctx.usageError(QStringLiteral("une liaison est nécessaire : --ip ADRESSE, --com PORT ou --usb"));
     return std::nullopt;
+}
+
+bool KeepSearchToGlobalLink(Context &ctx, engine::LinkChoice &links, QString &ipAddress, int &comPort, int &exit)
+{
+    const GlobalOptions &g = ctx.global;
+    if (g.ip.isEmpty() && g.com.isEmpty() && !g.usb)
+        return true;
+    const std::optional<readers::LinkTarget> target = ReaderTarget(ctx, exit);
+    if (!target)
+        return false;
+    links = {};
+    if (target->link == LINK_IP) {
+        links.ip = true;
+        ipAddress = target->address;
+    } else if (target->link == LINK_USB) {
+        links.usb = true;
+    } else {
+        links.com = true;
+        comPort = target->link;
+    }
+    return true;
 }
 
 ReaderSession::ReaderSession(Context &ctx, bool assumeYes) : ctx_(ctx), dialogs_(ctx.err, assumeYes)

@@ -34,6 +34,11 @@ std::unique_ptr<Tool> BuildCliTool(Context &ctx, ui::Dialogs &dialogs, QTextStre
 // or with a usage error printed (in `exit`) when one is wrong.
 std::optional<readers::LinkTarget> ReaderTarget(Context &ctx, int &exit);
 
+// The search of listage and inventory kept to the link of a global --ip ADDR, --com PORT
+// or --usb; false with a usage error (in `exit`) for a serial port that is not there. Without
+// one, the request is left as it is.
+bool KeepSearchToGlobalLink(Context &ctx, engine::LinkChoice &links, QString &ipAddress, int &comPort, int &exit);
+
 class ReaderSession {
 public:
     ReaderSession(Context &ctx, bool assumeYes);

@@ -117,6 +117,9 @@ int RunListage(Context &ctx)
     request.links.com = args->has("--com") || !any;
     request.links.ip = args->has("--ip") || !any;
     request.fmi = args->has("--fmi");
+    // A global --ip ADDR, --com PORT or --usb: the search of that link only.
+    if (!KeepSearchToGlobalLink(ctx, request.links, request.ipAddress, request.comPort, exit))
+        return exit;
 
     Context logs = LogsOnStderr(ctx);
     ReaderSession session(logs, true);

@@ -14,7 +14,7 @@
 #include "Cli.h"
 #include "ReaderSession.h"
 #include "TerminalDialogs.h"
-#include "platform/TerminationSignals.h"
+#include "Interruption.h"
 #include "protocol/Conversions.h"
 #include "shell/Tool.h"
 
@@ -117,7 +117,7 @@ int RunServer(Context &ctx)
     bool quit = false;
     // The commands that failed: the run ends with exit 1 when there was one.
     int failed = 0;
-    OnTerminationSignal([&quit] { quit = true; });
+    const InterruptScope interruption([&quit] { quit = true; });
     QByteArray input;
     QSocketNotifier stdinReady(STDIN_FILENO, QSocketNotifier::Read);
     const auto command = [&](const QString &line) {

@@ -55,9 +55,15 @@ liste comme « List » avec p50/p95/p99 par instruction et la moyenne de « Grap
   --command Listage|Bip|Gache|Carte?|Read|Write   commande mesurée (Carte? par défaut)
   --count N          nombre de commandes (10 par défaut)
   --ins XX           filtre sur une instruction (hexa)
-  --export FICHIER   enregistre l'export CSV (« Export »)
+  --out FICHIER      enregistre l'export CSV (« Export » ; ancien nom : --export)
 Code de sortie : 0 réussite, 1 commande refusée ou fichier non écrit, 2 erreur de saisie.
 )";
+
+// "IP", "USB" or "COM3": the link of a measure.
+QString LinkName(int link)
+{
+    return readers::LinkText(link, QString()).section(u' ', 0, 0);
+}
 
 QJsonObject LoopJson(const tools::LoopResult &r)
 {
@@ -218,8 +224,6 @@ int RunPlaylist(Context &ctx)
     if (!a)
         return exit;
     const QString path = a->positionals.first();
-    if (!QFileInfo(path).isFile())
-        return ctx.usageError(QStringLiteral("playlist : fichier introuvable : %1").arg(path));
     const LimitedRead read = ReadLimitedFile(path, tools::kPlaylistLimit);
     if (!read.bytes)
         return ctx.usageError(QStringLiteral("playlist : ") + read.error);
@@ -258,8 +262,10 @@ int RunChronos(Context &ctx)
     int exit = kExitOk;
     const auto a =
         Options(ctx, QStringLiteral("chronos"),
-                {{"--command", true}, {"--count", true}, {"--ins", true}, {"--export", true}}, exit, 0, 0);
+                {{"--command", true}, {"--count", true}, {"--ins", true}, {"--out", true}}, exit, 0, 0);
     if (!a)
+        return exit;
+    if (a->has("--out") && !OutputFileUsable(ctx, QStringLiteral("chronos"), a->value("--out"), exit))
         return exit;
     const auto command = LoopCommand(ctx, *a, QStringLiteral("Carte?"), exit);
     const auto count =
@@ -288,7 +294,11 @@ int RunChronos(Context &ctx)
             QJsonArray list;
             for (const ResponseTimeRecord &r : records)
                 list.append(QJsonObject{
-                    {"id", r.mID}, {"comType", r.mCOMTYPE}, {"ins", r.mINS}, {"delay", r.mDELAY}});
+                    {"id", r.mID},
+                    {"comType", r.mCOMTYPE},
+                    {"link", LinkName(r.mCOMTYPE)},
+                    {"ins", r.mINS},
+                    {"delay", r.mDELAY}});
             QJsonArray summaries;
             for (const tools::DelaySummary &s : tools::SummariseDelays(records))
                 summaries.append(QJsonObject{{"ins", s.ins},
@@ -302,13 +312,24 @@ int RunChronos(Context &ctx)
                 o["average"] = *average;
             diag::PrintJson(ctx, o);
         } else {
-            for (const QString &line : tools::ChronosGraphLines(records))
+            // Each measure's link named ("IP", "USB", "COM3") where the window shows its kind number.
+            QStringList lines = tools::ChronosGraphLines(records);
+            for (qsizetype i = 0; i < records.size() && i < lines.size(); ++i) {
+                const QString kind = QStringLiteral("[%1]").arg(records[i].mCOMTYPE);
+                if (lines[i].startsWith(kind))
+                    lines[i].replace(0, kind.size(), QStringLiteral("[%1]").arg(LinkName(records[i].mCOMTYPE)));
+            }
+            for (const QString &line : lines)
                 ctx.out << line << '\n';
+            ctx.out << QStringLiteral("commandes %1, réponses mesurées %2, erreurs %3\n")
+                           .arg(loop.passed + loop.errors)
+                           .arg(records.size())
+                           .arg(loop.errors);
         }
-        if (a->has("--export") &&
-            !tools::SaveChronosLines(a->value("--export"), tools::ChronosExportLines(records)))
+        if (a->has("--out") &&
+            !tools::SaveChronosLines(a->value("--out"), tools::ChronosExportLines(records)))
             return ctx.failure(
-                QStringLiteral("chronos : écriture impossible : %1").arg(a->value("--export")));
+                QStringLiteral("chronos : écriture impossible : %1").arg(a->value("--out")));
         return loop ? kExitOk : ctx.failure(QStringLiteral("chronos : ") + loop.reason);
     });
 }

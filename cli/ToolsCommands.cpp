@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 
+#include "Interruption.h"
 #include "ReaderSession.h"
 #include "shell/TfPrincipale.h"
 
@@ -43,7 +44,10 @@ int OnReader(Context &ctx, const std::function<int(TfPrincipale &)> &job)
     ReaderSession session(logCtx, true);
     if (const int opened = session.open(); opened != kExitOk)
         return opened;
-    return job(session.form());
+    // Ctrl+C: the loop or the playlist ends after the command under way, its counters printed.
+    TfPrincipale &form = session.form();
+    const InterruptScope interruption([&form] { form.tools.StopRuns(); });
+    return job(form);
 }
 
 void PrintJson(Context &ctx, const QJsonObject &object)

@@ -54,9 +54,14 @@ struct UdpSession {
 // reader synchronised over UDP unless --no-sync; nullptr after an error (`exit` set).
 std::unique_ptr<UdpSession> Open(Context &ctx, const ParsedArgs &a, int &exit)
 {
+    if (!a.has("--mac")) {
+        exit = ctx.usageError(QStringLiteral("udp %1 : option --mac MAC manquante (l'adresse MAC du module)")
+                                  .arg(a.positionals.value(0)));
+        return nullptr;
+    }
     const QString macText = netsetup::MacDatagram::NormaliseMacText(a.value("--mac").trimmed());
     const auto mac = netsetup::MacDatagram::MacBytes(macText);
-    if (!a.has("--mac") || !mac) {
+    if (!mac) {
         exit = ctx.usageError(QStringLiteral("udp : adresse MAC invalide : %1").arg(a.value("--mac")));
         return nullptr;
     }

@@ -6,6 +6,7 @@
 
 #include "firmware/FirmwarePanel.h"
 #include "platform/Delay.h"
+#include "platform/UserFiles.h"
 #include "protocol/Codec.h"
 
 namespace firmware {
@@ -105,13 +106,13 @@ PackageRead ReadPackage(const QString &path, bool protectedFrames)
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         read.fail(
             QStringLiteral("impossible de lire le firmware \"%1\" (%2)")
-                .arg(name, QFileInfo(path).isFile() ? file.errorString() : QStringLiteral("fichier absent")));
+                .arg(name, FileReadProblem(path)));
         return read;
     }
     // One byte more than the buffer tells a package that is too large (or grew meanwhile).
     const QByteArray bytes = file.read(qint64(kFirmwareBufferSize) + 1);
     if (file.error() != QFileDevice::NoError) {
-        read.fail(QStringLiteral("impossible de lire le firmware \"%1\" (%2)").arg(name, file.errorString()));
+        read.fail(QStringLiteral("impossible de lire le firmware \"%1\" (%2)").arg(name, FileReadProblem(path)));
         return read;
     }
     if (bytes.size() > kFirmwareBufferSize) {

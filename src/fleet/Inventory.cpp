@@ -14,6 +14,8 @@ QList<Target> Discover(const ListageChoice &choice, const std::function<void(con
     request.links.com = choice.com || !any;
     request.links.ip = choice.ip || !any;
     request.fmi = choice.fmi;
+    request.ipAddress = choice.ipAddress;
+    request.comPort = choice.comPort;
     QList<Target> found;
     Target none;
     none.link = LINK_NONE;

@@ -20,6 +20,9 @@ struct ListageChoice {
     bool com = false;
     bool ip = false; // none of the three: all three
     bool fmi = false;
+    // The search kept to the IP reader at this address, or to this serial port (COM number).
+    QString ipAddress;
+    int comPort = 0;
     quint16 udpPort = 30718;
     ToolChoice tool;
 };

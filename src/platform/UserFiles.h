@@ -40,3 +40,20 @@ enum class FileAccess { Shared, OwnerOnly };
 // Writes `bytes` to `path` through a temporary file renamed at the end; the folder must
 // exist. The French reason on failure, empty on success.
 QString SaveFileAtomically(const QString &path, const QByteArray &bytes, FileAccess access = FileAccess::Shared);
+
+// The French cause of a system error number ("fichier ou dossier introuvable", "accès
+// refusé"...), for the lines that name a file and why it could not be used.
+QString SystemErrorText(int error);
+
+// Why a file could not be written at `path` (a folder, a folder that does not exist, no
+// right to write there, a read-only disk...): a French line naming the file and the cause;
+// empty when it can be. Tries a file of its own in the folder and removes it: the answer
+// is the system's, not a guess from the permissions.
+QString WritableFileProblem(const QString &path);
+
+// The same for a folder that files are to be written into.
+QString WritableFolderProblem(const QString &folder);
+
+// Why `path` cannot be read, in French as SystemErrorText gives it ("fichier ou dossier
+// introuvable", "c'est un dossier, pas un fichier", "accès refusé").
+QString FileReadProblem(const QString &path);

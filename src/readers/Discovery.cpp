@@ -136,9 +136,9 @@ int ReadersPanel::DetectionLecteurs(const ListageRequest &request)
         ListUsbReaders(request.fmi);
     dialogs().showSplash(QStringLiteral("Recherche de lecteurs 2/3..."));
     if (links.com)
-        ListComReaders(request.fmi);
+        ListComReaders(request.fmi, request.comPort);
     dialogs().showSplash(QStringLiteral("Recherche de lecteurs 3/3..."));
-    const int ipCandidates = links.ip ? ListIpReaders(request.fmi) : 0;
+    const int ipCandidates = links.ip ? ListIpReaders(request.fmi, request.ipAddress) : 0;
     state.ipCandidates = ipCandidates;
 
     dialogs().hideSplash();
@@ -187,9 +187,11 @@ bool ReadersPanel::ListUsbReaders(bool fmi)
     return port().UsbReaderAttached();
 }
 
-void ReadersPanel::ListComReaders(bool fmi)
+void ReadersPanel::ListComReaders(bool fmi, int onlyPort)
 {
-    const QStringList ports = port().EnumerateSerialPorts();
+    QStringList ports = port().EnumerateSerialPorts();
+    if (onlyPort > 0)
+        ports.removeIf([onlyPort](const QString &p) { return PortNumber(p) != onlyPort; });
     if (ports.isEmpty())
         return;
     LogDebug(QStringLiteral("-listage com..."));
@@ -217,12 +219,17 @@ void ReadersPanel::ListComReaders(bool fmi)
     }
 }
 
-int ReadersPanel::ListIpReaders(bool fmi)
+int ReadersPanel::ListIpReaders(bool fmi, const QString &onlyAddress)
 {
-    const QStringList broadcasts = LocalBroadcastAddresses();
+    const QStringList broadcasts = onlyAddress.isEmpty() ? LocalBroadcastAddresses() : QStringList();
     dialogs().showSplash(QStringLiteral("Recherche de lecteur IP..."));
     QList<FoundModule> found;
     lbMacs.clearItems();
+    // One address given: that reader only, asked directly.
+    if (!onlyAddress.isEmpty()) {
+        port().setLinkKind(LINK_IP);
+        found << FoundModule{onlyAddress, QString()};
+    }
     for (const QString &b : broadcasts) {
         const int n = BroadcastSearch(b, found);
         LogMain(QStringLiteral("scan \"%1\" : %2").arg(b).arg(n));

@@ -33,6 +33,10 @@ struct ListageRequest {
     engine::LinkChoice links;
     // "Listage + FMI": the FMI listage (55) where the ordinary one found nobody.
     bool fmi = false;
+    // The search kept to one place: the IP reader at this address (no broadcast search),
+    // the serial port of this COM number. Empty or 0: every module, every port.
+    QString ipAddress;
+    int comPort = 0;
 };
 
 struct ListageResult : engine::Verdict {

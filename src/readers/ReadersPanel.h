@@ -157,8 +157,8 @@ public:
     // Over the links whose boxes are checked.
     int DetectionLecteurs() { return DetectionLecteurs(CheckedLinks()); }
     bool ListUsbReaders(bool fmi);
-    void ListComReaders(bool fmi);
-    int ListIpReaders(bool fmi);
+    void ListComReaders(bool fmi, int onlyPort = 0);
+    int ListIpReaders(bool fmi, const QString &onlyAddress = {});
     bool AddReaderEntry(int link, int number, bool fmi, bool mini, const QString &mac, const QString &name,
                         const QString &ip);
     // The index of the first entry of the list on `link` (LINK_USB, …), -1 when there is none.

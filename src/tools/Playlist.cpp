@@ -114,6 +114,7 @@ PlaylistRun ToolsPanel::PlayList(const QList<QStringList> &cells, bool stopOnFai
     modules().setVersionAuto(false);
     runOptions_.QuietRun();
     selection().setResyncOnListage(false);
+    stopRequested_ = false;
     LogDebug(QStringLiteral(">playlist "));
     const auto end = qScopeGuard([this] {
         LogDebug(QStringLiteral("<playlist"));
@@ -205,6 +206,12 @@ PlaylistRun ToolsPanel::PlayList(const QList<QStringList> &cells, bool stopOnFai
         // "Arret si erreur": a row that did not do what it was asked ends the run.
         if (!row.good && stopOnFailure) {
             run.stopped = true;
+            break;
+        }
+        if (stopRequested_) {
+            run.stopped = true;
+            if (run.reason.isEmpty())
+                run.reason = QStringLiteral("arrêtée (Stop) après la ligne %1").arg(r);
             break;
         }
         if (!awaited && wait > 0)

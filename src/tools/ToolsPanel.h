@@ -185,6 +185,14 @@ public:
     LoopResult btnTestsBclClick();
     LoopResult btnFastTestsBclClick();
     void btnTestsStopClick() { stopRequested_ = true; }
+    // Every run of the tab (the loops, the read/write test, the playlist) ends after the
+    // command under way, as "Stop" ends them.
+    void StopRuns()
+    {
+        stopRequested_ = true;
+        if (rwTestRunning())
+            rwTest.stopRequested = true;
+    }
     void spnEchoLenChange();
     // `count` bytes of 1 to 253.
     static QByteArray RandomBytes(int count);

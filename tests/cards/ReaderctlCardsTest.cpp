@@ -208,7 +208,8 @@ TEST_F(ReaderctlCards, WatchPrintsEachEventAsItComes)
     ASSERT_TRUE(testsupport::waitUntil([&] { return !received->withIns(0x34).isEmpty(); }));
     ctl.interrupt();
     const testsupport::CtlResult text = ctl.finish();
-    EXPECT_EQ(text.exitCode, 0);
+    // Stopped by Ctrl+C: exit 130, the events seen printed.
+    EXPECT_EQ(text.exitCode, 130);
     EXPECT_EQ(text.out.trimmed(),
               QStringLiteral("lecteur 1 : insertion carte (mifare_1k) - statut $97 - id 04 A1 11 70 00 "
                              "00 5E 11 - centre n/a - indices n/a - points 0"));

@@ -225,3 +225,32 @@ TEST_F(ReaderctlFirmware, CentresWifiAndBluetooth)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("{\"high\":174,\"low\":169}"))) << r.out.toStdString();
 }
+
+// Ctrl+C while the records are sent: exit 130, the interruption said with the reader left in
+// its bootloader; the same command run again finishes the update.
+TEST_F(ReaderctlFirmware, AnInterruptedUpdateIsFinishedByTheSameCommand)
+{
+    startReader(QStringLiteral("127.0.74.9"));
+    const QString package = file(QStringLiteral("new.fGovl"), Package());
+    // From the third record on, the bootloader takes its time to acknowledge.
+    ASSERT_EQ(fleet.execute(QStringLiteral("fault 1 delay 2000 on 0xD0 after 2 always")), QStringLiteral("ok"));
+    testsupport::Readerctl readerctl(logDir.path());
+    readerctl.extraEnvironment.insert(testsupport::ScriptTimersVariable(), testsupport::ScriptTimersValue());
+    const QStringList args{"firmware", "--ip", "127.0.74.9", package, "--yes"};
+    readerctl.start(args);
+    ASSERT_TRUE(readerctl.waitForError(QStringLiteral(" 2 enregistrements"), 60000));
+    readerctl.interrupt();
+    const CtlResult r = readerctl.finish(60000);
+    EXPECT_EQ(r.exitCode, 130) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("readerctl : firmware : mise à jour interrompue"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("readerctl : firmware : le lecteur 1 est dans son bootloader ; relancer "
+                                              "la même commande termine la mise à jour")))
+        << r.err.toStdString();
+    EXPECT_EQ(fleet.reader(1)->core().unit(0).versionText(), QStringLiteral("Boot 1.2"));
+
+    ASSERT_EQ(fleet.execute(QStringLiteral("fault 1 clear")), QStringLiteral("ok"));
+    const CtlResult again = run(args);
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.out.startsWith(QStringLiteral("firmware mis à jour"))) << again.out.toStdString();
+    EXPECT_EQ(fleet.reader(1)->core().unit(0).versionText(), QStringLiteral("Reader V5.91 Mifare"));
+}

@@ -54,9 +54,9 @@ bool Readerctl::waitForError(const QString &text, int timeoutMs)
         timeoutMs);
 }
 
-void Readerctl::interrupt()
+void Readerctl::interrupt(int signal)
 {
-    ::kill(pid_t(process_.processId()), SIGINT);
+    ::kill(pid_t(process_.processId()), signal);
 }
 
 CtlResult Readerctl::finish(int timeoutMs)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <csignal>
+
 namespace testsupport {
 
 // The environment readerctl runs with in the tests: the test's key and synchronisation
@@ -35,8 +37,8 @@ public:
     void start(const QStringList &args);
     // Waits until its error output holds `text`.
     bool waitForError(const QString &text, int timeoutMs = 20000);
-    // SIGINT, as Ctrl+C.
-    void interrupt();
+    // SIGINT, as Ctrl+C (or `signal`: SIGTERM as a service manager stops it).
+    void interrupt(int signal = SIGINT);
     // Waits for its end.
     CtlResult finish(int timeoutMs = 30000);
 

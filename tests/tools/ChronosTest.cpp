@@ -141,5 +141,15 @@ TEST_F(Chronos, Readerctl)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.contains("$37 : 2 mesures, p50 ")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("moyenne:")) << r.out.toStdString();
+    // Each measure names its link; the errors are counted on the output.
+    EXPECT_TRUE(r.out.startsWith("[IP] ")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("commandes 2, réponses mesurées 2, erreurs 0")) << r.out.toStdString();
     EXPECT_EQ(ctl({"chronos", "--count", "x"}).exitCode, 2);
+
+    // A card query without a card: the reader answers "no card"; the errors said on the output
+    // and in a French line.
+    r = ctl({"chronos", "--command", "Carte?", "--count", "3"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.contains("commandes 3, réponses mesurées 3, erreurs 3")) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("readerctl : chronos : 3 erreur(s) sur 3 commandes")) << r.err.toStdString();
 }
