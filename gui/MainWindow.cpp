@@ -65,7 +65,7 @@ MainWindow::MainWindow(TfPrincipale &form, QWidget *parent) : QMainWindow(parent
     pages1->addTab(new TabChronos(form.tools, pages1), QString());
     pages1->addTab(new TabAfficheur(form.tools, pages1), QString());
     // The fleet work drives tools of its own beside this one; its controls are the window's.
-    auto *parc = new parc::ParcPanel(form.dialogs, &form);
+    auto *parc = new parc::ParcPanel(form.dialogs, &form, &form.links);
     form.shell.mainPages.addPage(&parc->tsParc);
     parc->tsParc.setTabVisible(form.shell.mode.advanced); // shown with the other pages
     pages1->addTab(createParcTab(*parc, pages1), QString());
