@@ -15,6 +15,7 @@
 
 #include "Binders.h"
 #include "FirmwareButtons.h"
+#include "Keyboard.h"
 #include "BoundWidgets.h"
 #include "LedWidget.h"
 #include "LinkBox.h"
@@ -113,6 +114,7 @@ MainWindow::MainWindow(TfPrincipale &form, QWidget *parent) : QMainWindow(parent
 
     // At the end of its initialisation the window takes the screen's height.
     connect(&form, &TfPrincipale::initialised, this, [this] { fitToScreen(75); });
+    keyboard::SetUpPages(this);
     resize(1100, 760);
     qApp->installEventFilter(this);
 }

@@ -37,6 +37,8 @@ struct State {
     // A Listage is running, and another was asked for meanwhile.
     bool listageRunning = false;
     bool listageAgain = false;
+    // The reader (link, address, number) the compatibility warning was shown for.
+    QString compatibilityWarnedFor;
     // The Listage button's passes are running (a Listage, then those asked for meanwhile).
     bool listagePasses = false;
     // Modules the last Listage's broadcast search found.

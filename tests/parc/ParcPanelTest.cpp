@@ -232,13 +232,15 @@ TEST_F(ParcBesideTheWindow, AWindowCommandWaitsForTheLinksToComeBack)
 {
     startReaders("127.0.221.2");
     selectIpReader("127.0.221.2");
+    engine::Command page;
+    page.ins = 0x15;
     ASSERT_TRUE(form->links.LendLinks("Parc : Inventaire"));
     EXPECT_FALSE(form->links.IpSocketConnected());
-    const engine::Answer refused = form->links.Send({1, 0x15});
+    const engine::Answer refused = form->links.Send(page);
     EXPECT_FALSE(refused.received);
     EXPECT_EQ(mainLines("commande non envoyée : liaison occupée (Parc : Inventaire)").size(), 1);
     form->links.TakeBackLinks();
-    EXPECT_TRUE(form->links.Send({1, 0x15}).ok) << form->shell.MemoDebug.text().toStdString();
+    EXPECT_TRUE(form->links.Send(page).ok) << form->shell.MemoDebug.text().toStdString();
 }
 
 } // namespace
