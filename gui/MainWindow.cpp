@@ -19,6 +19,7 @@
 #include "Binders.h"
 #include "FirmwareButtons.h"
 #include "FlowLayout.h"
+#include "Keyboard.h"
 #include "BoundWidgets.h"
 #include "LedWidget.h"
 #include "LinkBox.h"
@@ -85,7 +86,7 @@ MainWindow::MainWindow(TfPrincipale &form, const QString &layoutFile, QWidget *p
     pages1->addTab(scrolling(new TabChronos(form.tools, pages1)), QString());
     pages1->addTab(scrolling(new TabAfficheur(form.tools, pages1)), QString());
     // The fleet work drives tools of its own beside this one; its controls are the window's.
-    auto *parc = new parc::ParcPanel(form.dialogs, &form);
+    auto *parc = new parc::ParcPanel(form.dialogs, &form, &form.links);
     form.shell.mainPages.addPage(&parc->tsParc);
     parc->tsParc.setTabVisible(form.shell.mode.advanced); // shown with the other pages
     pages1->addTab(scrolling(createParcTab(*parc, pages1)), QString());
@@ -146,6 +147,7 @@ MainWindow::MainWindow(TfPrincipale &form, const QString &layoutFile, QWidget *p
         restorePages();
     });
     restoreLayout();
+    keyboard::SetUpPages(this);
     qApp->installEventFilter(this);
 }
 

@@ -1,5 +1,7 @@
 #include "TabChronos.h"
 
+#include <cmath>
+
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -53,6 +55,14 @@ void BindChart(ui::LineChart &model, QChartView *view)
             average->clear();
         x->setRange(0, last);
         y->setRange(0, model.yMaximum());
+        // The sample numbers are whole numbers, the delays milliseconds.
+        x->setTitleText(model.xTitle());
+        y->setTitleText(model.yTitle());
+        x->setLabelFormat(QStringLiteral("%d"));
+        x->setTickType(QValueAxis::TicksDynamic);
+        x->setTickAnchor(0);
+        x->setTickInterval(std::max<qreal>(1, std::ceil(last / 10)));
+        y->setLabelFormat(QStringLiteral("%d"));
     };
     QObject::connect(&model, &ui::LineChart::changed, view, update);
     update();

@@ -43,6 +43,8 @@ QWidget *createParcTab(parc::ParcPanel &parc, QWidget *parent)
     auto *table = new QTableWidget(middle);
     table->setObjectName(parc.gParc.name());
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next control (the arrows move in it).
+    table->setTabKeyNavigation(false);
     table->verticalHeader()->hide();
     table->horizontalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);

@@ -164,6 +164,7 @@ void ConfigPanel::ConnectEvents()
         // Nothing of the previous reader stays: what its pages gave goes too.
         eLeds.setText(QString());
         mCentres.clear();
+        eDataCfg.setText(QString());
         bleHigh.setValue(0);
         bleLow.setValue(0);
     });

@@ -234,6 +234,10 @@ private:
     void CreateConfigForm();
     void ConnectEvents();
     void ShowConfigWords(quint16 cardTypes, quint16 configWord);
+    // The last line of "Ecrire Config": written or not, and what the read-back found changed
+    // (the words of page 0 as the reader gave them back; none when it was not read).
+    QString WriteVerdictLine(const ConfigWrite &result, const ConfigValues &written,
+                             const std::optional<std::pair<quint16, quint16>> &readBack) const;
     // Captions and controls that follow the kind and build of the reader analysed.
     void ShowIdentity(const ReaderIdentity &identity);
     // The LED letters as three bytes; fewer than three letters are refused in both logs.

@@ -86,6 +86,8 @@ void ConfigPanel::ShowConfigWords(quint16 cardTypes, quint16 configWord)
         box->setChecked(configWord >> box->tag() & 1);
     }
     cbCfg1Click();
+    // The "Config" field shows the word of the reader just read, as it came.
+    eDataCfg.setText(ConfigDataText(cardTypes, configWord));
     if (selection().identity().build > 538) {
         const std::pair<int, const char *> marks[] = {
             {3, "- BLUETOOTH -"}, {8, "- AFFICHEUR -"}, {14, "- SQUASH -"}};

@@ -158,8 +158,42 @@ bool ConfigPanel::bWriteCfgClick()
     }
     if (after == AfterWrite::Reboot)
         return reboot1Click() && result.ok;
+    // The read-back's words, as the reader gives them.
+    std::optional<std::pair<quint16, quint16>> readBack;
+    const QMetaObject::Connection words = connect(
+        &events(), &engine::Events::configWordsRead, this,
+        [&readBack](quint16 cardTypes, quint16 configWord) { readBack = {cardTypes, configWord}; });
     selection().bVersionClick();
+    disconnect(words);
+    LogMain(WriteVerdictLine(result, values, readBack));
     return result.ok;
+}
+
+QString ConfigPanel::WriteVerdictLine(const ConfigWrite &result, const ConfigValues &written,
+                                      const std::optional<std::pair<quint16, quint16>> &readBack) const
+{
+    if (!result.ok)
+        return QStringLiteral("Configuration non écrite : %1 erreur(s)").arg(result.failed());
+    if (!readBack)
+        return QStringLiteral("Configuration écrite, non relue (la relecture n'a pas lu la page 0)");
+    QStringList changed;
+    const quint16 options = readBack->second ^ written.configWord;
+    for (const ui::CheckBox *box : this->options)
+        if (box->tag() >= 0 && box->tag() < 16 && (options >> box->tag() & 1))
+            changed << QStringLiteral("%1 %2").arg(box->caption().trimmed(),
+                                                   readBack->second >> box->tag() & 1 ? QStringLiteral("activé")
+                                                                                      : QStringLiteral("désactivé"));
+    const quint16 cards = readBack->first ^ written.cardTypes;
+    for (int i = 0; i < 16; ++i)
+        if (cards >> i & 1)
+            changed << QStringLiteral("%1 %2").arg(
+                i < cbxgCCartes.count() && !cbxgCCartes.item(i).trimmed().isEmpty() ? cbxgCCartes.item(i).trimmed()
+                                                                                    : QStringLiteral("bit %1").arg(i),
+                readBack->first >> i & 1 ? QStringLiteral("activé") : QStringLiteral("désactivé"));
+    if (changed.isEmpty())
+        return QStringLiteral("Configuration écrite et relue identique");
+    return QStringLiteral("Configuration écrite ; le lecteur a changé de lui-même : ") +
+           changed.join(QStringLiteral(", "));
 }
 
 void ConfigPanel::btnLEDsClick()

@@ -56,7 +56,8 @@ bool AnswerRouter::handleFrame(const QByteArray &frame)
     const quint8 s = f.status();
     const bool ok = IsSuccessStatus(s);
     if (!ok && s != kStatusNoCard && f.ins() != 0x15) {
-        logs_.LogMain(QStringLiteral("erreur: $") + HexByte(s));
+        // The status with its meaning: the technician need not look it up.
+        logs_.LogMain(QStringLiteral("erreur: $") + HexByte(s) + QStringLiteral(" (") + StatusMessage(s) + u')');
         logs_.LogDebug(QStringLiteral("-erreur:") + StatusMessage(s) + QStringLiteral(" {") +
                        BytesToColonHex(frame) + u'}');
     }

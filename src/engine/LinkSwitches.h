@@ -13,6 +13,8 @@ public:
     // Closes the link of a link kind (LINK_IP: the socket, LINK_USB: the USB link is switched
     // off, a COM number: the serial port); nothing about the other links.
     virtual void CloseLink(int linkKind) = 0;
+    // A pending automatic resynchronisation is dropped.
+    virtual void StopResynchronisation() = 0;
 };
 
 } // namespace engine

@@ -125,6 +125,10 @@ QJsonObject ReadoutJson(TfPrincipale &w, const readers::Readout &readout)
     options[c.cbLocation.caption()] = c.cbLocation.checked();
     o["options"] = options;
     const auto read = [&readout](int page) { return readout.pagesDecoded.contains(page); };
+    // The configuration word as the "Config" field shows it (the words page: card types,
+    // word, 0).
+    if (read(1))
+        o["configWord"] = c.eDataCfg.text().mid(4, 4);
     if (read(2))
         o["strikeTimes"] = QJsonArray{c.eGache1.value(), c.eGache2.value()};
     if (read(3))

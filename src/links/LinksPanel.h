@@ -70,6 +70,14 @@ struct LinksState {
     int syncFailures = 0;
     // The HID controller's events are connected ("USBs" checked).
     QList<QMetaObject::Connection> usbEvents;
+    // The links are lent to another tool's job (LendLinks): what it is, and what to reopen.
+    bool lent = false;
+    QString lentTo;
+    int lentCom = 0;
+    QString lentUsbPath; // the USB device that was open
+    // The reader's session is set up again before the next command (a job of another tool
+    // spoke to the reader meanwhile with a session of its own).
+    bool resyncBeforeNext = false;
 };
 
 class LinksPanel : public engine::Subsystem, public engine::ReaderPort, public engine::LinkSwitches {
@@ -207,6 +215,16 @@ public:
     void setProtection(bool on);
     bool StartUsb(int waitMs) override;
     void CloseLink(int linkKind) override;
+    void StopResynchronisation() override;
+    // --- The links lent to a job of another tool on the same readers (LinkLoan.cpp)
+    // Frees every handle the window holds (the USB device, the serial port, the socket) and
+    // stops what would reopen them, so that `job` opens its own and no answer of its reaches
+    // this tool's dispatcher; meanwhile a command here is refused. False with nothing freed
+    // when a command is in progress or the links are already lent.
+    bool LendLinks(const QString &job);
+    // Reopens what LendLinks freed; the reader's session is set up again before the next
+    // command. The selection and the reader number are those of before.
+    void TakeBackLinks();
 
     // --- Supervision (Supervision.cpp)
     void WaitForReaderLink() override;

@@ -164,10 +164,20 @@ engine::Answer LinksPanel::Send(const engine::Command &command)
     // refill the window in the middle of the job that sent the command).
     // A connection attempt that failed here is not made again by the link: the command
     // waits for its time-out ("ip non connecté").
+    // The links are lent to another tool's job: nothing goes out.
+    if (links.lent) {
+        LogMain(QStringLiteral("commande non envoyée : liaison occupée (%1)").arg(links.lentTo));
+        lastAnswer_ = {};
+        return lastAnswer_;
+    }
+    // Another tool spoke to the reader while the links were lent: its session is set up
+    // again the same way.
     bool connectionFailed = false;
-    if (send.linkKind == LINK_IP && cbSynchro.checked() && command.ins != 0xE0 && command.reader != 0 &&
-        !send.busy && !IpSocketConnected()) {
-        if (ConnectSocket(eAddrIpLect.text())) {
+    const bool reconnect = send.linkKind == LINK_IP && !IpSocketConnected();
+    if ((reconnect || links.resyncBeforeNext) && cbSynchro.checked() && command.ins != 0xE0 &&
+        command.reader != 0 && !send.busy) {
+        if (!reconnect || ConnectSocket(eAddrIpLect.text())) {
+            links.resyncBeforeNext = false;
             const QScopedValueRollback quiet(synchronisingForCommand_, true);
             Synchronise(command.reader);
         } else {
@@ -245,6 +255,10 @@ engine::Answer LinksPanel::Send(const engine::Command &command)
 
 bool LinksPanel::SendNoWait(const engine::Command &command)
 {
+    if (links.lent) {
+        LogMain(QStringLiteral("commande non envoyée : liaison occupée (%1)").arg(links.lentTo));
+        return false;
+    }
     send.udpMode = false;
     send.answerReceived = false;
     lastAnswer_ = {};

@@ -103,6 +103,11 @@ void LinksPanel::CloseLink(int linkKind)
         send.linkKind = LINK_NONE;
 }
 
+void LinksPanel::StopResynchronisation()
+{
+    dm.TimerReSynch.setEnabled(false);
+}
+
 void LinksPanel::bSynchroClick()
 {
     bSynchro.setEnabled(false);

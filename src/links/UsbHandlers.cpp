@@ -139,6 +139,9 @@ void LinksPanel::bRefreshUSBClick()
 void LinksPanel::TimerHidChangeTimer()
 {
     dm.TimerHidChange.setEnabled(false);
+    // The devices are another tool's while the links are lent.
+    if (links.lent)
+        return;
     if (links.scanRunning) {
         dm.TimerHidChange.setEnabled(true);
         return;

@@ -5,6 +5,7 @@
 #include "fleet/Apply.h"
 #include "fleet/Campaign.h"
 #include "fleet/Profile.h"
+#include "links/LinksPanel.h"
 #include "ui/Dialogs.h"
 
 namespace parc {
@@ -17,7 +18,10 @@ const QStringList kHeaders = {"Lecteur", "Liaison", "Type", "Version", "Configur
 
 } // namespace
 
-ParcPanel::ParcPanel(ui::Dialogs &dialogs, QObject *parent) : QObject(parent), dialogs_(dialogs)
+ParcPanel::ParcPanel(ui::Dialogs &dialogs, QObject *parent, links::LinksPanel *window)
+    : QObject(parent),
+      dialogs_(dialogs),
+      window_(window)
 {
     setObjectName(QStringLiteral("ParcPanel"));
     gParc.setFixedRows(1);
@@ -75,12 +79,28 @@ std::vector<Outcome> ParcPanel::Run(const QList<int> &rows, const Job &job)
     return runner.run(targets, job);
 }
 
+bool ParcPanel::BorrowWindowLinks(const QString &job)
+{
+    if (!window_ || window_->LendLinks(QStringLiteral("Parc : ") + job))
+        return true;
+    Log(QStringLiteral("%1 impossible : une commande est en cours dans la fenêtre").arg(job));
+    return false;
+}
+
+void ParcPanel::GiveBackWindowLinks()
+{
+    if (window_)
+        window_->TakeBackLinks();
+}
+
 bool ParcPanel::RunInventory()
 {
     ListageChoice choice;
     choice.usb = cbParcUsb.checked();
     choice.com = cbParcCom.checked();
     choice.ip = cbParcIp.checked();
+    if (!BorrowWindowLinks(QStringLiteral("Inventaire")))
+        return false;
     Log(QStringLiteral("Inventaire : listage..."));
     const QList<Target> found = Discover(choice);
     Log(QStringLiteral("Listage : %1 lecteur(s)").arg(found.size()));
@@ -93,13 +113,18 @@ bool ParcPanel::RunInventory()
     for (int i = 0; i < targets_.size(); ++i)
         rows << i;
     const std::vector<Outcome> outcomes = Run(rows, ReadoutJob());
+    GiveBackWindowLinks();
     records_ = Records(targets_, outcomes);
     ShowRows();
-    bool ok = !targets_.isEmpty();
-    for (const Outcome &o : outcomes)
-        ok = ok && o.ok;
-    Log(QStringLiteral("Inventaire terminé"));
-    return ok;
+    int read = 0;
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        if (outcomes[i].ok)
+            ++read;
+        else
+            Log(QStringLiteral("non lu : %1 : %2").arg(targets_[int(i)].label(), outcomes[i].error));
+    }
+    Log(QStringLiteral("Inventaire terminé : %1 lu(s) sur %2 trouvé(s)").arg(read).arg(found.size()));
+    return !found.isEmpty() && read == found.size();
 }
 
 bool ParcPanel::bParcInventaireClick()
@@ -154,8 +179,12 @@ void ParcPanel::CompareRows()
     for (int i = 0; i < records_.size(); ++i) {
         const QJsonObject &r = records_[i];
         QString text;
-        if (profile_.isEmpty() || r.contains("error") || !r.contains("options")) {
+        if (r.contains("error") || !r.contains("options")) {
             text = QString();
+        } else if (profile_.isEmpty()) {
+            const QString word = r["configWord"].toString();
+            text = word.isEmpty() ? QStringLiteral("—: aucun profil choisi")
+                                  : QStringLiteral("$%1 : aucun profil choisi").arg(word);
         } else {
             QString why;
             if (!Fits(profile_, r, &why)) {
@@ -255,7 +284,10 @@ bool ParcPanel::ApplyToChecked()
         return false;
     ApplyOptions options;
     options.backupDir = eParcSauvegardes.text();
+    if (!BorrowWindowLinks(QStringLiteral("Application du profil")))
+        return false;
     const std::vector<Outcome> outcomes = Run(rows, ApplyJob(profile_, options));
+    GiveBackWindowLinks();
     bool ok = true;
     for (int i = 0; i < rows.size(); ++i) {
         const Outcome &o = outcomes[size_t(i)];
@@ -305,7 +337,10 @@ bool ParcPanel::CampaignOnChecked(const QString &packagePath)
         return false;
     }
     Log(QStringLiteral("Campagne firmware : %1, %2 lecteur(s)").arg(packagePath).arg(rows.size()));
+    if (!BorrowWindowLinks(QStringLiteral("Campagne firmware")))
+        return false;
     const std::vector<Outcome> outcomes = Run(rows, FirmwareJob(packagePath));
+    GiveBackWindowLinks();
     int failed = 0;
     for (int i = 0; i < rows.size(); ++i) {
         const Outcome &o = outcomes[size_t(i)];

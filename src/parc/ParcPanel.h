@@ -21,13 +21,19 @@
 namespace ui {
 class Dialogs;
 }
+namespace links {
+class LinksPanel;
+}
 
 namespace parc {
 
 class ParcPanel : public QObject {
     Q_OBJECT
 public:
-    ParcPanel(ui::Dialogs &dialogs, QObject *parent);
+    // `window`: the links of the window beside which the page runs; they are lent to the
+    // page's jobs (one handle per port or device, the window's dispatcher kept out of them)
+    // and taken back at their end.
+    ParcPanel(ui::Dialogs &dialogs, QObject *parent, links::LinksPanel *window = nullptr);
 
     enum Column { ColReader, ColLink, ColKind, ColVersion, ColConfig, ColProgress, ColumnCount };
 
@@ -84,9 +90,13 @@ private:
     void CompareRows();
     void EnableButtons(bool on);
     std::vector<fleet::Outcome> Run(const QList<int> &rows, const fleet::Job &job);
+    // Borrows the window's links for a job; false (logged) when the window is busy.
+    bool BorrowWindowLinks(const QString &job);
+    void GiveBackWindowLinks();
     QList<int> CheckedRows() const;
 
     ui::Dialogs &dialogs_;
+    links::LinksPanel *window_ = nullptr;
     QList<fleet::Target> targets_;
     QList<QJsonObject> records_;
     QJsonObject profile_;

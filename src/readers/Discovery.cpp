@@ -41,11 +41,15 @@ void ReadersPanel::bDetectClick()
     if (port().busy())
         return;
     bDetect.setEnabled(false);
+    state.listagePasses = true;
+    const auto passesEnd = qScopeGuard([this] { state.listagePasses = false; });
     // The links as their boxes are: the USB link is on when "USBs" is checked.
     int found = int(RunListage(CheckedLinks()).readers.size());
     // A Listage asked for while this one ran (a link box checked, an adapter plugged in).
     while (state.listageAgain) {
         state.listageAgain = false;
+        // The pass before selected its first reader: its resynchronisation is void now.
+        links_.StopResynchronisation();
         LogMain(QString());
         LogMain(QStringLiteral(" - Listage -"));
         found = DetectionLecteurs();
@@ -56,10 +60,15 @@ void ReadersPanel::bDetectClick()
 
 void ReadersPanel::RequestListage()
 {
-    if (state.listageRunning || !bDetect.enabled()) {
+    if (state.listageRunning || state.listagePasses) {
         // The running Listage goes over the links as they were checked when it started.
         state.listageAgain = true;
         LogMain(QStringLiteral("Listage relancé à la fin de la recherche en cours"));
+        return;
+    }
+    if (!bDetect.enabled()) {
+        // Another job holds the readers (a firmware update): no Listage now, none later.
+        LogMain(QStringLiteral("Listage non lancé : une opération en cours occupe les lecteurs"));
         return;
     }
     bDetectClick();

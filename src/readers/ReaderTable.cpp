@@ -120,7 +120,10 @@ bool ReadersPanel::PrepareReaderLink()
     if (IsBootloader() || script().running())
         return true;
     const int number = p.currentReader();
-    if (p.UsbReaderAttached() && number != 1 && number != 129) {
+    // Once for a reader chosen, not again at each Listage or command that opens its link.
+    const QString reader = QStringLiteral("%1/%2/%3").arg(e.Liaison).arg(e.AdresseIP).arg(number);
+    if (p.UsbReaderAttached() && number != 1 && number != 129 && state.compatibilityWarnedFor != reader) {
+        state.compatibilityWarnedFor = reader;
         const QString advice = QStringLiteral("!!!! ATTENTION Compatibilité : renuméroter le lecteur en 1");
         LogMain(advice);
         LogDebug(advice);

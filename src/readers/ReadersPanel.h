@@ -38,6 +38,10 @@ struct State {
     // A Listage is running, and another was asked for meanwhile.
     bool listageRunning = false;
     bool listageAgain = false;
+    // The reader (link, address, number) the compatibility warning was shown for.
+    QString compatibilityWarnedFor;
+    // The Listage button's passes are running (a Listage, then those asked for meanwhile).
+    bool listagePasses = false;
     // Modules the last Listage's broadcast search found.
     int ipCandidates = 0;
     // A job is opening a reader (OpenReader): it synchronises the reader itself.

@@ -1,4 +1,7 @@
 // The context menu of the two logs (pmMemos).
+#include <QDir>
+#include <QFileInfo>
+
 #include "platform/Clock.h"
 #include "platform/UserFolders.h"
 #include "shell/Shell.h"
@@ -30,12 +33,18 @@ bool Shell::SaveMemoAs(ui::Memo &memo, const QString &title, const QString &name
                              Clock::currentTime().toString(QStringLiteral("hhmm")) + QStringLiteral(".txt");
     // Cancel gives back the proposed path, which is then used.
     const QString path = dialogs_.inputBox(title, QStringLiteral("path:"), proposed);
+    // A folder that is not there (a desktop never opened) is created, and said so.
+    const QFileInfo file(path);
+    const bool folderMissing = !path.trimmed().isEmpty() && !file.absoluteDir().exists();
     const QString error = SaveLinesToFile(path, memo.lines());
     if (!error.isEmpty()) {
         dialogs_.error(QStringLiteral("Impossible de créer le fichier \"%1\".\n").arg(path) +
                                  error);
         return false;
     }
+    if (folderMissing)
+        memo.append(QStringLiteral("dossier créé : ") + QDir::toNativeSeparators(file.absolutePath()));
+    memo.append(QStringLiteral("enregistré : ") + QDir::toNativeSeparators(file.absoluteFilePath()));
     memo.append(QStringLiteral("saved."));
     return true;
 }

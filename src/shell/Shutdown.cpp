@@ -20,6 +20,12 @@ void TfPrincipale::FormClose()
         return;
     shell.state.closing = true;
     dialogs.showSplash(QStringLiteral("Fermeture en cours, libération usb..."));
+    // Nothing pending may reopen a link once it is closed.
+    ignoringFailure([this] {
+        links.StopResynchronisation();
+        dm.TimerPing.setEnabled(false);
+        readers.StopRescan();
+    });
     ignoringFailure([this] { shell.formTimer.setEnabled(false); });
     ignoringFailure([this] { dm.CloseSerialPort(); });
     ignoringFailure([this] { dm.CloseTcpSocket(); });

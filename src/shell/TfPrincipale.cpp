@@ -76,6 +76,14 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
         config.ShowReadoutComplete(readout.pagesLost.isEmpty());
     });
 
+    // The window's keyboard shortcuts of the readout and the write, shown in their hints.
+    for (const auto &[button, hintText] :
+         {std::pair{&readers.bVersion, QStringLiteral("Lire la version et la configuration du lecteur (F5)")},
+          std::pair{&config.bWriteCfg, QStringLiteral("Ecrire la configuration dans le lecteur (F9)")}}) {
+        button->setHint(hintText);
+        button->setShowHint(true);
+    }
+
     FormCreate();
 }
 
@@ -95,6 +103,14 @@ bool TfPrincipale::FormKeyDown(int key)
     case Qt::Key_F6:
         if (readers.bDetect.enabled())
             readers.bDetect.click();
+        return true;
+    case Qt::Key_F5:
+        if (readers.bVersion.enabled() && readers.bVersion.visible())
+            readers.bVersion.click();
+        return true;
+    case Qt::Key_F9:
+        if (config.bWriteCfg.enabled() && config.bWriteCfg.visible())
+            config.bWriteCfg.click();
         return true;
     case Qt::Key_F8:
         if (netsetup.bProgXport.enabled() && netsetup.bProgXport.visible())

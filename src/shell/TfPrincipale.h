@@ -83,7 +83,7 @@ public:
     // firmware update script.
     void Timer1Timer();
     void DeferredInitialisation();
-    // F6 and F8 (Qt::Key values); returns true when the key is one of the window's.
+    // F5 ("Lire Config"), F6, F8 and F9 ("Ecrire Config") (Qt::Key values); returns true when the key is one of the window's.
     bool FormKeyDown(int key);
     // The window's close handler.
     void FormClose();

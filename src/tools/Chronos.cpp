@@ -62,9 +62,14 @@ void ToolsPanel::bMemGraphClick()
     const QList<ResponseTimeRecord> records = FilteredRecords();
     for (const ResponseTimeRecord &r : records)
         JvChart1.addPoint(r.mDELAY);
-    // No record: an empty chart and no average.
+    // No record: an empty chart and no average, and why.
     JvChart1.setLevel(AverageDelay(records));
     mChrono.append(AverageLine(records));
+    if (responseTimes().records().isEmpty())
+        mChrono.append(QStringLiteral("aucune mesure : cocher « chronos Ins » (Options - Log) pour enregistrer "
+                                      "les temps de réponse"));
+    else if (records.isEmpty())
+        mChrono.append(QStringLiteral("aucune mesure pour ce filtre"));
 }
 
 void ToolsPanel::btn14Click()

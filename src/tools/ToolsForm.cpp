@@ -29,6 +29,7 @@ ToolsPanel::ToolsPanel(engine::Services &services, engine::ReaderPort &port, eng
 {
     mmoDegrade.setReadOnly(true);
     mChrono.setReadOnly(true);
+    JvChart1.setAxisTitles(QStringLiteral("mesure n°"), QStringLiteral("temps de réponse (ms)"));
 
     // Between the card reads of the cards and their field reads.
     router().handle({0x11}, [this](const AnswerFrame &f, bool ok) { return TestReadAnswer(f, ok); });

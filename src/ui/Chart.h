@@ -2,6 +2,7 @@
 // A line chart of values by their position (0, 1, 2 ...), its Y axis from 0 to a maximum,
 // and an optional horizontal line (the average). changed() follows every change.
 #include <QList>
+#include <QString>
 
 #include <optional>
 
@@ -23,6 +24,15 @@ public:
     // Appends a point; the Y maximum grows to hold it.
     void addPoint(qint32 value);
     void setLevel(std::optional<qint32> level);
+    // The axes' titles, with their units.
+    QString xTitle() const { return xTitle_; }
+    QString yTitle() const { return yTitle_; }
+    void setAxisTitles(const QString &x, const QString &y)
+    {
+        xTitle_ = x;
+        yTitle_ = y;
+        emit changed();
+    }
 
 signals:
     void changed();
@@ -31,6 +41,8 @@ private:
     QList<qint32> points_;
     int yMaximum_ = 10;
     std::optional<qint32> level_;
+    QString xTitle_;
+    QString yTitle_;
 };
 
 } // namespace ui

@@ -350,4 +350,50 @@ TEST_F(ConfigFixture, AReadoutStartsWithNothingOfThePreviousReader)
     EXPECT_TRUE(received->writes().filter(QStringLiteral("A9 02")).isEmpty())
         << received->writes().join('\n').toStdString();
     EXPECT_EQ(mainLines(QStringLiteral("Erreur : couleurs des LEDs \"\" (3 lettres attendues)")).size(), 1);
+
+    // The words page is lost: the "Config" field keeps no word of the reader read before.
+    f.config.eDataCfg.setText(QStringLiteral("ABCD12340000"));
+    ASSERT_EQ(fleet->execute("fault 1 noanswer on 0x15 after 1"), "ok");
+    f.readers.bVersionClick();
+    EXPECT_TRUE(f.config.eDataCfg.text().isEmpty()) << f.config.eDataCfg.text().toStdString();
+}
+
+// "Ecrire Config" ends with what the read-back found: the same configuration, or the options
+// the reader changed by itself.
+TEST_F(ConfigFixture, TheWriteEndsWithWhatTheReadBackFound)
+{
+    selectReader(QStringLiteral("127.0.77.60"));
+    TfPrincipale &f = *form;
+    Apply(f, {0x0001, true, 0x0003, false, false, "VBR", true, ""});
+    clearLogs();
+    f.config.bWriteCfg.click();
+    EXPECT_EQ(mainLines(QStringLiteral("Configuration ")), QStringList{"Configuration écrite et relue identique"})
+        << f.shell.MainMemo.text().toStdString();
+
+    // The reader sets the option of cbCfg2 by itself before the read-back.
+    const ui::CheckBox &second = *f.config.cbCfg(2);
+    const quint16 word = quint16(1u << f.config.cbCfg(1)->tag() | 1u << second.tag());
+    dialogs.onCall = [&](const ui::DialogCall &call) {
+        if (call.type == ui::DialogCall::Type::ShowSplash && call.text == QLatin1String("Lecture informations..."))
+            fleet->reader(1)->core().unit(0).pages().write(
+                0, 0, QByteArray::fromHex("0003") + QByteArray(1, char(word >> 8)) + QByteArray(1, char(word)) +
+                          QByteArray(2, '\0'));
+    };
+    clearLogs();
+    f.config.bWriteCfg.click();
+    dialogs.onCall = {};
+    EXPECT_EQ(mainLines(QStringLiteral("Configuration ")),
+              QStringList{"Configuration écrite ; le lecteur a changé de lui-même : " + second.caption().trimmed() +
+                          " activé"})
+        << f.shell.MainMemo.text().toStdString();
+    // The "Config" field shows the word read back, not the one written.
+    EXPECT_EQ(f.config.eDataCfg.text(),
+              QStringLiteral("0003") + QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper() + "0000");
+
+    // A reader that refuses the words page: not written.
+    ASSERT_EQ(fleet->execute("fault 1 refuse on 0xA9"), "ok");
+    clearLogs();
+    f.config.bWriteCfg.click();
+    EXPECT_EQ(mainLines(QStringLiteral("Configuration ")).value(0), "Configuration non écrite : 1 erreur(s)")
+        << f.shell.MainMemo.text().toStdString();
 }

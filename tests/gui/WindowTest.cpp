@@ -21,6 +21,7 @@
 
 #include <memory>
 
+#include "Keyboard.h"
 #include "LedWidget.h"
 #include "MainWindow.h"
 #include "parc/ParcPanel.h"
@@ -293,6 +294,96 @@ TEST_F(Window, ParcTabShowsTheReadersAndTheirConfigurationAgainstTheProfile)
               table->item(2, parc::ParcPanel::ColConfig)->background().color());
     EXPECT_EQ(widget<QCheckBox>("cbxgParc_1")->text(), "IP 127.0.207.3 - lecteur 2");
     EXPECT_TRUE(widget<QPushButton>("bParcAppliquer")->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Window, F5ReadsAndF9WritesTheConfigurationAsTheirTooltipsSay)
+{
+    form->shell.formTimer.fire();
+    EXPECT_TRUE(widget<QPushButton>("bVersion")->toolTip().endsWith("(F5)"))
+        << widget<QPushButton>("bVersion")->toolTip().toStdString();
+    EXPECT_TRUE(widget<QPushButton>("bWriteCfg")->toolTip().endsWith("(F9)"));
+    int reads = 0, writes = 0;
+    QObject::connect(&form->readers.bVersion, &ui::Control::clicked, [&] { ++reads; });
+    QObject::connect(&form->config.bWriteCfg, &ui::Control::clicked, [&] { ++writes; });
+    // Nothing goes to a reader: a command is "in progress".
+    form->links.send.busy = true;
+    form->readers.bVersion.setEnabled(true);
+    form->config.bWriteCfg.setEnabled(true);
+    QTest::keyClick(widget<QPlainTextEdit>("MainMemo"), Qt::Key_F5);
+    QTest::keyClick(widget<QPlainTextEdit>("MainMemo"), Qt::Key_F9);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(writes, 1);
+    // Not while the button is disabled.
+    form->config.bWriteCfg.setEnabled(false);
+    QTest::keyClick(widget<QPlainTextEdit>("MainMemo"), Qt::Key_F9);
+    EXPECT_EQ(writes, 1);
+    form->links.send.busy = false;
+}
+
+TEST_F(Window, EnterInAConfigurationFieldRunsEcrireConfig)
+{
+    form->shell.formTimer.fire();
+    form->shell.lblAdvancedClick();
+    form->shell.mainPages.setActivePage(&form->config.tsConfig);
+    int writes = 0;
+    QObject::connect(&form->config.bWriteCfg, &ui::Control::clicked, [&] { ++writes; });
+    form->links.send.busy = true;
+    form->config.bWriteCfg.setEnabled(true);
+    QWidget *field = window->findChild<QWidget *>("eGache1");
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(writes, 1);
+    form->config.bWriteCfg.setEnabled(false);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(writes, 1);
+    form->links.send.busy = false;
+}
+
+// On every page, Tab goes through the controls in the order they are laid out.
+TEST_F(Window, TabFollowsTheLayoutOnEveryPage)
+{
+    form->shell.formTimer.fire();
+    form->shell.lblAdvancedClick();
+    for (const char *name : {"JvPageControl1", "JvPageControl2"}) {
+        auto *pages = widget<QTabWidget>(name);
+        for (int i = 0; i < pages->count(); ++i) {
+            QWidget *page = pages->widget(i);
+            SCOPED_TRACE(page->objectName().toStdString());
+            const QList<QWidget *> order = keyboard::LayoutOrder(page);
+            if (order.size() < 2)
+                continue;
+            QList<QWidget *> chain{order.first()};
+            for (QWidget *w = order.first()->nextInFocusChain(); w != order.first() && chain.size() < order.size();
+                 w = w->nextInFocusChain())
+                if (order.contains(w))
+                    chain << w;
+            QStringList expected, got;
+            for (QWidget *w : order)
+                expected << w->objectName() + ":" + w->metaObject()->className();
+            for (QWidget *w : chain)
+                got << w->objectName() + ":" + w->metaObject()->className();
+            EXPECT_EQ(got, expected);
+        }
+    }
+}
+
+TEST_F(Window, TheParcTableGivesTabBack)
+{
+    form->shell.formTimer.fire();
+    form->shell.lblAdvancedClick();
+    auto *parc = form->findChild<parc::ParcPanel *>();
+    ASSERT_NE(parc, nullptr);
+    form->shell.mainPages.setActivePage(&parc->tsParc);
+    auto *table = widget<QTableWidget>("gParc");
+    table->setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return table->hasFocus(); }, 2000));
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_FALSE(table->hasFocus());
 }
 
 } // namespace

@@ -220,4 +220,20 @@ TEST_F(ReaderLink, WaitForReaderLinkWaitsForAnAbsentUsbReader)
     EXPECT_TRUE(debugFrom(0).filter(QRegularExpression("^>> ")).isEmpty());
 }
 
+// A resynchronisation pending when the window closes does not reconnect the closed socket.
+TEST_F(Resync, APendingResynchronisationDoesNotReconnectAtShutdown)
+{
+    open("127.0.222.2");
+    synchronised();
+    if (HasFatalFailure())
+        return;
+    TfPrincipale &w = *form;
+    w.dm.TimerReSynch.setInterval(20);
+    w.dm.TimerReSynch.setEnabled(true);
+    w.FormClose();
+    EXPECT_FALSE(w.dm.TimerReSynch.enabled());
+    EXPECT_FALSE(w.links.IpSocketConnected());
+    EXPECT_TRUE(debugFrom(0).filter(QRegularExpression("^>> .*:E0:")).isEmpty()) << debugFrom(0).join("\n").toStdString();
+}
+
 } // namespace

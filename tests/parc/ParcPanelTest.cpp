@@ -3,12 +3,15 @@
 // checked readers with a progress cell per reader and a backup per written reader.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "fleet/Inventory.h"
 #include "parc/ParcPanel.h"
+#include "platform/SerialPorts.h"
+#include "support/Wait.h"
 #include "support/WindowTest.h"
 #include "support/ScriptTimers.h"
 
@@ -149,6 +152,95 @@ TEST_F(FleetParcCampaign, UpdatesTheCheckedReadersOnlyAfterCheckingThePackage)
     EXPECT_FALSE(parc.mParc.lines().filter("Campagne terminée : 1 mis à jour, 0 en échec").isEmpty())
         << parc.mParc.text().toStdString();
     EXPECT_TRUE(parc.bParcFirmware.enabled());
+}
+
+} // namespace
+
+namespace {
+
+class ParcBesideTheWindow : public WindowTest {};
+
+// The window holds a serial reader (selected, synchronised) and the USB link; the inventory
+// reads both readers on handles of its own, the window hears none of its answers, and the
+// window's reader answers the window again afterwards.
+TEST_F(ParcBesideTheWindow, InventoryBorrowsTheWindowsLinksAndGivesThemBack)
+{
+    QTemporaryDir dir;
+    const QString scenario = dir.filePath("local.json");
+    {
+        QFile f(scenario);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({ "readers": [
+            { "number": 2, "version": "Mini N 5.24", "links": ["serial"] },
+            { "number": 3, "version": "Reader A 5.85", "links": ["usb"] } ] })");
+    }
+    const QString bridge = QStringLiteral("parc-window-usb-%1").arg(QCoreApplication::applicationPid());
+    startReaders("127.0.206.2", [&](sim::FleetOptions &o) {
+        o.usbName = bridge;
+        o.host.ip = false;
+        o.scenarioPath = scenario;
+    });
+    const QString pty = fleet->reader(1)->ptyPath();
+    ASSERT_FALSE(pty.isEmpty());
+    settings.extraSerialPorts = {pty};
+    settings.hidBridge = bridge;
+    TfPrincipale &w = startWindow();
+    w.readers.cbVersionAuto.setChecked(false);
+    w.links.cbUSB.setChecked(true);
+    w.links.cbUSBClick();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !debugLines("<DetectionLecteurs").isEmpty(); }, 10000));
+    w.links.cbCom.setChecked(true);
+    w.readers.bDetectClick();
+    const int com = SerialPorts::numberFor(pty);
+    const int comEntry = w.readers.rgReader.indexOf(QStringLiteral("com %1 - lecteur 2").arg(com));
+    ASSERT_GE(comEntry, 0) << w.readers.rgReader.items().join(" | ").toStdString();
+    w.readers.rgReader.setItemIndex(comEntry);
+    w.readers.rgReaderClick();
+    w.readers.StopRescan();
+    ASSERT_EQ(w.links.eNumLect.text(), "2");
+    ASSERT_TRUE(w.links.SerialOpenOn(com));
+    clearLogs();
+
+    parc::ParcPanel parc(dialogs, nullptr, &w.links);
+    parc.cbParcUsb.setChecked(true);
+    parc.cbParcCom.setChecked(true);
+    parc.cbParcIp.setChecked(false);
+    EXPECT_TRUE(parc.bParcInventaireClick()) << parc.mParc.text().toStdString();
+    QStringList read;
+    for (const QJsonObject &r : parc.records())
+        read << QStringLiteral("%1 %2").arg(r["link"].toString()).arg(r["number"].toInt());
+    read.sort();
+    EXPECT_EQ(read, (QStringList{"serial 2", "usb 3"})) << parc.mParc.text().toStdString();
+    EXPECT_EQ(parc.mParc.lines().filter("Inventaire terminé").value(0), "Inventaire terminé : 2 lu(s) sur 2 trouvé(s)");
+    // Without a profile, the configuration column shows the word read.
+    for (int row = 1; row <= 2; ++row)
+        EXPECT_TRUE(parc.gParc.cell(row, parc::ParcPanel::ColConfig).endsWith(" : aucun profil choisi"))
+            << parc.gParc.cell(row, parc::ParcPanel::ColConfig).toStdString();
+
+    // The window heard none of it and still holds its reader.
+    EXPECT_EQ(mainLines("lecteur n°"), QStringList()) << w.shell.MainMemo.text().toStdString();
+    EXPECT_EQ(w.links.eNumLect.text(), "2");
+    EXPECT_EQ(w.readers.rgReader.itemIndex(), comEntry);
+    EXPECT_TRUE(w.links.SerialOpenOn(com));
+    const readers::Readout readout = w.readers.ReadConfiguration();
+    EXPECT_TRUE(readout.ok) << readout.reason.toStdString() << w.shell.MemoDebug.text().toStdString();
+    EXPECT_EQ(readout.number, 2);
+    EXPECT_EQ(w.readers.identity().version, "Mini N 5.24");
+}
+
+TEST_F(ParcBesideTheWindow, AWindowCommandWaitsForTheLinksToComeBack)
+{
+    startReaders("127.0.221.2");
+    selectIpReader("127.0.221.2");
+    engine::Command page;
+    page.ins = 0x15;
+    ASSERT_TRUE(form->links.LendLinks("Parc : Inventaire"));
+    EXPECT_FALSE(form->links.IpSocketConnected());
+    const engine::Answer refused = form->links.Send(page);
+    EXPECT_FALSE(refused.received);
+    EXPECT_EQ(mainLines("commande non envoyée : liaison occupée (Parc : Inventaire)").size(), 1);
+    form->links.TakeBackLinks();
+    EXPECT_TRUE(form->links.Send(page).ok) << form->shell.MemoDebug.text().toStdString();
 }
 
 } // namespace

@@ -79,7 +79,7 @@ TEST(Dispatcher, StatusRuleAndErrorLines)
     t.dispatch({frame});
     EXPECT_EQ(t.judged, QList<bool>({true, true, false, false}));
     EXPECT_EQ(t.w.shell.MainMemo.lines(),
-              (QStringList{QStringLiteral("erreur: $62"), QStringLiteral("Erreur écriture configuration")}));
+              (QStringList{QStringLiteral("erreur: $62 (erreur P3)"), QStringLiteral("Erreur écriture configuration")}));
     EXPECT_EQ(t.w.shell.MemoDebug.lines(),
               QStringList{QStringLiteral("-erreur:erreur P3 {") + BytesToColonHex(frame) + u'}'});
 }

@@ -187,3 +187,55 @@ TEST_F(Listage, ALinkBoxCheckedDuringAListageListsAgainWhenItEnds)
     EXPECT_EQ(w.readers.rgReader.count(), 1);
     EXPECT_TRUE(w.readers.bDetect.enabled());
 }
+
+// A Listage asked for while another job has disabled "Listage" (a firmware update) is not
+// promised for later, and the next Listage runs once.
+TEST_F(Listage, AskedWhileAnotherJobHoldsTheReadersItIsNotRunLater)
+{
+    auto reader = ptyReaders(QStringLiteral("127.0.82.30"), 1, 4);
+    settings.extraSerialPorts = {reader->reader(1)->ptyPath()};
+    TfPrincipale &w = start();
+    w.links.cbSynchro.setChecked(false);
+    w.links.cbCom.setChecked(true);
+    emit w.events.updateControlsLocked(true);
+    ASSERT_FALSE(w.readers.bDetect.enabled());
+    w.readers.RequestListage();
+    EXPECT_EQ(w.shell.MainMemo.lines().count(QStringLiteral("Listage relancé à la fin de la recherche en cours")), 0);
+    EXPECT_EQ(w.shell.MainMemo.lines().count(
+                  QStringLiteral("Listage non lancé : une opération en cours occupe les lecteurs")),
+              1);
+    emit w.events.updateControlsLocked(false);
+    w.readers.bDetectClick();
+    EXPECT_EQ(w.shell.MainMemo.lines().count(QStringLiteral(" - Listage -")), 1) << dump().toStdString();
+}
+
+// The pass that a link box asked for drops the resynchronisation that the pass before
+// started by selecting its first reader.
+TEST_F(Listage, TheSecondPassStopsTheResynchronisationOfTheFirst)
+{
+    auto reader = ptyReaders(QStringLiteral("127.0.82.31"), 1, 4);
+    settings.extraSerialPorts = {reader->reader(1)->ptyPath()};
+    TfPrincipale &w = start();
+    w.links.cbCom.setChecked(true);
+    int splashes = 0;
+    bool clicked = false;
+    bool resyncPendingInSecondPass = false;
+    dialogs.onCall = [&](const ui::DialogCall &call) {
+        if (call.type != ui::DialogCall::Type::ShowSplash || call.text != QLatin1String("Recherche de lecteurs..."))
+            return;
+        if (++splashes == 2)
+            resyncPendingInSecondPass = w.dm.TimerReSynch.enabled();
+    };
+    // A Listage asked for once the first pass has selected its reader (and its answer started
+    // the resynchronisation).
+    QObject::connect(&w.dm.TimerReSynch, &ui::Timer::enabledChanged, &w, [&](bool on) {
+        if (on && !clicked && w.readers.state.listagePasses) {
+            clicked = true;
+            w.readers.RequestListage();
+        }
+    });
+    w.readers.bDetectClick();
+    ASSERT_TRUE(clicked) << dump().toStdString();
+    EXPECT_EQ(splashes, 2);
+    EXPECT_FALSE(resyncPendingInSecondPass);
+}

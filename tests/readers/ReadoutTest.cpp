@@ -200,6 +200,10 @@ TEST_F(Readout, RenumberingAdviceFollowsTheReaderNumber)
     ASSERT_TRUE(w.readers.PrepareReaderLink());
     EXPECT_EQ(w.shell.MainMemo.lines(),
               QStringList{QStringLiteral("!!!! ATTENTION Compatibilité : renuméroter le lecteur en 1")});
+    // Once for that reader: not again when its link is opened again (the next Listage).
+    w.shell.MainMemo.clear();
+    ASSERT_TRUE(w.readers.PrepareReaderLink());
+    EXPECT_TRUE(w.shell.MainMemo.isEmpty()) << dump().toStdString();
     w.links.eNumLect.setText(QStringLiteral("129"));
     w.shell.MainMemo.clear();
     ASSERT_TRUE(w.readers.PrepareReaderLink());

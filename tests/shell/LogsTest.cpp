@@ -218,6 +218,11 @@ TEST_F(Logs, SaveMemoAsksForThePathAndSavesTheLines)
     EXPECT_EQ(fileLines(debugPath), debugLines);
     EXPECT_EQ(w.shell.MainMemo.lines().last(), "saved.");
     EXPECT_EQ(w.shell.MemoDebug.lines().last(), "saved.");
+    // Where each went, and the folder that had to be made.
+    EXPECT_EQ(w.shell.MainMemo.lines().mid(mainLines.size()),
+              (QStringList{"enregistré : " + mainPath, "saved."}));
+    EXPECT_EQ(w.shell.MemoDebug.lines().mid(debugLines.size()),
+              (QStringList{"dossier créé : " + logPath("sub"), "enregistré : " + debugPath, "saved."}));
 }
 
 TEST_F(Logs, CancelSavesToTheProposedPath)

@@ -152,5 +152,5 @@ TEST_F(OtherPrograms, F6AndF8ClickTheirButtonsOnlyWhenUsable)
     w.netsetup.bProgXport.setEnabled(false);
     w.FormKeyDown(Qt::Key_F8);
     EXPECT_EQ(xport, 1);
-    EXPECT_FALSE(w.FormKeyDown(Qt::Key_F5));
+    EXPECT_FALSE(w.FormKeyDown(Qt::Key_F4));
 }

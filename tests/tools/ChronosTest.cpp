@@ -53,11 +53,16 @@ TEST_F(Chronos, ListGraphExportClear)
     form->tools.SendToReader(0x37, 0, 1);
     t.bMemListClick();
     EXPECT_TRUE(t.mChrono.lines().isEmpty());
-    // Graph with no record: an empty chart and no average.
+    // Graph with no record: an empty chart, no average, and what to tick to record.
     t.bMemGraphClick();
     EXPECT_TRUE(t.JvChart1.points().isEmpty());
     EXPECT_FALSE(t.JvChart1.level().has_value());
-    EXPECT_EQ(t.mChrono.lines(), QStringList{"moyenne: -"});
+    EXPECT_EQ(t.mChrono.lines(),
+              (QStringList{"moyenne: -", "aucune mesure : cocher « chronos Ins » (Options - Log) pour enregistrer "
+                                         "les temps de réponse"}));
+    // The axes say what they count.
+    EXPECT_EQ(t.JvChart1.xTitle(), "mesure n°");
+    EXPECT_EQ(t.JvChart1.yTitle(), "temps de réponse (ms)");
 
     form->links.cbLogChrono.setChecked(true);
     form->tools.SendToReader(0x37, 0, 1);
