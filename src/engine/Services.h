@@ -6,6 +6,7 @@
 // answers and connect to the events; it calls the port and the selection only later.
 #include "engine/AnswerRouter.h"
 #include "engine/Events.h"
+#include "engine/JobLock.h"
 #include "engine/Logs.h"
 #include "engine/ModuleNetwork.h"
 #include "engine/ReaderActions.h"
@@ -47,6 +48,8 @@ struct Services {
     MacExchange *macExchange = nullptr;
     // The response times recorded by the send path (the links put them in).
     ResponseTimes *responseTimes = nullptr;
+    // One job at a time (the composition root creates it).
+    JobLock *jobs = nullptr;
 };
 
 } // namespace engine

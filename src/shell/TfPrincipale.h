@@ -53,6 +53,7 @@ public:
     // The engine services, then the subsystems in the order they are created.
     engine::Events events;
     engine::ScriptStatus script;
+    engine::JobLock jobs;
     engine::Services services;
     // What one subsystem calls of another through a narrow interface (see the constructor).
     shell::UdpSynchronisationCall udpSynchronisation;

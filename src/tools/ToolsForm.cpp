@@ -66,8 +66,10 @@ ToolsPanel::ToolsPanel(engine::Services &services, engine::RunOptions &runOption
                 edtRWMin.setText(minimum);
                 edtRWMax.setText(maximum);
             });
-    connect(&events(), &engine::Events::targetMacChecked, this,
-            [this](const QString &, bool usable) { macUsable_ = usable; });
+    connect(&events(), &engine::Events::targetMacChecked, this, [this](const QString &mac, bool usable) {
+        macUsable_ = usable;
+        cbEchoUDP.setCaption(QStringLiteral("UDP [") + mac + u']');
+    });
     spnEchoLenChange();
 
     // --- "Chronos"
