@@ -110,7 +110,7 @@ TEST_F(Server, AReaderConnectingDuringAWaitIsGreeted)
     TfPrincipale &w = startServer(38942);
     selectIpReader(QStringLiteral("127.0.174.2"));
     w.links.cbSynchro.setChecked(false);
-    ASSERT_EQ(f.execute(QStringLiteral("fault 1 delay 1500 on 0x64")), QStringLiteral("ok"));
+    ASSERT_EQ(f.execute(QStringLiteral("fault 1 delay 400 on 0x64")), QStringLiteral("ok"));
     QTcpSocket peer;
     bool greetedDuringTheWait = false;
     QObject::connect(&peer, &QTcpSocket::readyRead, &peer, [&] {
