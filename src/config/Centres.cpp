@@ -77,6 +77,8 @@ CentresWrite ConfigPanel::WriteCentresList(const CentresList &list)
 
 bool ConfigPanel::WriteCentres(bool clear)
 {
+    if (!selection().PrepareReaderLink())
+        return false;
     if (clear) {
         mCentres.clear();
         CentresList list;
@@ -92,14 +94,24 @@ bool ConfigPanel::WriteCentres(bool clear)
 
 void ConfigPanel::bWriteCfg3Click()
 {
-    WriteCentres(false);
+    {
+        const engine::JobScope job(jobs(), QStringLiteral("écriture des centres autorisés"));
+        if (JobRefused(job))
+            return;
+        WriteCentres(false);
+    }
     selection().bVersionClick();
 }
 
 void ConfigPanel::bRazCentresClick()
 {
-    LogDebug(QStringLiteral("-init centers"));
-    WriteCentres(true);
+    {
+        const engine::JobScope job(jobs(), QStringLiteral("effacement des centres autorisés"));
+        if (JobRefused(job))
+            return;
+        LogDebug(QStringLiteral("-init centers"));
+        WriteCentres(true);
+    }
     selection().bVersionClick();
 }
 

@@ -151,6 +151,13 @@ void ConfigPanel::ShowConfigBitHints()
 
 void ConfigPanel::ConnectEvents()
 {
+    // One job at a time: while a job runs, none of these starts.
+    connect(&jobs(), &engine::JobLock::heldChanged, this, [this](bool held) {
+        for (ui::Control *c : std::initializer_list<ui::Control *>{
+                 &bWriteCfg, &bWriteCfg2, &bWriteCfg3, &bRazCentres, &btnGetLevelBLE, &btnSetLevelBLEAA,
+                 &btn7, &bNum, &Label39, &btnLEDs})
+            c->setHeld(held);
+    });
     engine::Events &e = events();
     connect(&e, &engine::Events::readerDisplayReset, this, &ConfigPanel::ClearConfigDisplay);
     connect(&e, &engine::Events::updateControlsLocked, this, [this](bool locked) {
@@ -199,7 +206,7 @@ void ConfigPanel::ConnectEvents()
         const ReaderIdentity &id = selection().identity();
         if ((cbCfg(3)->checked() && id.kind == KIND_GROS && id.build >= 591) ||
             (id.kind == KIND_GROS_AA && id.build >= 581 && id.antennaBuild >= 563))
-            btnGetLevelBLEClick();
+            GetBleLevels(false); // the readout's link
     });
     connect(&e, &engine::Events::readoutEnded, this, [this] { BeepReader(1); });
     connect(&e, &engine::Events::readerChosen, this, [this] {

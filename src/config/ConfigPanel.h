@@ -247,6 +247,12 @@ private:
     // "Ecrire Config", "Ecrire" and "Numéroter" as the reader commands' availability, the
     // last readout and a running update allow.
     void EnableReaderButtons();
+    // Opens the selected reader's link before a job's commands; false, with the job failed
+    // on `step`, when it is not usable (the link reports why).
+    bool PrepareLink(engine::Verdict &job, const QString &step);
+    // The levels read on the link as it is (the readout's own read) or after opening it.
+    BleLevels ReadBleLevelsOnLink();
+    void GetBleLevels(bool prepareLink);
 
     bool commandsAvailable_ = true;
     bool readoutComplete_ = true;

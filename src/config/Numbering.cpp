@@ -21,6 +21,8 @@ Numbering ConfigPanel::NumberReader(int number)
         result.fail(QStringLiteral("numéro %1 non valide (1 à 252)").arg(number));
         return result;
     }
+    if (!PrepareLink(result, QStringLiteral("numérotation")))
+        return result;
 
     ClearConfigDisplay();
     dialogs().showProgress(engine::CardWaitRequest());
@@ -58,6 +60,9 @@ Numbering ConfigPanel::NumberReader(int number)
 
 bool ConfigPanel::bNumClick()
 {
+    const engine::JobScope job(jobs(), QStringLiteral("numérotation"));
+    if (JobRefused(job))
+        return false;
     const std::optional<QString> entry =
         dialogs().inputQuery(QStringLiteral("Numérotation"), QStringLiteral("Nouveau numéro:"),
                              QString::number(port().currentReader()));

@@ -11,6 +11,9 @@ engine::Verdict StepVerdict(const engine::Answer &answer, const QString &step)
 {
     if (answer.ok)
         return engine::Verdict::Success();
+    if (!answer.refusal.isEmpty())
+        return engine::Verdict::Failure(
+            QStringLiteral("%1 : %2 ; rien n'est envoyé").arg(step, answer.refusal));
     // A refusal the receive path could not read as an answer (a lost protection session) still
     // carries its status; no status at all is silence.
     if (!answer.received && answer.status == 0)

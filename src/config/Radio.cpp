@@ -19,7 +19,23 @@ QString Dollar(int level)
 
 } // namespace
 
+bool ConfigPanel::PrepareLink(engine::Verdict &job, const QString &step)
+{
+    if (selection().PrepareReaderLink())
+        return true;
+    job.fail(step + QStringLiteral(" : liaison du lecteur indisponible"));
+    return false;
+}
+
 BleLevels ConfigPanel::ReadBleLevels()
+{
+    BleLevels result;
+    if (!PrepareLink(result, QStringLiteral("lecture des niveaux Bluetooth (page 8)")))
+        return result;
+    return ReadBleLevelsOnLink();
+}
+
+BleLevels ConfigPanel::ReadBleLevelsOnLink()
 {
     BleLevels result;
     const ReaderIdentity &id = selection().identity();
@@ -57,12 +73,23 @@ BleLevels ConfigPanel::ReadBleLevels()
 
 void ConfigPanel::btnGetLevelBLEClick()
 {
+    const engine::JobScope job(jobs(), QStringLiteral("lecture des niveaux Bluetooth"));
+    if (JobRefused(job))
+        return;
+    GetBleLevels(true);
+}
+
+void ConfigPanel::GetBleLevels(bool prepareLink)
+{
     const ReaderIdentity &id = selection().identity();
     mmoBle.append(QStringLiteral(">> get values..."));
     if (!((id.kind == KIND_GROS && id.build > 590) ||
           (id.kind == KIND_GROS_AA && id.build > 580 && id.antennaBuild >= 563)))
         mmoBle.append(QStringLiteral("!! version non compatible, mettre à jour les firmwares"));
-    ReadBleLevels();
+    if (prepareLink)
+        ReadBleLevels();
+    else
+        ReadBleLevelsOnLink();
 }
 
 void ConfigPanel::jvSpinBLE_HChange()
@@ -87,6 +114,8 @@ BleLevels ConfigPanel::SetBleLevels(int high, int low)
     BleLevels result;
     result.high = high & 0xFF;
     result.low = low & 0xFF;
+    if (!PrepareLink(result, QStringLiteral("écriture des niveaux Bluetooth (page 8)")))
+        return result;
     const int number = port().currentReader();
     QByteArray levels(ConfigPages::kBleLevels.size, '\0');
     levels[ConfigPages::kBleHighAt] = char(result.high);
@@ -111,6 +140,9 @@ BleLevels ConfigPanel::SetBleLevels(int high, int low)
 
 bool ConfigPanel::btnSetLevelBLEAAClick()
 {
+    const engine::JobScope job(jobs(), QStringLiteral("écriture des niveaux Bluetooth"));
+    if (JobRefused(job))
+        return false;
     const int high = bleHigh.value();
     const int low = bleLow.value();
     mmoBle.append(QStringLiteral(">> set values %1 (%2) - %3 (%4)")
@@ -128,6 +160,9 @@ void ConfigPanel::btn7Click()
     const engine::LinkChoice links = port().linksChecked();
     if (!links.usb && !links.com && !links.ip)
         return;
+    const engine::JobScope job(jobs(), QStringLiteral("activation Bluetooth de l'antenne active"));
+    if (JobRefused(job))
+        return;
     LogDebug(QStringLiteral("-- emergency activate AA ble --"));
     const int strikeChoice = rgGache.itemIndex();
     const bool versionAuto = modules().versionAuto();
@@ -143,6 +178,10 @@ void ConfigPanel::btn7Click()
             QStringLiteral("La version ne semble pas correcte pour supporter les commandes,\r\n"
                            "avez vous bien un gros/AA en version 5-81 minimum ?"),
             ui::DialogButton::Yes | ui::DialogButton::Cancel) != ui::DialogButton::Yes) {
+        restore();
+        return;
+    }
+    if (!selection().PrepareReaderLink()) {
         restore();
         return;
     }
@@ -190,6 +229,11 @@ bool ConfigPanel::Label39Click()
     edtSSID.setText(edtSSID.text().trimmed());
     edtPassword.setText(edtPassword.text().trimmed());
     if (edtSSID.text().isEmpty() || edtPassword.text().isEmpty() || port().busy())
+        return false;
+    const engine::JobScope job(jobs(), QStringLiteral("écriture des identifiants Wi-Fi"));
+    if (JobRefused(job))
+        return false;
+    if (!selection().PrepareReaderLink())
         return false;
     if (port().linkKind() == LINK_IP &&
         dialogs().warning(kWifiOverIpWarning + QStringLiteral("\n\nEnvoyer les identifiants ?"),

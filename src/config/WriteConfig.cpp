@@ -126,6 +126,9 @@ bool ConfigPanel::bWriteCfgClick()
 {
     if (port().busy())
         return false;
+    const engine::JobScope job(jobs(), QStringLiteral("écriture de la configuration"));
+    if (JobRefused(job))
+        return false;
 
     const StrikeTimes times{eGache1.value(), eGache2.value()};
     if (StrikeTimesUnusual(times) &&

@@ -35,6 +35,9 @@ struct Answer {
     QByteArray data;
     // FD NUM INS LEN DATA STATUS CHK, as the receive path queued it.
     QByteArray frame;
+    // Set when the tool refused to send the command (French, why: "250 octets de données, une
+    // trame protégée en porte 248 au plus"); nothing went to the reader.
+    QString refusal;
 };
 
 // Whether a queued answer frame answers `command`: the same instruction (for a command

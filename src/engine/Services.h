@@ -6,6 +6,7 @@
 // reader actions, …) is not here: each subsystem gets those as constructor references.
 #include "engine/AnswerRouter.h"
 #include "engine/Events.h"
+#include "engine/JobLock.h"
 #include "engine/Logs.h"
 #include "engine/ModuleNetwork.h"
 #include "engine/ReaderActions.h"
@@ -37,6 +38,8 @@ struct Services {
     ui::ProgressBar *writeProgress = nullptr;
     // The response times recorded by the send path.
     ResponseTimes *responseTimes = nullptr;
+    // One job at a time (the composition root creates it).
+    JobLock *jobs = nullptr;
 };
 
 } // namespace engine

@@ -24,6 +24,21 @@ Answer Subsystem::SendToReader(quint8 ins, quint8 p1, quint8 p2, const QByteArra
     return port().Send(c);
 }
 
+bool Subsystem::JobRefused(const JobScope &job)
+{
+    QString cause;
+    if (!job.taken())
+        cause = jobs().holder() + QStringLiteral(" en cours");
+    else if (port().busy())
+        cause = QStringLiteral("une commande attend sa réponse");
+    else
+        return false;
+    const QString line = JobLock::RefusalLine(job.job(), cause);
+    LogMain(line);
+    LogDebug(line);
+    return true;
+}
+
 bool Subsystem::Delay(int ms)
 {
     return ::Delay(ms);

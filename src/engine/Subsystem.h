@@ -20,6 +20,9 @@ public:
     // One command to the current reader: INS P1 P2 with `data`; P3 is the data's length, or
     // `p3` when given (a read's byte count).
     Answer SendToReader(quint8 ins, quint8 p1, quint8 p2, const QByteArray &data = {}, int p3 = -1);
+    // Whether `job` must not start: another job holds the lock (`job` did not get it), or a
+    // command waits for its answer. The refusal is logged in both logs.
+    bool JobRefused(const JobScope &job);
 
 protected:
     Services &services() const { return services_; }
@@ -31,6 +34,7 @@ protected:
     const Mode &mode() const { return *services_.mode; }
     ui::ProgressBar &readProgress() const { return *services_.readProgress; }
     ui::ProgressBar &writeProgress() const { return *services_.writeProgress; }
+    JobLock &jobs() const { return *services_.jobs; }
 
 private:
     Services &services_;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include "engine/LinkKind.h"
 #include "platform/OtherPrograms.h"
@@ -60,6 +61,12 @@ FirmwarePanel::FirmwarePanel(engine::Services &services, engine::ReaderPort &por
     connect(&btn5, &ui::Control::clicked, this, &FirmwarePanel::Firmwarelecteur1Click);
     connect(&btn6, &ui::Control::clicked, this, &FirmwarePanel::Firmwareantenneactive1Click);
     connect(&TimerCmd, &ui::Timer::timer, this, &FirmwarePanel::TimerCmdTimer);
+    // One job at a time: no way of starting an update while a job runs.
+    connect(&jobs(), &engine::JobLock::heldChanged, this, [this](bool held) {
+        for (ui::Control *c : std::initializer_list<ui::Control *>{
+                 &bFirmware, &btn5, &btn6, &Firmwarelecteur1, &Firmwareantenneactive1})
+            c->setHeld(held);
+    });
     // "Firmware" follows the reader commands' availability; an update sets it itself.
     connect(&events(), &engine::Events::commandsAvailable, this, [this](bool enabled) {
         if (!state.armed && !script().running())
@@ -111,8 +118,47 @@ bool FirmwarePanel::PrepareFOVL()
     return true;
 }
 
+bool FirmwarePanel::LockJob()
+{
+    if (!holdsLock_)
+        holdsLock_ = jobs().take(kUpdateJob);
+    return holdsLock_;
+}
+
+void FirmwarePanel::UnlockJob()
+{
+    if (!holdsLock_)
+        return;
+    holdsLock_ = false;
+    jobs().release(kUpdateJob);
+}
+
+void FirmwarePanel::ReleaseControls()
+{
+    emit events().updateControlsLocked(false);
+    bFirmware.setEnabled(true);
+    UnlockJob();
+}
+
+bool FirmwarePanel::StartRefused(const QString &job)
+{
+    QString cause;
+    if (jobs().held())
+        cause = jobs().holder() + QStringLiteral(" en cours");
+    else if (port().busy())
+        cause = QStringLiteral("une commande attend sa réponse");
+    else
+        return false;
+    const QString line = engine::JobLock::RefusalLine(job, cause);
+    LogMain(line);
+    LogDebug(line);
+    return true;
+}
+
 void FirmwarePanel::Firmwarelecteur1Click()
 {
+    if (StartRefused(QStringLiteral("firmware lecteur")))
+        return;
     const int number = port().currentReader();
     if (number <= 0)
         return;
@@ -123,6 +169,8 @@ void FirmwarePanel::Firmwarelecteur1Click()
 
 void FirmwarePanel::Firmwareantenneactive1Click()
 {
+    if (StartRefused(QStringLiteral("firmware antenne active")))
+        return;
     const int number = port().currentReader();
     if (number <= 0)
         return;
@@ -159,6 +207,17 @@ void FirmwarePanel::CloseMakerPrograms()
 
 void FirmwarePanel::bFirmwareClick()
 {
+    // Not inside another job, nor inside an update already under way: its package, its
+    // reader number and its script stay as they are.
+    if (StartRefused(kUpdateJob) || !LockJob())
+        return;
+    // Given back on every way out before the script is armed; the script keeps it.
+    bool armed = false;
+    const auto unlock = qScopeGuard([this, &armed] {
+        if (!armed)
+            UnlockJob();
+    });
+
     // 1.
     CloseMakerPrograms();
 
@@ -214,14 +273,23 @@ void FirmwarePanel::bFirmwareClick()
     }
 
     // 6. to 9.
-    StartUpdate(port().currentReader(), read.package);
+    armed = StartUpdate(port().currentReader(), read.package);
 }
 
 void FirmwarePanel::Timer1Timer()
 {
-    // Only a confirmed update starts the script.
+    // Only a confirmed update starts the script, and never a second one over a script that
+    // runs: its acknowledgement is its own steps'.
     if (!state.armed)
         return;
+    if (script().running()) {
+        state.armed = false;
+        const QString line =
+            engine::JobLock::RefusalLine(kUpdateJob, QStringLiteral("script de mise à jour en cours"));
+        LogMain(line);
+        LogDebug(line);
+        return;
+    }
     state.armed = false;
     emit events().readerDisplayReset();
     LogMain(QString());
@@ -277,8 +345,7 @@ void FirmwarePanel::GoScript()
             LogDebug(QStringLiteral("-** arret timer **"));
         }
         readProgress().setPosition(0);
-        emit events().updateControlsLocked(false);
-        bFirmware.setEnabled(true);
+        ReleaseControls();
         if (!success)
             LogMain(QStringLiteral("Echec de la mise à jour du firmware : ") + result_.reason);
         LogMain(QStringLiteral("Opérations terminées."));

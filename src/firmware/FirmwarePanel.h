@@ -46,6 +46,9 @@ struct State {
     QString lastStep;
 };
 
+// The update as the job lock names it.
+inline const QString kUpdateJob = QStringLiteral("mise à jour du firmware");
+
 // A package's reason for refusal before anything is sent (empty: none): larger than the
 // buffer, or, with `protectedFrames`, a record longer than a protected frame carries.
 QString PackageRefusal(const QByteArray &package, bool protectedFrames);
@@ -125,8 +128,18 @@ private:
     void CloseMakerPrograms();
     // One of the script's own timer lengths, as the settings shorten it.
     static int ScriptMs(int ms);
+    // The update holds the job lock from its confirmation to the end of its script; false
+    // when another job holds it.
+    bool LockJob();
+    void UnlockJob();
+    // The update ended or was given up: the controls it locked come back, the lock goes.
+    void ReleaseControls();
+    // Another job runs or a command waits: `job` (a way of starting the update) is refused
+    // with its line in both logs.
+    bool StartRefused(const QString &job);
 
     UpdateResult result_;
+    bool holdsLock_ = false;
 
     engine::ReaderSelection &selection_;
     engine::ReaderActions &actions_;

@@ -32,8 +32,7 @@ void FirmwarePanel::TimerCmdTimer()
     if (s.state == SCR_OFF) {
         // A Listage by the technician stopped the script: the controls come back.
         SetFirmwarePath({});
-        emit events().updateControlsLocked(false);
-        bFirmware.setEnabled(true);
+        ReleaseControls();
         LogDebug(QStringLiteral("<TimerCmd ") + s.text());
         Fail(QStringLiteral("mise à jour interrompue par un Listage"));
         EndUpdate(false);

@@ -164,8 +164,7 @@ UpdateResult FirmwarePanel::Update(int target, const Package &package)
         TimerCmd.setEnabled(false);
         state.armed = false;
         SetFirmwarePath({});
-        emit events().updateControlsLocked(false);
-        bFirmware.setEnabled(true);
+        ReleaseControls();
         result_.fail(quit ? QStringLiteral("mise à jour interrompue")
                           : QStringLiteral("le script de mise à jour ne s'est pas terminé"));
     }
@@ -188,9 +187,14 @@ bool FirmwarePanel::StartUpdate(int target, const Package &package)
     };
     if (state.armed || script().running())
         return refuse(QStringLiteral("une mise à jour du firmware est déjà en cours"));
-    if (target < 1 || target > 255)
+    if (!LockJob())
+        return refuse(QStringLiteral("%1 en cours").arg(jobs().holder()));
+    if (target < 1 || target > 255) {
+        UnlockJob();
         return refuse(QStringLiteral("numéro de lecteur %1 invalide pour une mise à jour").arg(target));
+    }
     if (const QString refusal = PackageRefusal(package.bytes); !refusal.isEmpty()) {
+        UnlockJob();
         SetFirmwarePath({});
         return refuse(refusal);
     }

@@ -24,8 +24,7 @@ void LinksPanel::BeginCarriedCommand(const engine::Command &command)
 
 QByteArray LinksPanel::ProtectedFrame(const engine::Command &command)
 {
-    const bool protect = cbSynchro.checked() && (command.P3() != 0 || command.ins == 0xE0);
-    if (!protect)
+    if (!Protects(command))
         return {};
     QByteArray body;
     body.append(char(command.ins))

@@ -308,6 +308,11 @@ public:
         QByteArray shownFrame;
     };
     OutgoingFrame BuildOutgoingFrame(const engine::Command &command, quint16 &session);
+    // Whether the command goes protected ("Resynchro auto", data or the synchronisation).
+    bool Protects(const engine::Command &command) const;
+    // Why the command's data cannot go in one frame ("" when they can): more than a
+    // protected frame carries, or more than P3 can count. Logged in both logs.
+    QString RefuseTooLong(const engine::Command &command);
     WriteContext LinkWriteContext(bool withPauses);
 
 signals:

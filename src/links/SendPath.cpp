@@ -94,9 +94,11 @@ WriteContext LinksPanel::LinkWriteContext(bool withPauses)
     return c;
 }
 
-LinksPanel::OutgoingFrame LinksPanel::BuildOutgoingFrame(const engine::Command &command, quint16 &session)
+namespace {
+
+// Reader address, then INS P1 P2 P3 and the data.
+QByteArray PlainBody(const engine::Command &command)
 {
-    // Reader address, then INS P1 P2 P3 and the data.
     QByteArray plain;
     plain.reserve(5 + command.data.size());
     plain.append(char(quint8(command.reader)))
@@ -105,15 +107,54 @@ LinksPanel::OutgoingFrame LinksPanel::BuildOutgoingFrame(const engine::Command &
         .append(char(command.p2))
         .append(char(command.P3()))
         .append(command.data);
-    const bool protect = cbSynchro.checked() && (command.P3() != 0 || command.ins == 0xE0);
+    return plain;
+}
+
+// What the logs show of the plain frame, a secret's bytes as '*'.
+QByteArray ShownPlainFrame(const engine::Command &command, const QByteArray &plain)
+{
+    return command.secret ? EncodeFrame(plain.left(5) + QByteArray(command.data.size(), '*'))
+                          : EncodeFrame(plain);
+}
+
+} // namespace
+
+bool LinksPanel::Protects(const engine::Command &command) const
+{
+    return cbSynchro.checked() && (command.P3() != 0 || command.ins == kInsSync);
+}
+
+QString LinksPanel::RefuseTooLong(const engine::Command &command)
+{
+    constexpr int kMaxP3 = 255;
+    const qsizetype size = command.data.size();
+    QString why;
+    // Data whose length P3 cannot count (it wraps to 0) would go protected all the same.
+    const bool protect = Protects(command) || (cbSynchro.checked() && size > 0);
+    if (protect && size > kMaxProtectedCommandData)
+        why = QStringLiteral("%1 octets de données, une trame protégée en porte %2 au plus")
+                  .arg(size)
+                  .arg(kMaxProtectedCommandData);
+    else if (command.p3 < 0 && size > kMaxP3)
+        why = QStringLiteral("%1 octets de données, une trame en porte %2 au plus").arg(size).arg(kMaxP3);
+    if (why.isEmpty())
+        return why;
+    const QString line = QStringLiteral("Commande %1 non envoyée : %2").arg(HexByte(command.ins), why);
+    LogMain(line);
+    LogDebug(line);
+    LogDebug(ColonHexLine(u"erreur envoi (", ShownPlainFrame(command, PlainBody(command))) + u')');
+    return why;
+}
+
+LinksPanel::OutgoingFrame LinksPanel::BuildOutgoingFrame(const engine::Command &command, quint16 &session)
+{
+    const QByteArray plain = PlainBody(command);
+    const bool protect = Protects(command);
     OutgoingFrame out;
-    // What the logs show of the plain frame, a secret's bytes as '*'; encoded only when a
-    // log line or an error shows it.
+    // Encoded only when a log line or an error shows it.
     const auto showPlain = [&] {
         if (out.shownPlain.isEmpty())
-            out.shownPlain = command.secret
-                                 ? EncodeFrame(plain.left(5) + QByteArray(command.data.size(), '*'))
-                                 : EncodeFrame(plain);
+            out.shownPlain = ShownPlainFrame(command, plain);
     };
     if (cbLogDbg.checked()) {
         showPlain();
@@ -155,6 +196,13 @@ LinksPanel::OutgoingFrame LinksPanel::BuildOutgoingFrame(const engine::Command &
 
 engine::Answer LinksPanel::Send(const engine::Command &command)
 {
+    // Data that no frame can carry are refused at once, before the link is touched: the
+    // reader would never see the command and the technician would wait for a time-out.
+    if (const QString why = RefuseTooLong(command); !why.isEmpty()) {
+        lastAnswer_ = {};
+        lastAnswer_.refusal = why;
+        return lastAnswer_;
+    }
     // The connection dropped since the last command (a cut, the reader or its module
     // restarting): the reader may have counted a frame that never arrived whole, or lost the
     // session, and a command protected with a session value out of step can be deciphered
@@ -259,6 +307,8 @@ bool LinksPanel::SendNoWait(const engine::Command &command)
         LogMain(QStringLiteral("commande non envoyée : liaison occupée (%1)").arg(links.lentTo));
         return false;
     }
+    if (!RefuseTooLong(command).isEmpty())
+        return false;
     send.udpMode = false;
     send.answerReceived = false;
     lastAnswer_ = {};

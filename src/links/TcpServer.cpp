@@ -37,7 +37,10 @@ public:
         const quint32 address = socket_->peerAddress().toIPv4Address(&v4);
         emit opened(id_, v4 ? QHostAddress(address).toString() : socket_->peerAddress().toString());
         connect(socket_, &QTcpSocket::readyRead, this, &ServerConnection::read);
-        connect(socket_, &QTcpSocket::disconnected, this, [this] { emit closed(id_); });
+        connect(socket_, &QTcpSocket::disconnected, this, [this] {
+            drain();
+            emit closed(id_);
+        });
         // A peer that sends nothing does not keep its thread for ever.
         idle_ = new QTimer(this);
         idle_->setSingleShot(true);
@@ -59,6 +62,18 @@ public:
         emit received(id_, bytes);
         if (socket_->bytesAvailable() > 0)
             QMetaObject::invokeMethod(this, &ServerConnection::read, Qt::QueuedConnection);
+    }
+    // The peer has closed: what it sent last is handed over before the connection goes,
+    // whatever the owner has not taken yet.
+    void drain()
+    {
+        while (socket_ && socket_->bytesAvailable() > 0) {
+            const QByteArray bytes = socket_->read(TcpServer::kPieceBytes);
+            if (bytes.isEmpty())
+                break;
+            pending_->fetch_add(bytes.size());
+            emit received(id_, bytes);
+        }
     }
     void write(const QByteArray &bytes)
     {
@@ -143,7 +158,7 @@ bool TcpServer::start(quint16 port, QString *error, const QHostAddress &address)
         listener_ = nullptr;
         return false;
     }
-    emit status(QStringLiteral("listening on port %1").arg(listener_->serverPort()));
+    emit status(QStringLiteral("en écoute sur le port %1").arg(listener_->serverPort()));
     return true;
 }
 
@@ -153,7 +168,7 @@ void TcpServer::stop()
         listener_->close();
         delete listener_;
         listener_ = nullptr;
-        emit status(QStringLiteral("stopped"));
+        emit status(QStringLiteral("serveur arrêté"));
     }
     const QDeadlineTimer deadline(kStopWaitMs);
     auto connections = std::move(connections_);

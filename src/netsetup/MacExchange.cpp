@@ -10,6 +10,8 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include <algorithm>
+
 #include "netsetup/MacDatagram.h"
 #include "netsetup/NetSetupPanel.h"
 #include "platform/DatagramWait.h"
@@ -39,18 +41,20 @@ engine::Answer NetSetupPanel::ExchangeByMac(const QByteArray &mac, const engine:
         LogDebug(QStringLiteral("udp> : une commande attend sa réponse, rien n'est envoyé"));
         return {};
     }
+    // The address first: without one (none found, or the technician cancelled its check)
+    // nothing changes, the ordinary link stays the active one.
+    const QString broadcast = broadcastGiven.isEmpty() ? modules().ModuleBroadcastAddress() : broadcastGiven;
+    if (broadcast.isEmpty())
+        return {};
+    if (!NetworkGuard::allows(broadcast)) {
+        LogDebug(NetworkGuard::refusalText(broadcast));
+        return {};
+    }
     p.BeginCarriedCommand(command);
     const auto stop = [&p] { return p.EndCarriedCommand(0); };
     // A synchronisation in UDP mode goes to this module too.
     state.lastUdpTarget = {mac, broadcastGiven, portGiven};
 
-    const QString broadcast = broadcastGiven.isEmpty() ? modules().ModuleBroadcastAddress() : broadcastGiven;
-    if (broadcast.isEmpty())
-        return stop();
-    if (!NetworkGuard::allows(broadcast)) {
-        LogDebug(NetworkGuard::refusalText(broadcast));
-        return stop();
-    }
     QUdpSocket socket;
     if (!socket.bind(QHostAddress::AnyIPv4, 0)) {
         LogDebug(QStringLiteral("* err bind socket"));
@@ -84,8 +88,10 @@ engine::Answer NetSetupPanel::ExchangeByMac(const QByteArray &mac, const engine:
     }
     LogDebug(QStringLiteral("udp>") + BytesToColonHex(payload));
 
-    while (!p.carriedAnswered() && clock.elapsed() <= MacDatagram::kExchangeWindowMs) {
-        const int left = int(MacDatagram::kExchangeWindowMs + 1 - clock.elapsed());
+    // "timeout udp (s)" lengthens the exchange past its usual window, never shortens it.
+    const qint64 window = std::max<qint64>(MacDatagram::kExchangeWindowMs, port().udpWaitMs());
+    while (!p.carriedAnswered() && clock.elapsed() <= window) {
+        const int left = int(window + 1 - clock.elapsed());
         if (!WaitForDatagram(socket, std::min(port().udpWaitMs(), left)))
             continue;
         const QNetworkDatagram d = socket.receiveDatagram(MacDatagram::kReceiveSize);

@@ -120,8 +120,6 @@ void NetSetupPanel::AddMenuItems(ui::PopupMenu &readerActions, ui::PopupMenu &co
             &ui::Control::clicked, this, [this] { IPFixe1Click(); });
     const std::tuple<const char *, const char *, void (NetSetupPanel::*)()> prepared[] = {
         {"Synchro2", "Synchro", &NetSetupPanel::Synchro2Click},
-        {"Carte1", "Carte?", &NetSetupPanel::Carte1Click},
-        {"Read8o01", "Read 8o@0", &NetSetupPanel::Read8o01Click},
         {"Reboot2", "Reboot", &NetSetupPanel::Reboot2Click},
     };
     for (const auto &[name, caption, handler] : prepared)

@@ -192,8 +192,6 @@ public:
     void RebuildIpConfigData();
     // Presets of the manual command menu.
     void Synchro2Click();
-    void Carte1Click();
-    void Read8o01Click();
     void Reboot2Click();
 
     // --- "Configuration IP via UDP" and "IP Config (V5)" (IpProcedure.cpp)

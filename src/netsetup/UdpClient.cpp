@@ -68,16 +68,6 @@ void NetSetupPanel::Synchro2Click()
     FillCommandFields(QStringLiteral(":E0:00:00:00"));
 }
 
-void NetSetupPanel::Carte1Click()
-{
-    FillCommandFields(QStringLiteral(":64:00:00:00"));
-}
-
-void NetSetupPanel::Read8o01Click()
-{
-    FillCommandFields(QStringLiteral(":11:00:00:08"));
-}
-
 void NetSetupPanel::Reboot2Click()
 {
     FillCommandFields(QStringLiteral(":01:00:00:00"));

@@ -19,7 +19,8 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
                .otherPrograms = &shell,
                .readProgress = &shell.readProgress,
                .writeProgress = &shell.writeProgress,
-               .responseTimes = &dm.JvMemoryData1},
+               .responseTimes = &dm.JvMemoryData1,
+               .jobs = &jobs},
       udpSynchronisation([this](int reader) { return netsetup.SynchroniseOverUdp(reader); }),
       mainPagesCall([this] { shell.mainPages.setActivePageIndex(0); }),
       readerRestart([this] { return config.reboot1Click(); }),
@@ -63,6 +64,15 @@ TfPrincipale::TfPrincipale(Tdm01 &dm, ui::Dialogs &dialogs, const QStringList &a
     cards.AddMenuItems(readers.pmReaderActions, readers.pmCommandes);
     netsetup.AddMenuItems(readers.pmReaderActions, readers.pmCommandes);
     tools.AddMenuItems(readers.pmReaderActions);
+    // One job at a time: the reader menu's items start jobs.
+    connect(&jobs, &engine::JobLock::heldChanged, this, [this](bool held) {
+        for (ui::MenuItem *item : readers.pmReaderActions.items())
+            item->setHeld(held);
+    });
+    readers.pmCommandes.arrange({QStringLiteral("Bip1"), QStringLiteral("Gache1sok1"),
+                                 QStringLiteral("Gache0snok1"), QStringLiteral("Synchro2"),
+                                 QStringLiteral("Listage1"), QStringLiteral("Carte1"),
+                                 QStringLiteral("Read8o01"), QStringLiteral("Reboot2")});
 
     // Frames queued while nothing waits for them, and frames a stopped dispatcher left, are
     // dispatched at the next idle moment.
@@ -99,6 +109,15 @@ QString TfPrincipale::FixedAddressFor(const QString &hostAddress)
 
 bool TfPrincipale::FormKeyDown(int key)
 {
+    // A shortcut starts no job while another runs.
+    if ((key == Qt::Key_F6 || key == Qt::Key_F8) && jobs.held()) {
+        const QString line = engine::JobLock::RefusalLine(
+            key == Qt::Key_F6 ? QStringLiteral("Listage (F6)") : QStringLiteral("programmation xport (F8)"),
+            jobs.holder() + QStringLiteral(" en cours"));
+        shell.LogMain(line);
+        shell.LogDebug(line);
+        return true;
+    }
     switch (key) {
     case Qt::Key_F6:
         if (readers.bDetect.enabled())

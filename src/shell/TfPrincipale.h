@@ -53,6 +53,7 @@ public:
     // The engine services, then the subsystems in the order they are created.
     engine::Events events;
     engine::ScriptStatus script;
+    engine::JobLock jobs;
     shell::Shell shell;
     engine::AnswerRouter router;
     engine::Services services;

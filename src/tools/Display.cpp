@@ -61,8 +61,7 @@ DisplayResult ToolsPanel::ShowTextAndBeep(const QString &text, int background, i
 {
     const DisplayResult result = ShowText(text, background, seconds);
     Delay(100);
-    if (engine::ReaderActions *actions = services().actions)
-        actions->BeepReader(1);
+    actions_.BeepReader(1);
     return result;
 }
 
@@ -90,8 +89,7 @@ DisplayResult ToolsPanel::CheckReader()
         result.fail(QStringLiteral("une commande attend déjà la réponse du lecteur"));
         return result;
     }
-    const engine::ReaderActions *actions = services().actions;
-    if (!actions || actions->BeepWanted()) {
+    if (actions_.BeepWanted()) {
         // One beep, judged on its own answer.
         const engine::Answer answer = SendToReader(0x37, 0, 1);
         if (!answer.ok) {

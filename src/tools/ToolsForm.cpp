@@ -72,8 +72,10 @@ ToolsPanel::ToolsPanel(engine::Services &services, engine::ReaderPort &port, eng
                 edtRWMin.setText(minimum);
                 edtRWMax.setText(maximum);
             });
-    connect(&events(), &engine::Events::targetMacChecked, this,
-            [this](const QString &, bool usable) { macUsable_ = usable; });
+    connect(&events(), &engine::Events::targetMacChecked, this, [this](const QString &mac, bool usable) {
+        macUsable_ = usable;
+        cbEchoUDP.setCaption(QStringLiteral("UDP [") + mac + u']');
+    });
     spnEchoLenChange();
 
     // --- "Chronos"

@@ -7,6 +7,8 @@ namespace tools {
 
 QString AnswerFailure(const engine::Answer &answer, const QString &what)
 {
+    if (!answer.refusal.isEmpty())
+        return what + QStringLiteral(" non envoyé : ") + answer.refusal;
     if (Unanswered(answer)) {
         // "à le texte" is "au texte".
         QString to = QStringLiteral("à ") + what;

@@ -25,7 +25,18 @@ void Control::setShowHint(bool show)
 
 void Control::setEnabled(bool enabled)
 {
-    assign(this, enabled_, enabled, &Control::enabledChanged);
+    const bool before = this->enabled();
+    enabled_ = enabled;
+    if (this->enabled() != before)
+        emit enabledChanged(this->enabled());
+}
+
+void Control::setHeld(bool held)
+{
+    const bool before = enabled();
+    held_ = held;
+    if (enabled() != before)
+        emit enabledChanged(enabled());
 }
 
 void Control::setVisible(bool visible)
@@ -50,7 +61,7 @@ void Control::setFontColor(const Color &color)
 
 void Control::click()
 {
-    if (enabled_)
+    if (enabled())
         emit clicked();
 }
 

@@ -39,8 +39,13 @@ public:
     void setHint(const QString &hint);
     bool showHint() const { return showHint_; }
     void setShowHint(bool show);
-    bool enabled() const { return enabled_; }
+    // Whether the user can use the control: enabled, and not held by a running job.
+    bool enabled() const { return enabled_ && !held_; }
     void setEnabled(bool enabled);
+    // Held disabled while a job runs (one job at a time): enabled() is false meanwhile,
+    // whatever setEnabled() says; what setEnabled() said comes back when it is let go.
+    bool held() const { return held_; }
+    void setHeld(bool held);
     bool visible() const { return visible_; }
     void setVisible(bool visible);
     int tag() const { return tag_; }
@@ -83,6 +88,7 @@ private:
     QString hint_;
     bool showHint_ = false;
     bool enabled_ = true;
+    bool held_ = false;
     bool visible_ = true;
     int tag_ = 0;
     Color color_;

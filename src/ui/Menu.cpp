@@ -38,4 +38,16 @@ MenuItem *PopupMenu::itemByCaption(const QString &caption) const
     return nullptr;
 }
 
+void PopupMenu::arrange(const QStringList &names)
+{
+    QList<MenuItem *> arranged;
+    for (const QString &name : names)
+        if (MenuItem *entry = item(name))
+            arranged.append(entry);
+    for (MenuItem *entry : items_)
+        if (!arranged.contains(entry))
+            arranged.append(entry);
+    items_ = arranged;
+}
+
 } // namespace ui

@@ -2,6 +2,7 @@
 // Menus: a MenuItem is a clickable entry (caption, enabled, visible, checked); a PopupMenu
 // owns its entries in order. A caption of "-" is a separator.
 #include <QList>
+#include <QStringList>
 
 #include "ui/Control.h"
 
@@ -35,6 +36,8 @@ public:
     // By form name, or nullptr.
     MenuItem *item(const QString &name) const;
     MenuItem *itemByCaption(const QString &caption) const;
+    // Puts the entries named in `names` first, in that order; the others follow as they were.
+    void arrange(const QStringList &names);
 
 signals:
     void itemAdded(ui::MenuItem *item);

@@ -300,4 +300,39 @@ TEST_F(MacExchange, VerifBroadcastAsksAndCancelStops)
     EXPECT_FALSE(w.links.busy());
 }
 
+// Cancelling the address check leaves everything as it was: the ordinary link stays the
+// active one, no UDP mode.
+TEST_F(MacExchange, CancelledBroadcastCheckKeepsTheOrdinaryLink)
+{
+    TfPrincipale &w = start();
+    standOn(QStringLiteral("127.0.172.1"));
+    w.links.setLinkKind(LINK_USB);
+    ASSERT_FALSE(w.links.udpMode());
+    w.readers.cbBroadcast.setChecked(true);
+    w.readers.eMac.setText(QStringLiteral(":02:52:53:00:00:01"));
+    w.netsetup.FillCommandFields(QStringLiteral(":37:00:02:00"));
+    dialogs.answerCancel();
+    EXPECT_FALSE(w.netsetup.bSendUDPClick().received);
+    ASSERT_NE(dialogs.last(ui::DialogCall::Type::InputQuery), nullptr);
+    EXPECT_FALSE(w.links.udpMode());
+    EXPECT_EQ(w.links.linkKind(), LINK_USB);
+    EXPECT_TRUE(debugStarting(QStringLiteral("udp>")).isEmpty());
+}
+
+// "timeout udp (s)" above the usual window of two seconds: a module that answers after three
+// seconds is still heard.
+TEST_F(MacExchange, UdpTimeoutLengthensTheExchange)
+{
+    sim::Fleet &f = readersOn(QStringLiteral("127.0.173.2"), 32173);
+    TfPrincipale &w = start();
+    standOn(QStringLiteral("127.0.173.1"));
+    w.readers.eMac.setText(QStringLiteral(":02:52:53:00:00:01"));
+    w.links.udpTimeout.setValue(5);
+    ASSERT_EQ(f.execute(QStringLiteral("fault 1 delay 3000 on 0x37")), QStringLiteral("ok"));
+    w.netsetup.FillCommandFields(QStringLiteral(":37:00:02:00"));
+    const engine::Answer a = w.netsetup.bSendUDPClick();
+    EXPECT_TRUE(a.ok) << dump().toStdString();
+    EXPECT_TRUE(mainHas(QStringLiteral("-réponse udp de 127.0.173.2"))) << dump().toStdString();
+}
+
 } // namespace

@@ -44,6 +44,10 @@ TEST_F(UdpClient, MacFieldRule)
         EXPECT_EQ(form->readers.eMac.text(), QString::fromLatin1(c.shown)) << c.typed;
         EXPECT_EQ(form->readers.eMac.color(), c.usable ? ui::colors::Default : kLightRed) << c.typed;
         EXPECT_EQ(checked.last(), QString::fromLatin1(c.shown) + (c.usable ? "+" : "-")) << c.typed;
+        // The echo test's UDP box names the module it reaches.
+        EXPECT_EQ(form->tools.cbEchoUDP.caption(),
+                  QStringLiteral("UDP [%1]").arg(QString::fromLatin1(c.shown)))
+            << c.typed;
     }
     // A MAC chosen in the list of the search becomes the target.
     form->readers.lbMacs.setItems({QStringLiteral("02-52-53-00-00-07")});
@@ -87,6 +91,16 @@ TEST_F(UdpClient, PresetsOfTheCommandMenu)
         EXPECT_EQ(form->netsetup.frameText.text(), QString::fromLatin1(frame)) << caption;
     }
     EXPECT_NE(form->readers.pmReaderActions.itemByCaption(QStringLiteral("IP Config (V5)")), nullptr);
+}
+
+// Each preset once, in the order the technicians' documentation lists them.
+TEST_F(UdpClient, CommandMenuListsEachPresetOnceInOrder)
+{
+    QStringList captions;
+    for (const ui::MenuItem *item : form->readers.pmCommandes.items())
+        captions << item->caption();
+    EXPECT_EQ(captions, (QStringList{"Bip", "Gache 1s ok", "Gache 0s nok", "Synchro", "Listage", "Carte?",
+                                     "Read 8o@0", "Reboot"}));
 }
 
 TEST_F(UdpClient, MacCheck)

@@ -94,6 +94,66 @@ TEST_F(Server, GreetingSynchronisesTheNewReaderAsReaderOne)
     EXPECT_TRUE(debugHas(QStringLiteral(">tcp disconnection from 127.0.145.2")));
 }
 
+TEST_F(Server, StatusLinesInFrench)
+{
+    TfPrincipale &w = startServer(38941);
+    EXPECT_TRUE(debugHas(QStringLiteral(">tcp status: en écoute sur le port 38941"))) << dump().toStdString();
+    w.links.cbTCPSrv.click();
+    EXPECT_TRUE(debugHas(QStringLiteral(">tcp status: serveur arrêté"))) << dump().toStdString();
+}
+
+// A reader that connects while a command of the technician waits for its answer is greeted
+// without waiting for that command.
+TEST_F(Server, AReaderConnectingDuringAWaitIsGreeted)
+{
+    sim::Fleet &f = startReaders(QStringLiteral("127.0.174.2"));
+    TfPrincipale &w = startServer(38942);
+    selectIpReader(QStringLiteral("127.0.174.2"));
+    w.links.cbSynchro.setChecked(false);
+    ASSERT_EQ(f.execute(QStringLiteral("fault 1 delay 400 on 0x64")), QStringLiteral("ok"));
+    QTcpSocket peer;
+    bool greetedDuringTheWait = false;
+    QObject::connect(&peer, &QTcpSocket::readyRead, &peer, [&] {
+        if (peer.peek(64).contains(QByteArray::fromHex("FD01E0")) && w.links.busy())
+            greetedDuringTheWait = true;
+    });
+    QTimer::singleShot(0, &peer,
+                       [&] { peer.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port_); });
+    engine::Command query;
+    query.reader = 1;
+    query.ins = 0x64;
+    const engine::Answer a = w.links.Send(query);
+    EXPECT_TRUE(a.received) << dump().toStdString();
+    EXPECT_TRUE(greetedDuringTheWait) << dump().toStdString();
+}
+
+// What a reader sends just before it closes is all read, even when the tool had not yet
+// taken what came before.
+TEST_F(Server, LastBytesBeforeTheCloseAreRead)
+{
+    TfPrincipale &w = startServer(38943);
+    QSignalSpy frames(&w.links, &links::LinksPanel::serverFrameQueued);
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port_);
+    ASSERT_TRUE(peer.waitForConnected(5000));
+    ASSERT_TRUE(waitUntil([&] { return w.links.ServerHasClients(); }));
+    // 200 answers of 200 data bytes (about 41 kB), then the close, while the tool is busy
+    // elsewhere (this thread writes without handing the tool the bytes already read).
+    QByteArray burst;
+    constexpr int kFrames = 200;
+    for (int i = 0; i < kFrames; ++i) {
+        QByteArray body;
+        body.append('\x01').append('\x37').append(char(200)).append(QByteArray(200, char(i))).append('\x90');
+        burst += EncodeFrame(body);
+    }
+    peer.write(burst);
+    ASSERT_TRUE(peer.waitForBytesWritten(5000));
+    peer.disconnectFromHost();
+    ASSERT_TRUE(waitUntil([&] { return !w.links.ServerHasClients(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return frames.count() == kFrames; }, 5000))
+        << frames.count() << " trames sur " << kFrames;
+}
+
 TEST_F(Server, TheThreeButtons)
 {
     sim::Fleet &f = startReaders(QStringLiteral("127.0.146.2"));
