@@ -42,7 +42,7 @@ engine::Verdict WriteCentres(TfPrincipale &f, int count)
 
 TEST_F(ConfigFixture, DataLongerThanAFrameCarriesIsRefusedAtOnce)
 {
-    selectReader(QStringLiteral("127.0.77.60"));
+    selectReader(QStringLiteral("127.0.250.10"));
     TfPrincipale &f = *form;
     // The display text: the seconds byte, the text padded to an odd length.
     const LimitCase cases[] = {

@@ -21,7 +21,7 @@ QString Show(const config::ConfigValues &v)
 
 TEST_F(ConfigFixture, PresetValuesAreWhatThePresetButtonsShow)
 {
-    selectReader(QStringLiteral("127.0.77.40"));
+    selectReader(QStringLiteral("127.0.250.9"));
     config::ConfigPanel &c = form->config;
     struct Case {
         config::ConfigPanel::Preset preset;

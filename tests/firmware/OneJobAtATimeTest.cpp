@@ -9,7 +9,7 @@
 
 TEST_F(FirmwareFixture, NoJobStartsWhileTheUpdateSendsItsRecords)
 {
-    selectReader(Via::Ip, QStringLiteral("127.0.74.9"));
+    selectReader(Via::Ip, QStringLiteral("127.0.250.8"));
     TfPrincipale &f = *form;
     const int packageDialogs = dialogs.count(ui::DialogCall::Type::OpenFile);
     const QString refused = QStringLiteral("Commande refusée (mise à jour du firmware en cours) : ");

@@ -240,9 +240,9 @@ TEST_F(ProfileRefusals, RefuseBadFilesAndOtherKindsWithTheFieldNamed)
         const char *field;
     } inventories[] = {
         {R"({"readers": [{"link": "ip", "number": 1}]})", "readers[0].address"},
-        {R"({"readers": [{"link": "ip", "address": "127.0.150.2", "number": "1"}]})", "readers[0].number"},
+        {R"({"readers": [{"link": "ip", "address": "127.0.250.2", "number": "1"}]})", "readers[0].number"},
         {R"({"readers": [{"link": "radio", "number": 1}]})", "readers[0].link"},
-        {R"({"readers": [{"link": "ip", "address": "127.0.150.2", "number": 1, "couleur": 1}]})",
+        {R"({"readers": [{"link": "ip", "address": "127.0.250.2", "number": 1, "couleur": 1}]})",
          "readers[0].couleur"},
         {R"({"lecteurs": []})", "lecteurs : champ inconnu"},
         {R"({"readers": {}})", "readers :"},

@@ -57,16 +57,16 @@ std::unique_ptr<sim::Fleet> startReaders(const QString &address, bool pty = fals
 
 TEST(ReaderctlSend, BeepOverIpWithTheLinkOptionAfterTheSubcommand)
 {
-    auto fleet = startReaders("127.0.71.2");
-    const Result r = runCtl({"send", ":37:00:02:00", "--ip", "127.0.71.2"});
+    auto fleet = startReaders("127.0.250.6");
+    const Result r = runCtl({"send", ":37:00:02:00", "--ip", "127.0.250.6"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "réponse : :FD:01:37:00:90:3A\nstatut : $90\ndonnées : (aucune)\n");
 }
 
 TEST(ReaderctlSend, ProtectedCommandWithDataAndTheDebugLog)
 {
-    auto fleet = startReaders("127.0.71.3");
-    const Result r = runCtl({"--ip", "127.0.71.3", "--log", "debug", "send", "AC00000461626364"});
+    auto fleet = startReaders("127.0.250.7");
+    const Result r = runCtl({"--ip", "127.0.250.7", "--log", "debug", "send", "AC00000461626364"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("données : :61:62:63:64\n")) << r.out.toStdString();
     EXPECT_TRUE(r.err.contains("-Synchro OK\n")) << r.err.toStdString();

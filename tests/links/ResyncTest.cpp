@@ -193,12 +193,12 @@ class ReaderLink : public WindowFixture {};
 
 TEST_F(ReaderLink, WaitForReaderLinkSendsTheListageOnceTheLinkIsThere)
 {
-    startReaders("127.0.64.10");
+    startReaders("127.0.250.3");
     TfPrincipale &w = start();
     w.links.cbSynchro.setChecked(false);
-    ASSERT_TRUE(w.readers.AddReaderEntry(LINK_IP, 1, false, false, QString(), "V4/5 IP", "127.0.64.10"));
+    ASSERT_TRUE(w.readers.AddReaderEntry(LINK_IP, 1, false, false, QString(), "V4/5 IP", "127.0.250.3"));
     w.readers.rgReader.setItemIndex(0);
-    ASSERT_TRUE(w.links.ConnectSocket("127.0.64.10"));
+    ASSERT_TRUE(w.links.ConnectSocket("127.0.250.3"));
     w.links.send.linkKind = LINK_IP;
     const int from = debugCount();
     w.links.WaitForReaderLink();

@@ -11,9 +11,9 @@ class LatePage : public SimWindow {};
 
 TEST_F(LatePage, ALateAnswerIsNotTakenForTheNextPage)
 {
-    startReaders(QStringLiteral("127.0.81.60"));
+    startReaders(QStringLiteral("127.0.250.11"));
     TfPrincipale &w = start();
-    addIpEntry(QStringLiteral("127.0.81.60"));
+    addIpEntry(QStringLiteral("127.0.250.11"));
     ASSERT_TRUE(selectAndRead()) << dump().toStdString();
     const QStringList centres = w.config.mCentres.lines();
     ASSERT_FALSE(centres.isEmpty()) << dump().toStdString();

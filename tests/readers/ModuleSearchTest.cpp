@@ -97,8 +97,8 @@ TEST(ModuleSearch, CollectsEveryModuleAndKeepsDuplicates)
 {
     const quint16 port = 30971;
     FakeModules modules(port);
-    modules.add(QStringLiteral("127.0.71.10"), {Answer(QByteArray::fromHex("0220AA000001"))});
-    modules.add(QStringLiteral("127.0.71.11"),
+    modules.add(QStringLiteral("127.0.250.4"), {Answer(QByteArray::fromHex("0220AA000001"))});
+    modules.add(QStringLiteral("127.0.250.5"),
                 {Answer(QByteArray::fromHex("0220AA000002")), Answer(QByteArray::fromHex("0220AA000002"))});
     // Refused: exactly four bytes, and a byte 3 that is not F7.
     modules.add(QStringLiteral("127.0.71.12"),
@@ -115,10 +115,10 @@ TEST(ModuleSearch, CollectsEveryModuleAndKeepsDuplicates)
     ASSERT_EQ(found.size(), 3u + shorts.size());
     int fromFirst = 0, fromSecond = 0, fromShort = 0;
     for (const auto &a : found) {
-        if (a.address == QLatin1String("127.0.71.10")) {
+        if (a.address == QLatin1String("127.0.250.4")) {
             ++fromFirst;
             EXPECT_EQ(a.mac, QStringLiteral("02-20-AA-00-00-01"));
-        } else if (a.address == QLatin1String("127.0.71.11")) {
+        } else if (a.address == QLatin1String("127.0.250.5")) {
             ++fromSecond;
             EXPECT_EQ(a.mac, QStringLiteral("02-20-AA-00-00-02"));
         } else if (a.address == QLatin1String("127.0.71.13")) {

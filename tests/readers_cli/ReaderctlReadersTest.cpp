@@ -176,7 +176,7 @@ TEST(ReaderctlVersion, NoAnswerAndUsageErrors)
 
 TEST(ReaderctlListage, SerialReadersTable)
 {
-    auto first = Readers(QStringLiteral("127.0.86.30"), [](sim::FleetOptions &o) {
+    auto first = Readers(QStringLiteral("127.0.250.12"), [](sim::FleetOptions &o) {
         o.host.ip = false;
         o.host.pty = true;
         o.firstNumber = 4;
