@@ -56,14 +56,22 @@ int OpenLink(Context &ctx, TfPrincipale &f)
         if (com <= 0)
             return ctx.usageError(QStringLiteral("port série inconnu : %1").arg(g.com));
         l.setLinkKind(com);
-        if (!l.OpenSerialPort(com))
+        if (!l.OpenSerialPort(com)) {
+            // A port the user may not open: the port and the group to join, not a bare failure.
+            const QString refusal = l.AccessRefusal(com);
+            if (!refusal.isEmpty())
+                return ctx.failure(refusal);
             return ctx.failure(QStringLiteral("le port %1 (%2) ne s'ouvre pas")
                                    .arg(SerialPorts::nameFor(com), SerialPorts::pathFor(com)));
+        }
         return -1;
     }
     if (g.usb) {
         if (!l.StartUsb(kUsbScanMs))
             return ctx.failure(QStringLiteral("aucun lecteur USB"));
+        // A reader found but that the user may not open: the device and the fix.
+        if (const QString refusal = l.AccessRefusal(LINK_USB); !refusal.isEmpty())
+            return ctx.failure(refusal);
         l.setLinkKind(LINK_USB);
         return -1;
     }

@@ -1,9 +1,12 @@
 // readerdesk: the desktop tool. At most one argument: a mode keyword ("CLIENT", "TECH",
-// "RIVEVE") or the path of the settings file; more arguments are ignored.
+// "RIVEVE") or the path of the settings file; more arguments are ignored. "--version" prints
+// the version and ends.
 // A second start while the tool runs brings the running window to the front and ends.
 #include <QApplication>
 #include <QMessageBox>
 #include <QStyle>
+
+#include <cstdio>
 
 #include "Diagnostics.h"
 #include "MainWindow.h"
@@ -11,10 +14,17 @@
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
+#include "platform/Version.h"
 #include "shell/Tool.h"
 
 int main(int argc, char **argv)
 {
+    // Answered before any window system is needed (a terminal without a display).
+    for (int i = 1; i < argc; ++i)
+        if (QLatin1String(argv[i]) == QLatin1String("--version")) {
+            std::printf("readerdesk %s\n", ToolVersion().toUtf8().constData());
+            return 0;
+        }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("readerdesk"));
     // The same look on every desktop.

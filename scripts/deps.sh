@@ -9,6 +9,8 @@ set -euo pipefail
 READERDESK_PACKAGES=(
   # compilers and build
   g++ cmake ninja-build pkg-config git
+  # a shorter rebuild (the build uses ccache when it is installed)
+  ccache
   # Qt 6: Core, Network, Gui, Widgets (qt6-base-dev), SerialPort, Charts and the OpenGL
   # module Charts depends on; the offscreen platform plugin of the window tests
   qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libqt6gui6
@@ -16,6 +18,10 @@ READERDESK_PACKAGES=(
   libhidapi-dev libtelnet-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the Debian package: manual pages made from --help, the dependencies read from the
+  # programs (dpkg-shlibdeps, which CPack runs on what `file` says is a program), and the
+  # package's check in the suite (lintian, desktop-file-validate)
+  help2man dpkg-dev file lintian desktop-file-utils
   # fuzzing (clang's libFuzzer and sanitizer runtimes)
   clang libclang-rt-14-dev
   # the private network namespace of the tests and the demo (ip, unshare, mount), pkill/ps

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/Settings.h"
+#include "platform/Version.h"
 #include "sim/core/ModuleConfig.h"
 #include "sim/host/ControlChannel.h"
 #include "sim/host/ControlCommands.h"
@@ -57,7 +58,9 @@ int main(int argc, char **argv)
          "127.0.0.2"},
         {"count", "Number of readers (1).", "N", "1"},
         {"number", "First reader's number, 1..128; the next readers take the next numbers (1).", "N", "1"},
-        {"version", "Firmware version text (Reader V5.74 Mifare).", "TEXT", "Reader V5.74 Mifare"},
+        {"version", "Firmware version text (Reader V5.74 Mifare). Alone (last, or before another option): "
+                    "readersim's own version.",
+         "TEXT", "Reader V5.74 Mifare"},
         {"boot-version", "Bootloader version text (Boot 1.2).", "TEXT", "Boot 1.2"},
         {"update-version", "Version after a firmware update without version text.", "TEXT"},
         {"antenna", "Give every reader a linked active antenna with this version.", "TEXT"},
@@ -91,6 +94,13 @@ int main(int argc, char **argv)
         say(sim::ScenarioHelp());
         return 0;
     }
+    // "--version TEXT" is the readers' firmware text; "--version" with no text is the program's.
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i < args.size(); ++i)
+        if (args[i] == QLatin1String("--version") && (i + 1 == args.size() || args[i + 1].startsWith(u'-'))) {
+            say(QStringLiteral("readersim ") + ToolVersion());
+            return 0;
+        }
     p.process(app);
     // The readers speak with the tool's key: a key that could not be read is never replaced.
     for (const QString &error : ToolSettings::current().errors)

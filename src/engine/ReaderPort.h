@@ -116,6 +116,9 @@ public:
     virtual bool UsbReaderAttached() const = 0;
     // The USB reader went into its bootloader: it leaves the bus and comes back.
     virtual void ForgetUsbReader() = 0;
+    // Why the serial port (a COM number) or the USB reader (LINK_USB) did not open at the
+    // last try when this user may not open it: the device and the fix. Empty otherwise.
+    virtual QString AccessRefusal(int linkKind) const = 0;
 
     // The documented send routine with its texts as typed in the edit boxes: reader number
     // and P3 decimal, INS, P1 and P2 hexadecimal, the data in colon-hex. Digits that do not

@@ -47,6 +47,8 @@ public:
     virtual std::vector<HidDeviceInfo> enumerate() = 0;
     // Opens a device found by enumerate(); nullptr when it cannot be opened.
     virtual std::unique_ptr<HidDevice> open(const HidDeviceInfo &info) = 0;
+    // After an open() that failed: the device is there but this user may not open it.
+    virtual bool openDenied() const { return false; }
 
 signals:
     // Something was plugged or unplugged (one signal per change; bursts are expected).

@@ -1,5 +1,7 @@
 #include "links/HidapiBackend.h"
 
+#include "platform/DeviceAccess.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -165,6 +167,8 @@ std::vector<HidDeviceInfo> HidapiBackend::enumerate()
 std::unique_ptr<HidDevice> HidapiBackend::open(const HidDeviceInfo &info)
 {
     hid_device *handle = hid_open_path(info.path.toLocal8Bit().constData());
+    // The node's mode refuses this user (no udev rule gave it access).
+    denied_ = !handle && DeviceAccess::Denied(info.path);
     if (!handle)
         return nullptr;
     return std::make_unique<HidapiDevice>(handle, info);

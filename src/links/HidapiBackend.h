@@ -15,6 +15,7 @@ public:
 
     std::vector<HidDeviceInfo> enumerate() override;
     std::unique_ptr<HidDevice> open(const HidDeviceInfo &info) override;
+    bool openDenied() const override { return denied_; }
 
     // Output report length (report number included) from a HID report descriptor: the
     // longest output report it declares, plus one; 0 when it declares none.
@@ -26,4 +27,5 @@ private:
     QFileSystemWatcher watcher_;
     QTimer debounce_;
     std::vector<HidDeviceInfo> known_;
+    bool denied_ = false;
 };

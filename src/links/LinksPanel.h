@@ -189,6 +189,7 @@ public:
     QString IpSocketAddress() const override;
     bool UsbReaderAttached() const override;
     void ForgetUsbReader() override;
+    QString AccessRefusal(int linkKind) const override;
 
     // Milliseconds of a monotonic high-resolution clock.
     static qint64 Chrono();

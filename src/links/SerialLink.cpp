@@ -2,6 +2,7 @@
 
 #include <QSerialPort>
 
+#include "platform/DeviceAccess.h"
 #include "platform/SerialPorts.h"
 
 SerialLink::SerialLink(QObject *parent) : Link(parent), port_(new QSerialPort(this))
@@ -43,6 +44,7 @@ bool SerialLink::open()
 {
     if (port_->isOpen())
         close();
+    refusal_.clear();
     QString path = SerialPorts::pathFor(comNumber_);
     if (path.isEmpty()) {
         SerialPorts::present(); // learn the ports present now
@@ -58,8 +60,18 @@ bool SerialLink::open()
     port_->setFlowControl(QSerialPort::NoFlowControl);
     if (!port_->open(QIODevice::ReadWrite)) {
         port_->clearError();
+        // A port this user may not open says so once (the listage tries every port again
+        // at each scan), with the group to join.
+        if (DeviceAccess::Denied(path)) {
+            refusal_ = DeviceAccess::SerialRefusal(path);
+            if (!refused_.contains(path)) {
+                refused_.insert(path);
+                emit mainLine(refusal_);
+            }
+        }
         return false;
     }
+    refused_.remove(path);
     const QString text = QStringLiteral("ComPort") + QString::number(comNumber_) + QStringLiteral(" ouvert");
     emit debugLine(text);
     emit openChanged(true);

@@ -1,6 +1,7 @@
 #pragma once
 // The serial link: one serial port at 57600 bit/s, 8N1, no flow control, opened and closed
 // explicitly by the tool. The port is chosen by its COM number (see SerialPorts).
+#include <QSet>
 #include <QString>
 
 #include "links/Link.h"
@@ -26,8 +27,12 @@ public:
     void setComNumber(int number) { comNumber_ = number; }
     int comNumber() const { return comNumber_; }
     // Opens the port of the current COM number; false when it cannot be opened (it then
-    // stays closed). A port already open is closed first.
+    // stays closed). A port already open is closed first. A port this user may not open
+    // gives a main-log line naming the port and the group to join (once per port until it
+    // opens), and openRefusal() then says it.
     bool open();
+    // Why the last open() failed when the user may not open the port; empty otherwise.
+    QString openRefusal() const { return refusal_; }
     // The device path of the port currently open (or of the COM number).
     QString devicePath() const;
 
@@ -37,4 +42,6 @@ private:
     QSerialPort *port_;
     int comNumber_ = 1;
     bool closing_ = false;
+    QString refusal_;
+    QSet<QString> refused_; // ports whose refusal the main log has shown
 };

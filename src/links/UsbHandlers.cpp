@@ -32,6 +32,15 @@ void LinksPanel::ForgetUsbReader()
     dm.usbPresent = false;
 }
 
+QString LinksPanel::AccessRefusal(int linkKind) const
+{
+    if (linkKind == LINK_USB)
+        return dm.UsbCreated() ? dm.Usb().openRefusal() : QString();
+    if (linkKind > 0 && dm.ACom1.comNumber() == linkKind)
+        return dm.ACom1.openRefusal();
+    return {};
+}
+
 QString LinksPanel::Tick()
 {
     // Milliseconds since the system started, like the system's tick count.

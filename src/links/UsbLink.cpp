@@ -2,6 +2,7 @@
 
 #include "links/BridgeHidBackend.h"
 #include "links/HidapiBackend.h"
+#include "platform/DeviceAccess.h"
 #include "platform/Settings.h"
 
 std::unique_ptr<HidBackend> CreateHidBackend()
@@ -33,8 +34,18 @@ bool UsbLink::openDevice(const HidDeviceInfo &info)
 {
     close();
     std::unique_ptr<HidDevice> device = backend_->open(info);
-    if (!device)
+    if (!device) {
+        // A reader this user may not open says so once (each scan opens it again), with the
+        // fix; it is said again after it opened once.
+        refusal_ = backend_->openDenied() ? DeviceAccess::UsbRefusal(info.path) : QString();
+        if (!refusal_.isEmpty() && !refused_.contains(info.path)) {
+            refused_.insert(info.path);
+            emit mainLine(refusal_);
+        }
         return false;
+    }
+    refusal_.clear();
+    refused_.remove(info.path);
     device_ = std::move(device);
     info_ = device_->info();
     HidDevice *raw = device_.get();

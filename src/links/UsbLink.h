@@ -5,6 +5,7 @@
 // Device access goes through a HidBackend: hidapi on a workstation, the virtual reader's
 // bridge or an in-process fake elsewhere.
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -29,8 +30,12 @@ public:
 
     HidBackend *backend() const { return backend_.get(); }
     std::vector<HidDeviceInfo> enumerate() { return backend_->enumerate(); }
-    // Opens the device and makes it the open device (the previous one is freed).
+    // Opens the device and makes it the open device (the previous one is freed). A device
+    // this user may not open gives a main-log line naming it and the fix (the package's udev
+    // rule, re-plugging), once per device until it opens; openRefusal() then says it.
     bool openDevice(const HidDeviceInfo &info);
+    // Why the last openDevice() failed when the user may not open the device; empty otherwise.
+    QString openRefusal() const { return refusal_; }
     const HidDeviceInfo &deviceInfo() const { return info_; }
 
     // The output reports of a frame for a device whose reports are `reportLength` bytes.
@@ -48,6 +53,8 @@ private:
     std::unique_ptr<HidBackend> backend_;
     std::unique_ptr<HidDevice> device_;
     HidDeviceInfo info_;
+    QString refusal_;
+    QSet<QString> refused_; // devices whose refusal the main log has shown
 };
 
 // The HID backend of this process: the virtual reader's bridge when the settings name one,

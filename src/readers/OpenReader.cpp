@@ -32,6 +32,11 @@ OpenResult ReadersPanel::OpenReader(const LinkTarget &target)
             result.fail(QStringLiteral("aucun lecteur USB"));
             return result;
         }
+        // Found, but this user may not open it: the device and the fix.
+        if (const QString refusal = port().AccessRefusal(LINK_USB); !refusal.isEmpty()) {
+            result.fail(refusal);
+            return result;
+        }
         // The USB device's product name told the kind.
         if (state.identity.version.contains(QLatin1String("mini"), Qt::CaseInsensitive))
             name = QStringLiteral("mini");
@@ -50,7 +55,9 @@ OpenResult ReadersPanel::OpenReader(const LinkTarget &target)
     state.openingReader = false;
     StopRescan();
     if (Unanswered(listage)) {
-        result.fail(QStringLiteral("le lecteur ne répond pas (%1)").arg(link));
+        // A serial port this user may not open is not a silent reader.
+        const QString refusal = target.link > 0 ? port().AccessRefusal(target.link) : QString();
+        result.fail(refusal.isEmpty() ? QStringLiteral("le lecteur ne répond pas (%1)").arg(link) : refusal);
         return result;
     }
     if (!listage.ok) {

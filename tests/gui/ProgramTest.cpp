@@ -130,3 +130,25 @@ TEST(Program, ASecondStartBringsTheFirstForwardAndEnds)
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
 }
+
+TEST(Program, VersionNeedsNoDisplayAndOpensNoWindow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcessEnvironment env = environment(dir, uniqueInstance("version"));
+    // No display at all: a window could not open.
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    const QString dump = dir.filePath("version.json");
+    env.insert("READERDESK_DUMP", dump);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program(), {"--version"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(out.startsWith("readerdesk 0.")) << out.toStdString();
+    EXPECT_FALSE(QFile::exists(dump));
+}

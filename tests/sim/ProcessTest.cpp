@@ -108,3 +108,40 @@ TEST(ReadersimProgram, TraceShowsFramesAndQuitEndsIt)
     ASSERT_TRUE(pump([&] { return p.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(p.exitCode(), 0);
 }
+
+struct VersionCase {
+    const char *name;
+    QStringList args;
+    const char *firstLine; // the start of the first line printed
+};
+
+class ReadersimVersion : public ::testing::TestWithParam<VersionCase> {};
+
+// "--version" alone is the program's version; followed by a text, the readers' firmware.
+TEST_P(ReadersimVersion, AloneIsTheProgramsWithATextTheReaders)
+{
+    QProcess p;
+    p.start(program(), GetParam().args);
+    QByteArray out;
+    ASSERT_TRUE(pump(
+        [&] {
+            out += p.readAllStandardOutput();
+            return out.contains('\n') || p.state() == QProcess::NotRunning;
+        },
+        10000));
+    const QString first = QString::fromUtf8(out).section('\n', 0, 0);
+    EXPECT_TRUE(first.startsWith(QLatin1String(GetParam().firstLine))) << first.toStdString();
+    p.kill();
+    p.waitForFinished();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readersim, ReadersimVersion,
+    ::testing::Values(VersionCase{"Alone", {"--version"}, "readersim 0."},
+                      VersionCase{"Last", {"--no-ip", "--version"}, "readersim 0."},
+                      VersionCase{"BeforeAnOption", {"--version", "--no-ip"}, "readersim 0."},
+                      VersionCase{"WithAText",
+                                  {"--version", "Reader Z 1.0", "--no-ip", "--no-broadcast", "--pty"},
+                                  "reader 1 address=127.0.0.2 mac=02:52:53:00:00:01 number=1 "
+                                  "version=\"Reader Z 1.0\""}),
+    [](const auto &info) { return std::string(info.param.name); });

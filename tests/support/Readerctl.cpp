@@ -31,6 +31,8 @@ void Readerctl::start(const QStringList &args)
     for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
         env.insert(it.key(), it.value());
     process_.setProcessEnvironment(env);
+    if (childSetup)
+        process_.setChildProcessModifier(childSetup);
     err_.clear();
     process_.start(QStringLiteral(READERDESK_BIN_DIR "/readerctl"), args);
     EXPECT_TRUE(process_.waitForStarted());

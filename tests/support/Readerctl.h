@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <csignal>
+#include <functional>
 
 namespace testsupport {
 
@@ -29,6 +30,8 @@ public:
     // More environment for the next runs (a HID bridge, wider network ranges), over the
     // test's settings.
     QMap<QString, QString> extraEnvironment;
+    // Run in the child before readerctl starts (another user's identity, for instance).
+    std::function<void()> childSetup;
 
     // Runs readerctl to its end with `input` on its standard input.
     CtlResult run(const QStringList &args, const QByteArray &input = {}, int timeoutMs = 60000);
