@@ -286,8 +286,10 @@ bool ParseInventory(const QByteArray &text, const QString &file, QList<Target> &
         const QJsonObject r = readers[i].toObject();
         for (auto it = r.begin(); it != r.end(); ++it) {
             const QString key = it.key();
+            // "configWord": the word the readout found, written for the reader; not a setting.
             if (key != QLatin1String("kind") && key != QLatin1String("error") && key != QLatin1String("cardTypes") &&
-                key != QLatin1String("options") && !ConfigurationFields().contains(key) &&
+                key != QLatin1String("options") && key != QLatin1String("configWord") &&
+                !ConfigurationFields().contains(key) &&
                 !IdentityFields().contains(key))
                 return refuse(where + u'.' + key, QStringLiteral("champ inconnu"));
             QString why;

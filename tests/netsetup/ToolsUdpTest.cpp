@@ -8,9 +8,9 @@ class ToolsUdp : public NetSetupWindow {};
 
 TEST_F(ToolsUdp, EchoByMacAddress)
 {
-    readersOn(QStringLiteral("127.0.133.2"), 32133, 1);
+    readersOn(QStringLiteral("127.0.100.2"), 32138, 1);
     TfPrincipale &w = start();
-    standOn(QStringLiteral("127.0.250.1"));
+    standOn(QStringLiteral("127.0.100.1"));
     tools::ToolsPanel &t = w.tools;
     // No link open: the echo goes over UDP, and needs a usable MAC address.
     w.readers.eMac.setText(QStringLiteral("zz"));

@@ -212,7 +212,7 @@ TEST_F(ServerPeers, PeersOutsideTheAllowedRangesOrTooManyOrSilentAreRefused)
 TEST_F(ServerPeers, ListensOnTheChosenAddressOnly)
 {
     startWindow();
-    form->links.server.address = QStringLiteral("127.0.171.1");
+    form->links.eTCPSrvAddress.setText(QStringLiteral("127.0.171.1"));
     startServer(38935);
     QTcpSocket elsewhere;
     elsewhere.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port_);
