@@ -1,6 +1,7 @@
 #include "TabChronos.h"
 
 #include <cmath>
+#include <memory>
 
 #include <QChart>
 #include <QChartView>
@@ -42,6 +43,8 @@ void BindChart(ui::LineChart &model, QChartView *view)
         s->attachAxis(x);
         s->attachAxis(y);
     }
+    // The view gives up its own empty chart without freeing it.
+    std::unique_ptr<QChart> empty(view->chart());
     view->setChart(chart);
     const auto update = [&model, delays, average, x, y] {
         QList<QPointF> points;
