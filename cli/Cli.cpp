@@ -1,11 +1,14 @@
 #include "Cli.h"
 
+#include "CountingOutput.h"
 #include "Interruption.h"
 #include "platform/Settings.h"
 #include "platform/UserFiles.h"
 #include "platform/Version.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -14,6 +17,21 @@
 namespace cli {
 
 namespace {
+
+// The last reason failure() wrote, whichever context wrote it (a --json failure document
+// gives it as its error).
+QString lastFailure;
+
+// What went to the output so far, in bytes; -1 when that cannot be known.
+qint64 Printed(QTextStream &out)
+{
+    out.flush();
+    if (const auto *counting = dynamic_cast<const CountingOutput *>(out.device()))
+        return counting->written();
+    if (out.string())
+        return out.string()->size();
+    return -1;
+}
 
 std::vector<Subcommand> &table()
 {
@@ -150,6 +168,7 @@ int Context::usageError(const QString &message)
 
 int Context::failure(const QString &message)
 {
+    lastFailure = message;
     err << "readerctl : " << message << Qt::endl;
     return kExitFailed;
 }
@@ -332,11 +351,25 @@ int Run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     if (!settingErrors.isEmpty())
         return kExitUsage;
     InstallInterruption();
-    const int code = subcommand->run(ctx);
-    if (!Interrupted())
-        return code;
-    ctx.note(QStringLiteral("%1 : interrompu").arg(QLatin1String(subcommand->name)));
-    return kExitInterrupted;
+    const qint64 printedBefore = Printed(out);
+    int code = subcommand->run(ctx);
+    if (Interrupted()) {
+        ctx.note(QStringLiteral("%1 : interrompu").arg(QLatin1String(subcommand->name)));
+        code = kExitInterrupted;
+        lastFailure = QStringLiteral("%1 : interrompu").arg(QLatin1String(subcommand->name));
+    }
+    // With --json, a job that failed before printing its result still prints one document.
+    if (g.json && (code == kExitFailed || code == kExitInterrupted) && printedBefore >= 0 &&
+        Printed(out) == printedBefore) {
+        // Both names of the verdict the subcommands' documents use.
+        const QJsonObject failed{{QStringLiteral("ok"), false},
+                                 {QStringLiteral("success"), false},
+                                 {QStringLiteral("exit"), code},
+                                 {QStringLiteral("error"), lastFailure}};
+        out << QJsonDocument(failed).toJson(QJsonDocument::Compact) << '\n';
+        out.flush();
+    }
+    return code;
 }
 
 } // namespace cli

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 
+#include "Interruption.h"
 #include "ReaderSession.h"
 #include "fleet/Inventory.h"
 #include "platform/SerialPorts.h"
@@ -78,7 +79,22 @@ std::vector<fleet::Outcome> RunOnReaders(Context &ctx, const QList<fleet::Target
         if (onDone)
             onDone(i, o);
     });
-    return runner.run(targets, job);
+    // Ctrl+C: the readers under way finish their job, no other one starts.
+    const InterruptScope interruption([&runner] { runner.stop(); });
+    std::vector<fleet::Outcome> outcomes = runner.run(targets, job);
+    if (Interrupted()) {
+        QStringList done;
+        QStringList notDone;
+        for (size_t i = 0; i < outcomes.size(); ++i)
+            (outcomes[i].started ? done : notDone) << targets[qsizetype(i)].label();
+        ctx.note(QStringLiteral("interrompu : %1 lecteur(s) traité(s)%2, %3 non traité(s)%4")
+                     .arg(done.size())
+                     .arg(done.isEmpty() ? QString() : QStringLiteral(" (") + done.join(QStringLiteral(", ")) + u')')
+                     .arg(notDone.size())
+                     .arg(notDone.isEmpty() ? QString()
+                                            : QStringLiteral(" (") + notDone.join(QStringLiteral(", ")) + u')'));
+    }
+    return outcomes;
 }
 
 void PrintJson(Context &ctx, const QJsonObject &o)

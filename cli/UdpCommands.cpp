@@ -32,13 +32,16 @@ sur le réseau de ce poste, quels que soient ses réglages IP.
             nouvelle adresse fixe
   info      la liaison active du lecteur et ses adresses (« Info Connexion »)
   --mac MAC          adresse MAC du module (00-CC-03-EA-F5-51 ou :00:CC:03:EA:F5:51)
-  --reader N         numéro du lecteur (1 par défaut ; 0 pour le listage)
+  --reader N         numéro du lecteur (par défaut, celui que le lecteur donne au listage)
   --udp-port N       port UDP des modules (30718 par défaut)
   --broadcast A      adresse de diffusion à utiliser (sinon celle du réseau de ce poste)
 Le lecteur est d'abord synchronisé par UDP (protection des trames), sauf avec --no-sync.
 Code de sortie : 0 le lecteur a répondu avec un statut de succès, 1 pas de réponse ou
 autre statut, 2 erreur de saisie.
 )";
+
+// The listage: any reader answers it, with its number.
+constexpr quint8 kListageIns = 0x54;
 
 struct UdpSession {
     explicit UdpSession(Context &ctx) : dialogs(ctx.err, true) {}
@@ -83,7 +86,21 @@ std::unique_ptr<UdpSession> Open(Context &ctx, const ParsedArgs &a, int &exit)
     auto s = std::make_unique<UdpSession>(ctx);
     s->tool = BuildCliTool(ctx, s->dialogs, ctx.err);
     s->target = {*mac, a.value("--broadcast"), port};
-    s->reader = ctx.global.reader >= 0 ? ctx.global.reader : 1;
+    if (ctx.global.reader >= 0) {
+        s->reader = ctx.global.reader;
+    } else {
+        // No number given: the reader behind the module tells its own, in its listage answer.
+        engine::Command listage;
+        listage.reader = 0;
+        listage.ins = kListageIns;
+        const netsetup::UdpReply found = s->netsetup().SendUdp(s->target, listage);
+        if (!found.ok || found.answer.frame.size() < 2) {
+            exit = ctx.failure(QStringLiteral("udp : le numéro du lecteur n'a pas pu être lu (listage) : ") +
+                               (found.reason.isEmpty() ? QStringLiteral("réponse sans numéro") : found.reason));
+            return nullptr;
+        }
+        s->reader = quint8(found.answer.frame.at(1));
+    }
     // The protection session first, over UDP too, unless --no-sync.
     if (!ctx.global.noSync) {
         engine::Command e0;

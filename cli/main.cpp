@@ -5,12 +5,14 @@
 #include <cstdio>
 
 #include "Cli.h"
+#include "CountingOutput.h"
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("readerctl");
-    QTextStream out(stdout);
+    cli::CountingOutput stdoutDevice(stdout);
+    QTextStream out(&stdoutDevice);
     QTextStream err(stderr);
     const int code = cli::Run(QCoreApplication::arguments(), out, err);
     out.flush();

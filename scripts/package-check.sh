@@ -105,7 +105,8 @@ in_root "$install_root" "set -e
   echo '--- readerdesk --version'; QT_QPA_PLATFORM=offscreen readerdesk --version
   echo '--- readerctl frame encode 01A9030020'; readerctl frame encode 01A9030020
   echo '--- nothing of the build installed'
-  if dpkg-query -W -f='\${binary:Package}\n' | grep -E -- '-dev(:|\$)|^(g\+\+|gcc|cmake|ninja-build)'; then
+  # (gcc-12-base comes with libstdc++6: a runtime package, not the compiler)
+  if dpkg-query -W -f='\${binary:Package}\n' | grep -E -- '-dev(:|\$)|^(g\+\+|gcc|cpp)(-[0-9]+)?(:|\$)|^(cmake|ninja-build)(:|\$)'; then
     echo 'build packages installed'; exit 1
   fi
   echo none

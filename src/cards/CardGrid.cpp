@@ -22,8 +22,8 @@ QString ProposedDumpPath()
 
 void CardsPanel::ConnectGrid(TfrmCCGrid &g)
 {
-    connect(&g.bReadFullCard, &ui::Control::clicked, this, [this] { bReadFullCardClick(); });
-    connect(&g.bWriteFullCard, &ui::Control::clicked, this, [this] { bWriteFullCardClick(); });
+    ConnectJob(g.bReadFullCard, QStringLiteral("lecture de la carte entière"), [this] { bReadFullCardClick(); });
+    ConnectJob(g.bWriteFullCard, QStringLiteral("écriture de la carte entière"), [this] { bWriteFullCardClick(); });
     connect(&g.initGrid, &ui::Control::clicked, &g, &TfrmCCGrid::ResetGrid);
     connect(&g.initArray, &ui::Control::clicked, this, &CardsPanel::ResetImage);
     connect(&g.fillArrayFromControls, &ui::Control::clicked, this, [this] {

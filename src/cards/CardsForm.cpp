@@ -101,17 +101,20 @@ void CardsPanel::CreateCardsForm()
         {&bCartePres, &CardsPanel::bCartePresClick}, {&bAffGrille, &CardsPanel::bAffGrilleClick},
         {&rgCCType, &CardsPanel::rgCCTypeClick},     {&btnEncodMF, &CardsPanel::btnEncodMFClick},
         {&syncOff, &CardsPanel::btn10Click},         {&syncOn, &CardsPanel::btn11Click},
-        {&bRAZMF, &CardsPanel::bRAZMFClick},         {&eCentre, &CardsPanel::eCentreDblClick},
+        {&eCentre, &CardsPanel::eCentreDblClick},
     };
     for (const auto &[control, handler] : buttons)
         connect(control, &ui::Control::clicked, this, handler);
-    connect(&bReadCard, &ui::Control::clicked, this, [this] { bReadCardClick(); });
-    connect(&bWriteCard, &ui::Control::clicked, this, [this] { bWriteCardClick(); });
-    connect(&bCarteConfig, &ui::Control::clicked, this, [this] { bCarteConfigClick(); });
-    connect(&btnEncoder, &ui::Control::clicked, this, [this] { btnEncoderClick(); });
-    connect(&btnRestEncod, &ui::Control::clicked, this, [this] { btnRestEncodClick(); });
+    // One job at a time.
+    ConnectJob(bRAZMF, QStringLiteral("effacement de la carte"), [this] { bRAZMFClick(); });
+    ConnectJob(bReadCard, QStringLiteral("lecture de la carte"), [this] { bReadCardClick(); });
+    ConnectJob(bWriteCard, QStringLiteral("écriture de la carte"), [this] { bWriteCardClick(); });
+    ConnectJob(bCarteConfig, QStringLiteral("écriture de la carte de configuration"), [this] { bCarteConfigClick(); });
+    ConnectJob(btnEncoder, QStringLiteral("encodage de la carte"), [this] { btnEncoderClick(); });
+    ConnectJob(btnRestEncod, QStringLiteral("restauration de la carte"), [this] { btnRestEncodClick(); });
     for (ui::Button *admin : {&bDoucheAdm, &adminCupboard, &adminLocker})
-        connect(admin, &ui::Control::clicked, this, [this, admin] { bDoucheAdmClick(admin->caption()); });
+        ConnectJob(*admin, QStringLiteral("écriture d'une carte administrateur"),
+                   [this, admin] { bDoucheAdmClick(admin->caption()); });
 
     connect(&ePoints, &ui::SpinEdit::valueChanged, this, &CardsPanel::ePointsChange);
     connect(&TimerRWPts, &ui::Timer::timer, this, &CardsPanel::TimerRWPtsTimer);

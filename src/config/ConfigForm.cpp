@@ -152,12 +152,8 @@ void ConfigPanel::ShowConfigBitHints()
 void ConfigPanel::ConnectEvents()
 {
     // One job at a time: while a job runs, none of these starts.
-    connect(&jobs(), &engine::JobLock::heldChanged, this, [this](bool held) {
-        for (ui::Control *c : std::initializer_list<ui::Control *>{
-                 &bWriteCfg, &bWriteCfg2, &bWriteCfg3, &bRazCentres, &btnGetLevelBLE, &btnSetLevelBLEAA,
-                 &btn7, &bNum, &Label39, &btnLEDs})
-            c->setHeld(held);
-    });
+    HoldWhileJobsRun({&bWriteCfg, &bWriteCfg2, &bWriteCfg3, &bRazCentres, &btnGetLevelBLE, &btnSetLevelBLEAA, &btn7,
+                      &bNum, &Label39, &btnLEDs});
     engine::Events &e = events();
     connect(&e, &engine::Events::readerDisplayReset, this, &ConfigPanel::ClearConfigDisplay);
     connect(&e, &engine::Events::updateControlsLocked, this, [this](bool locked) {

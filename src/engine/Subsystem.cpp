@@ -1,6 +1,7 @@
 #include "engine/Subsystem.h"
 
 #include "platform/Delay.h"
+#include "ui/Control.h"
 
 namespace engine {
 
@@ -37,6 +38,40 @@ bool Subsystem::JobRefused(const JobScope &job)
     LogMain(line);
     LogDebug(line);
     return true;
+}
+
+bool Subsystem::JobRefused(const QString &job)
+{
+    QString cause;
+    if (jobs().held())
+        cause = jobs().holder() + QStringLiteral(" en cours");
+    else if (port().busy())
+        cause = QStringLiteral("une commande attend sa réponse");
+    else
+        return false;
+    const QString line = JobLock::RefusalLine(job, cause);
+    LogMain(line);
+    LogDebug(line);
+    return true;
+}
+
+void Subsystem::HoldWhileJobsRun(std::initializer_list<ui::Control *> controls)
+{
+    const QList<ui::Control *> held(controls);
+    connect(&jobs(), &JobLock::heldChanged, this, [held](bool on) {
+        for (ui::Control *c : held)
+            c->setHeld(on);
+    });
+}
+
+void Subsystem::ConnectJob(ui::Control &control, const QString &job, std::function<void()> body)
+{
+    HoldWhileJobsRun({&control});
+    connect(&control, &ui::Control::clicked, this, [this, job, body = std::move(body)] {
+        const JobScope scope(jobs(), job);
+        if (!JobRefused(scope))
+            body();
+    });
 }
 
 bool Subsystem::Delay(int ms)

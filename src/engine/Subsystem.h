@@ -4,7 +4,14 @@
 // use. What else a subsystem calls of the others it gets as constructor references.
 #include <QObject>
 
+#include <functional>
+#include <initializer_list>
+
 #include "engine/Services.h"
+
+namespace ui {
+class Control;
+}
 
 namespace engine {
 
@@ -23,6 +30,15 @@ public:
     // Whether `job` must not start: another job holds the lock (`job` did not get it), or a
     // command waits for its answer. The refusal is logged in both logs.
     bool JobRefused(const JobScope &job);
+    // The same check for a job that takes the lock itself once it has started (a job that
+    // runs on timers beyond its handler).
+    bool JobRefused(const QString &job);
+    // Keeps `controls` disabled while any job runs.
+    void HoldWhileJobsRun(std::initializer_list<ui::Control *> controls);
+    // A click on `control` runs `body` as the job `job`, when no other job runs and no
+    // command waits; otherwise the click is refused with a French line. The control is
+    // held disabled while any job runs.
+    void ConnectJob(ui::Control &control, const QString &job, std::function<void()> body);
 
 protected:
     Services &services() const { return services_; }

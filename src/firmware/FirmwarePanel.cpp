@@ -62,11 +62,7 @@ FirmwarePanel::FirmwarePanel(engine::Services &services, engine::ReaderPort &por
     connect(&btn6, &ui::Control::clicked, this, &FirmwarePanel::Firmwareantenneactive1Click);
     connect(&TimerCmd, &ui::Timer::timer, this, &FirmwarePanel::TimerCmdTimer);
     // One job at a time: no way of starting an update while a job runs.
-    connect(&jobs(), &engine::JobLock::heldChanged, this, [this](bool held) {
-        for (ui::Control *c : std::initializer_list<ui::Control *>{
-                 &bFirmware, &btn5, &btn6, &Firmwarelecteur1, &Firmwareantenneactive1})
-            c->setHeld(held);
-    });
+    HoldWhileJobsRun({&bFirmware, &btn5, &btn6, &Firmwarelecteur1, &Firmwareantenneactive1});
     // "Firmware" follows the reader commands' availability; an update sets it itself.
     connect(&events(), &engine::Events::commandsAvailable, this, [this](bool enabled) {
         if (!state.armed && !script().running())

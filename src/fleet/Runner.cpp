@@ -65,7 +65,18 @@ std::vector<Outcome> Runner::run(const QList<Target> &targets, const Job &job)
     int running = 0;
     std::vector<QThread *> threads;
     QEventLoop *loop = nullptr;
+    const auto notStarted = [&](int index) {
+        Outcome &o = outcomes[size_t(index)];
+        o.started = false;
+        o.error = QStringLiteral("non traité : interrompu");
+        emit done(index, o);
+    };
     std::function<void()> startNext = [&] {
+        if (stopRequested_) {
+            for (const int index : std::as_const(waiting))
+                notStarted(index);
+            waiting.clear();
+        }
         while (!waiting.isEmpty() && running < qMax(1, parallel)) {
             const int index = waiting.takeFirst();
             ++running;
@@ -94,10 +105,17 @@ std::vector<Outcome> Runner::run(const QList<Target> &targets, const Job &job)
     for (int i = 0; i < targets.size(); ++i) {
         if (targets[i].isIp())
             continue;
+        if (stopRequested_) {
+            notStarted(i);
+            continue;
+        }
         outcomes[size_t(i)] = RunOne(targets[i], choice, job, sayFor(i), forwardLog);
         emit done(i, outcomes[size_t(i)]);
     }
 
+    // Stopped while the serial readers ran: the IP readers still waiting do not start.
+    if (stopRequested_ && !waiting.isEmpty())
+        startNext();
     if (running > 0 || !waiting.isEmpty()) {
         NestedWaitScope scope;
         QEventLoop wait;

@@ -25,6 +25,7 @@ struct Outcome {
     QString error;      // French, one line, when !ok
     QJsonObject record; // the job's result (the readout, the apply's report...)
     qint64 elapsedMs = 0;
+    bool started = true; // false: the run was stopped before this reader's turn
 };
 
 // The job, run in the reader's thread with its tool opened (selected and synchronised).
@@ -43,12 +44,19 @@ public:
 
     // Runs `job` on every target; the outcomes in the targets' order.
     std::vector<Outcome> run(const QList<Target> &targets, const Job &job);
+    // From the caller's thread, while run() waits (Ctrl+C): no reader is started any more;
+    // the readers under way finish their job. The readers not started get the outcome
+    // "non traité : interrompu" (Outcome::started false).
+    void stop() { stopRequested_ = true; }
 
 signals:
     // In the caller's thread: a line about target `index` ("lecture 3/9", a log line...).
     void progress(int index, const QString &line);
     // Target `index` is done.
     void done(int index, const fleet::Outcome &outcome);
+
+private:
+    bool stopRequested_ = false;
 };
 
 } // namespace fleet

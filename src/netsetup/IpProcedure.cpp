@@ -46,7 +46,7 @@ bool NetSetupPanel::bWizardClick()
     wizard.eWIPfixe.setText(eIPfixe.text());
     wizard.onPing = [this](const QString &address) {
         eIPfixe.setText(address);
-        btnPing.click();
+        btnPingClick();
     };
     const bool finished = ShowWizard && ShowWizard(wizard) && wizard.accepted();
     if (!finished) {

@@ -56,15 +56,15 @@ void NetSetupPanel::CreateUdpClientForm()
     connect(&eGateway, &ui::Edit::textChanged, this, &NetSetupPanel::eGatewayChange);
     connect(&cbIpFix, &ui::Control::clicked, this, &NetSetupPanel::cbIpFixClick);
 
-    connect(&bSendUDP, &ui::Control::clicked, this, [this] { bSendUDPClick(); });
-    connect(&bSendC, &ui::Control::clicked, this, [this] { bSendCClick(); });
-    connect(&bInfoCnx, &ui::Control::clicked, this, &NetSetupPanel::bInfoCnxClick);
+    ConnectJob(bSendUDP, QStringLiteral("envoi UDP"), [this] { bSendUDPClick(); });
+    ConnectJob(bSendC, QStringLiteral("configuration IP"), [this] { bSendCClick(); });
+    ConnectJob(bInfoCnx, QStringLiteral("lecture des infos de connexion"), [this] { bInfoCnxClick(); });
     connect(&btnPing, &ui::Control::clicked, this, [this] { btnPingClick(); });
     connect(&bStep2, &ui::Control::clicked, this, &NetSetupPanel::bStep2Click);
     connect(&bWizard, &ui::Control::clicked, this, [this] { bWizardClick(); });
-    connect(&bStep4, &ui::Control::clicked, this, &NetSetupPanel::bStep4Click);
+    ConnectJob(bStep4, QStringLiteral("configuration IP"), [this] { bStep4Click(); });
     connect(&btn13, &ui::Control::clicked, this, &NetSetupPanel::btn13Click);
-    connect(&btn4, &ui::Control::clicked, this, [this] { IPFixe1Click(); });
+    ConnectJob(btn4, QStringLiteral("configuration IP fixe"), [this] { IPFixe1Click(); });
     connect(&tsUdpClient, &ui::TabSheet::shown, this, &NetSetupPanel::TabSheet8Show);
 }
 
@@ -101,6 +101,8 @@ void NetSetupPanel::CreateXportForm()
     connect(&bWTelnet, &ui::Control::clicked, this, [this] { bWTelnetClick(); });
     connect(&bSendTelNet, &ui::Control::clicked, this, &NetSetupPanel::bSendTelNetClick);
     connect(&bProgXport, &ui::Control::clicked, this, &NetSetupPanel::bProgXportClick);
+    // The module's setup takes the lock itself once started, until the module is back.
+    HoldWhileJobsRun({&bWTelnet, &bProgXport});
     connect(&TimerXport, &ui::Timer::timer, this, &NetSetupPanel::TimerXportTimer);
     promptWait_.setSingleShot(true);
     connect(&promptWait_, &QTimer::timeout, this, &NetSetupPanel::PromptWaitTimeout);

@@ -27,8 +27,15 @@ const QString kAlertHeader = QStringLiteral("Configuration xport");
 
 } // namespace
 
+namespace {
+// The module's setup holds the lock from its start until the module is back (or given up).
+const QString kXportJob = QStringLiteral("configuration xport");
+} // namespace
+
 bool NetSetupPanel::bWTelnetClick()
 {
+    if (JobRefused(kXportJob))
+        return false;
     const QString current = port().readerAddress();
     const QString next = eAddrIPNew.text();
     if (IpOctet(next, 1) == IpOctet(current, 1) && IpOctet(next, 3) != IpOctet(current, 3) &&
@@ -86,13 +93,18 @@ engine::Verdict NetSetupPanel::StartModuleSetup(const XportRequest &request)
 
     telnet_->host = request.current;
     telnet_->port = request.telnetPort;
+    if (!jobs().take(kXportJob))
+        return engine::Verdict::Failure(QStringLiteral("configuration xport : ") + jobs().holder() +
+                                        QStringLiteral(" en cours"));
     LogMain(QStringLiteral("Configuration telnet..."));
     LogDebug(QStringLiteral("Configuration telnet..."));
     gbLectIP.setCaption(QStringLiteral("Lecteur IP ") + request.current + QStringLiteral(", connexion..."));
-    if (!telnet_->connectToModule())
+    if (!telnet_->connectToModule()) {
+        jobs().release(kXportJob);
         return engine::Verdict::Failure(
             QStringLiteral("configuration xport : connexion Telnet impossible à %1 : %2")
                 .arg(request.current, telnet_->errorString()));
+    }
     state.xportRunning = true;
     promptWait_.start(state.promptWaitMs);
     return engine::Verdict::Success();
@@ -193,6 +205,7 @@ void NetSetupPanel::XportFailed(const QString &reason)
 void NetSetupPanel::XportEnded()
 {
     state.xportRunning = false;
+    jobs().release(kXportJob);
     emit xportFinished(state.xportResult.reached);
 }
 
@@ -325,7 +338,7 @@ void NetSetupPanel::bProgXportClick()
     cbSerial.setChecked(true);
     Delay(50);
     if (bWTelnet.enabled())
-        bWTelnet.click();
+        bWTelnetClick();
 }
 
 } // namespace netsetup

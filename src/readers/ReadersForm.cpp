@@ -37,9 +37,10 @@ void ReadersPanel::CreateReadersForm()
     connect(&pmCommandes.addItem(QStringLiteral("Listage1"), QStringLiteral("Listage")),
             &ui::Control::clicked, this, &ReadersPanel::Listage1Click);
 
-    connect(&bDetect, &ui::Control::clicked, this, &ReadersPanel::bDetectClick);
+    // One job at a time: a Listage, a readout.
+    ConnectJob(bDetect, QStringLiteral("Listage"), [this] { bDetectClick(); });
     for (ui::Button *b : {&bVersion, &bVersion2, &bVersion3})
-        connect(b, &ui::Control::clicked, this, &ReadersPanel::bVersionClick);
+        ConnectJob(*b, QStringLiteral("lecture de la configuration"), [this] { bVersionClick(); });
     connect(&bScanIP, &ui::Control::clicked, this, &ReadersPanel::bScanIPClick);
     connect(&bScanMac, &ui::Control::clicked, this, &ReadersPanel::bScanIPClick);
     connect(&rgReader, &ui::Control::clicked, this, &ReadersPanel::rgReaderClick);

@@ -1,5 +1,7 @@
 #include "shell/TfPrincipale.h"
 
+#include <QHash>
+
 #include "links/Tdm01.h"
 #include "protocol/Conversions.h"
 
@@ -110,10 +112,15 @@ QString TfPrincipale::FixedAddressFor(const QString &hostAddress)
 bool TfPrincipale::FormKeyDown(int key)
 {
     // A shortcut starts no job while another runs.
-    if ((key == Qt::Key_F6 || key == Qt::Key_F8) && jobs.held()) {
-        const QString line = engine::JobLock::RefusalLine(
-            key == Qt::Key_F6 ? QStringLiteral("Listage (F6)") : QStringLiteral("programmation xport (F8)"),
-            jobs.holder() + QStringLiteral(" en cours"));
+    static const QHash<int, QString> shortcutJobs{
+        {Qt::Key_F5, QStringLiteral("Lire Config (F5)")},
+        {Qt::Key_F6, QStringLiteral("Listage (F6)")},
+        {Qt::Key_F8, QStringLiteral("programmation xport (F8)")},
+        {Qt::Key_F9, QStringLiteral("Ecrire Config (F9)")},
+    };
+    if (shortcutJobs.contains(key) && jobs.held()) {
+        const QString line =
+            engine::JobLock::RefusalLine(shortcutJobs.value(key), jobs.holder() + QStringLiteral(" en cours"));
         shell.LogMain(line);
         shell.LogDebug(line);
         return true;

@@ -243,6 +243,9 @@ void ToolsPanel::RunPlaylist()
         LogMain(QStringLiteral("Playlist déjà en cours : la carte présentée ne lance pas de seconde exécution"));
         return;
     }
+    const engine::JobScope job(jobs(), kPlaylistJob);
+    if (JobRefused(job))
+        return;
     btnCmdPlayListClick();
 }
 

@@ -60,6 +60,8 @@ engine::Verdict ToolsPanel::StartRwTest(const RwTestOptions &options)
         return engine::Verdict::Failure(AnswerFailure(card, QStringLiteral("la recherche de carte")));
     if (!card.ok)
         return engine::Verdict::Failure(QStringLiteral("aucune carte présente"));
+    if (!jobs().take(kRwTestJob))
+        return engine::Verdict::Failure(jobs().holder() + QStringLiteral(" en cours"));
     modules().setVersionAuto(false);
     emit events().readWriteTestRunning(true);
     bTestRW.setTag(1);
@@ -101,6 +103,8 @@ void ToolsPanel::bTestRWClick()
         rwTest.stopRequested = true;
         return;
     }
+    if (JobRefused(kRwTestJob))
+        return;
     const int minimum = CardAddress(edtRWMin.text()).value_or(0x30);
     const int maximum = CardAddress(edtRWMax.text()).value_or(0x3F);
     edtRWMin.setText(QStringLiteral("$") + HexByte(minimum));
@@ -197,6 +201,7 @@ void ToolsPanel::StopRwTest()
                    : QStringLiteral("test incomplet"));
     r.stopRequested = t.stopRequested;
     t.counter = -1;
+    jobs().release(kRwTestJob);
     bTestRW.setTag(0);
     t.pattern.clear();
     ShowRwGrid();

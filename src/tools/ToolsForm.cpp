@@ -55,17 +55,18 @@ ToolsPanel::ToolsPanel(engine::Services &services, engine::ReaderPort &port, eng
     sgCommandes.setFixedRows(1);
     sgCommandes.setRow(0, {QStringLiteral("Wait"), QStringLiteral("Ins"), QStringLiteral("P1"),
                            QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("Data")});
+    // The read/write test's button also stops it: it is never held.
     connect(&bTestRW, &ui::Control::clicked, this, &ToolsPanel::bTestRWClick);
     connect(&TimerRW, &ui::Timer::timer, this, &ToolsPanel::TimerRWTimer);
-    connect(&btstEcho, &ui::Control::clicked, this, [this] { btstEchoClick(); });
-    connect(&btstUDP, &ui::Control::clicked, this, [this] { btstUDPClick(); });
-    connect(&btnTestsBcl, &ui::Control::clicked, this, [this] { btnTestsBclClick(); });
-    connect(&btnFastTestsBcl, &ui::Control::clicked, this, [this] { btnFastTestsBclClick(); });
+    ConnectJob(btstEcho, QStringLiteral("test d'écho"), [this] { btstEchoClick(); });
+    ConnectJob(btstUDP, QStringLiteral("recherche UDP en boucle"), [this] { btstUDPClick(); });
+    ConnectJob(btnTestsBcl, QStringLiteral("tests en boucle"), [this] { btnTestsBclClick(); });
+    ConnectJob(btnFastTestsBcl, QStringLiteral("tests rapides en boucle"), [this] { btnFastTestsBclClick(); });
     connect(&btnTestsStop, &ui::Control::clicked, this, &ToolsPanel::btnTestsStopClick);
     connect(&spnEchoLen, &ui::SpinEdit::valueChanged, this, &ToolsPanel::spnEchoLenChange);
     connect(&btnLoadPL, &ui::Control::clicked, this, [this] { btnLoadPLMouseDown(false); });
     connect(&btnSavePL, &ui::Control::clicked, this, &ToolsPanel::btnSavePLClick);
-    connect(&btnCmdPlayList, &ui::Control::clicked, this, [this] { btnCmdPlayListClick(); });
+    ConnectJob(btnCmdPlayList, kPlaylistJob, [this] { btnCmdPlayListClick(); });
     // The card kind of the last card presented chooses the address range.
     connect(&events(), &engine::Events::cardAddressRangeShown, this,
             [this](const QString &minimum, const QString &maximum) {
@@ -100,19 +101,19 @@ ToolsPanel::ToolsPanel(engine::Services &services, engine::ReaderPort &port, eng
     connect(&messageText, &ui::Edit::textChanged, this, &ToolsPanel::Edit1Change);
     connect(&cBgColor, &ui::ComboBox::itemIndexChanged, this, &ToolsPanel::cBgColorChange);
     connect(&localFile, &ui::Edit::textChanged, this, &ToolsPanel::JvFilenameEdit1Change);
-    connect(&bSendMsg, &ui::Control::clicked, this, &ToolsPanel::bSendMsgClick);
-    connect(&bSendFile, &ui::Control::clicked, this, [this] { bSendFileClick(); });
-    connect(&bShowPict, &ui::Control::clicked, this, [this] { bShowPictClick(); });
-    connect(&bDelFile, &ui::Control::clicked, this, [this] { bDelFileClick(); });
+    ConnectJob(bSendMsg, QStringLiteral("envoi d'un message à l'afficheur"), [this] { bSendMsgClick(); });
+    ConnectJob(bSendFile, QStringLiteral("envoi d'un fichier à l'afficheur"), [this] { bSendFileClick(); });
+    ConnectJob(bShowPict, QStringLiteral("affichage d'une image"), [this] { bShowPictClick(); });
+    ConnectJob(bDelFile, QStringLiteral("suppression d'un fichier de l'afficheur"), [this] { bDelFileClick(); });
     cBgColorChange();
 
     // --- "Passage"
-    connect(&btnPassMem, &ui::Control::clicked, this, &ToolsPanel::btnPassMemClick);
-    connect(&btnPassGet, &ui::Control::clicked, this, [this] { btnPassGetClick(); });
-    connect(&btnPassRazLog, &ui::Control::clicked, this, &ToolsPanel::btnPassRazLogClick);
-    connect(&btnPassRazUsr, &ui::Control::clicked, this, &ToolsPanel::btnPassRazUsrClick);
-    connect(&btnPassReadRTC, &ui::Control::clicked, this, [this] { btnPassReadRTCClick(); });
-    connect(&btnPassWriteRTC, &ui::Control::clicked, this, [this] { btnPassWriteRTCClick(); });
+    ConnectJob(btnPassMem, QStringLiteral("lecture de la mémoire des passages"), [this] { btnPassMemClick(); });
+    ConnectJob(btnPassGet, QStringLiteral("récupération des passages"), [this] { btnPassGetClick(); });
+    ConnectJob(btnPassRazLog, QStringLiteral("effacement de la mémoire log"), [this] { btnPassRazLogClick(); });
+    ConnectJob(btnPassRazUsr, QStringLiteral("effacement de la mémoire user"), [this] { btnPassRazUsrClick(); });
+    ConnectJob(btnPassReadRTC, QStringLiteral("lecture de l'horloge"), [this] { btnPassReadRTCClick(); });
+    ConnectJob(btnPassWriteRTC, QStringLiteral("mise à l'heure"), [this] { btnPassWriteRTCClick(); });
     // Bits 15 and 16 of the configuration word: "Mode dégradé", "avec log".
     connect(&events(), &engine::Events::configWordsRead, this, [this](quint16, quint16 word) {
         degradedMode = word & (1u << 14);

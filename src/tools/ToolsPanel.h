@@ -29,6 +29,11 @@
 
 namespace tools {
 
+// The job a playlist run is, whether a click or a card presented started it.
+inline const QString kPlaylistJob = QStringLiteral("playlist");
+// The job the read/write test is; it runs on timers, beyond its button's handler.
+inline const QString kRwTestJob = QStringLiteral("test lecture/écriture");
+
 // The card read/write test as it runs: its options, its counters so far, and the phase its
 // timer runs next.
 struct RwTestState {

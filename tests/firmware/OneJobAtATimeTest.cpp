@@ -25,7 +25,22 @@ TEST_F(FirmwareFixture, NoJobStartsWhileTheUpdateSendsItsRecords)
         {"écriture des niveaux Bluetooth", [&] { f.config.btnSetLevelBLEAAClick(); }},
         {"écriture des centres autorisés", [&] { f.config.bWriteCfg3Click(); }},
         {"Listage (F6)", [&] { f.FormKeyDown(Qt::Key_F6); }},
+        {"Lire Config (F5)", [&] { f.FormKeyDown(Qt::Key_F5); }},
+        {"Ecrire Config (F9)", [&] { f.FormKeyDown(Qt::Key_F9); }},
+        // A card presented starts the playlist; the read/write test and the module's setup
+        // run on timers beyond their handlers.
+        {"playlist", [&] { f.tools.RunPlaylist(); }},
+        {"test lecture/écriture", [&] { f.tools.bTestRWClick(); }},
+        {"configuration xport", [&] { f.netsetup.bWTelnetClick(); }},
     };
+    // Every job's button, in every tab.
+    const std::initializer_list<const ui::Control *> otherJobs{
+        &f.readers.bDetect,      &f.readers.bVersion,     &f.cards.bReadCard,        &f.cards.bWriteCard,
+        &f.cards.bCarteConfig,   &f.cards.btnEncoder,     &f.cards.btnRestEncod,     &f.cards.bRAZMF,
+        &f.cards.bDoucheAdm,     &f.tools.btstEcho,       &f.tools.btstUDP,          &f.tools.btnTestsBcl,
+        &f.tools.btnFastTestsBcl, &f.tools.btnCmdPlayList, &f.tools.bSendMsg,        &f.tools.bSendFile,
+        &f.tools.btnPassGet,     &f.tools.btnPassReadRTC, &f.netsetup.bSendUDP,      &f.netsetup.bSendC,
+        &f.netsetup.bInfoCnx,    &f.netsetup.bWTelnet,    &f.netsetup.bProgXport};
     QStringList stillEnabled;
     QStringList notRefused;
     int receivedBefore = -1;
@@ -41,6 +56,9 @@ TEST_F(FirmwareFixture, NoJobStartsWhileTheUpdateSendsItsRecords)
                      &f.firmware.Firmwareantenneactive1, &f.config.btnGetLevelBLE, &f.config.btnSetLevelBLEAA,
                      &f.config.bWriteCfg3, &f.config.bRazCentres, &f.config.bNum, &f.config.bWriteCfg})
                 if (c->enabled())
+                    stillEnabled << c->name();
+            for (const ui::Control *c : otherJobs)
+                if (!c->held())
                     stillEnabled << c->name();
             for (const ui::MenuItem *item : f.readers.pmReaderActions.items())
                 if (item->enabled())
@@ -83,5 +101,7 @@ TEST_F(FirmwareFixture, NoJobStartsWhileTheUpdateSendsItsRecords)
              &f.firmware.Firmwareantenneactive1, &f.config.btnGetLevelBLE, &f.config.btnSetLevelBLEAA,
              &f.config.bWriteCfg3, &f.config.bNum})
         EXPECT_TRUE(c->enabled()) << c->name().toStdString();
+    for (const ui::Control *c : otherJobs)
+        EXPECT_FALSE(c->held()) << c->name().toStdString();
     EXPECT_FALSE(f.jobs.held());
 }

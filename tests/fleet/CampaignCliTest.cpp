@@ -16,6 +16,7 @@
 
 #include "HostCtl.h"
 #include "support/FirmwarePackage.h"
+#include "support/ReceivedCommands.h"
 #include "support/HostFleet.h"
 #include "support/Readerctl.h"
 #include "support/Wait.h"
@@ -292,6 +293,45 @@ TEST(FleetFirmwareCli, CheckListsTheReadersWhoseVersionDiffersAndSendsNothing)
     // The option is in the subcommand's help.
     r = ctl.run({"help", "fleet"});
     EXPECT_TRUE(r.out.contains("--check")) << r.out.toStdString();
+}
+
+// Ctrl+C during a fleet job: the reader under way finishes, no other one starts, and
+// readerctl names the readers done and those not done before it exits 130.
+TEST(FleetFirmwareCli, InterruptedTheReaderUnderWayFinishesAndTheOthersAreNamed)
+{
+    QTemporaryDir dir;
+    QTemporaryDir logs;
+    testsupport::Readerctl ctl(logs.path());
+    const auto address = [](int i) { return QStringLiteral("127.0.177.%1").arg(i + 2); };
+    std::vector<std::unique_ptr<sim::Fleet>> fleets;
+    std::vector<std::unique_ptr<ReceivedCommands>> received;
+    QJsonArray entries;
+    for (int i = 0; i < 3; ++i) {
+        entries.append(QJsonObject{{"link", "ip"}, {"address", address(i)}, {"number", 1}});
+        fleets.push_back(testsupport::StartFleet(address(i)));
+        received.push_back(std::make_unique<ReceivedCommands>(*fleets.back()));
+        // Each version read takes a while: the signal comes while the second reader is read.
+        ASSERT_EQ(fleets.back()->execute(QStringLiteral("fault 1 delay 700 on 0x15")), "ok");
+    }
+    const QString inventory = dir.filePath("site.json");
+    Write(inventory, QJsonDocument(QJsonObject{{"readers", entries}}).toJson());
+    const QString package = dir.filePath("new.fGovl");
+    Write(package, Package());
+
+    ctl.start({"fleet", "firmware", package, "--inventory", inventory, "--check", "--parallel", "1"});
+    const QString first = QStringLiteral("IP %1 - lecteur 1").arg(address(0));
+    if (!ctl.waitForError(first + QStringLiteral(" : terminé")))
+        FAIL() << ctl.finish().err.toStdString();
+    ctl.interrupt();
+    const testsupport::CtlResult r = ctl.finish();
+    EXPECT_EQ(r.exitCode, 130) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("IP %1 - lecteur 1 : terminé").arg(address(1)))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("readerctl : interrompu : 2 lecteur(s) traité(s) (%1, IP %2 - lecteur "
+                                              "1), 1 non traité(s) (IP %3 - lecteur 1)")
+                                   .arg(first, address(1), address(2))))
+        << r.err.toStdString();
+    // The third reader heard nothing.
+    EXPECT_TRUE(received[2]->all().isEmpty());
 }
 
 } // namespace

@@ -115,6 +115,34 @@ TEST(ReaderctlUdp, IpConfigAndInfo)
     EXPECT_TRUE(waitUntil([&] { return fleet->reader(1)->state()["dhcp"].toBool(); }, 5000));
 }
 
+// Without --reader, the number is the one the reader gives at the listage; --reader, before
+// or after the subcommand, names the reader the commands go to.
+TEST(ReaderctlUdp, TheReaderNumberIsFoundOrTheOneAskedFor)
+{
+    const auto fleet = testsupport::StartFleet(QStringLiteral("127.0.176.2"), [](sim::FleetOptions &o) {
+        o.host.udpPort = 32166;
+        o.broadcastListener = true;
+        o.firstNumber = 4;
+    });
+    const QString b = QStringLiteral("127.0.176.255");
+    const QString mac = QStringLiteral("02-52-53-00-00-01");
+    for (const QStringList &args : {QStringList{"send", "--mac", mac, ":37:00:01:00"},
+                                    QStringList{"send", "--mac", mac, ":37:00:01:00", "--reader", "4"},
+                                    QStringList{"--reader", "4", "send", "--mac", mac, ":37:00:01:00"}}) {
+        const int beeps = fleet->reader(1)->state()["beeps"].toInt();
+        const Result r = Readerctl(Udp(args, 32166, b));
+        EXPECT_EQ(r.exit, 0) << args.join(u' ').toStdString() << "\n" << Show(r).toStdString();
+        EXPECT_EQ(fleet->reader(1)->state()["beeps"].toInt(), beeps + 1) << args.join(u' ').toStdString();
+    }
+    Result r = Readerctl(Udp({"info", "--mac", mac, "--json"}, 32166, b));
+    EXPECT_EQ(r.exit, 0) << Show(r).toStdString();
+    // No reader 6 behind that module: nothing answers for it.
+    r = Readerctl(Udp({"send", "--mac", mac, ":37:00:01:00", "--reader", "6"}, 32166, b));
+    EXPECT_EQ(r.exit, 1) << Show(r).toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("readerctl : udp : la synchronisation avec le lecteur a échoué")))
+        << Show(r).toStdString();
+}
+
 TEST(ReaderctlUdp, UsageErrors)
 {
     const QList<QStringList> cases = {

@@ -152,13 +152,54 @@ TEST_F(ReaderctlBehaviour, WithJsonTheStandardOutputIsJsonOnly)
     }
 }
 
+// A job that fails, with --json: still one JSON document on the standard output, that says
+// so and why (the same French reason as on the error output).
+TEST_F(ReaderctlBehaviour, WithJsonAFailureIsOneDocumentThatSaysWhy)
+{
+    startReader(QStringLiteral("127.0.89.6"));
+    ASSERT_EQ(fleet.execute(QStringLiteral("fault 1 status53 on 0x37")), QStringLiteral("ok"));
+    // 127.0.89.7: no reader there.
+    const QStringList cases[] = {
+        {"beep", "--ip", "{ADDRESS}"},
+        {"version", "--ip", "127.0.89.7"},
+        {"config", "save", "--ip", "127.0.89.7"},
+        {"clock", "get", "--ip", "127.0.89.7"},
+        {"passages", "--ip", "127.0.89.7"},
+        {"card", "present", "--ip", "127.0.89.7"},
+        {"display", "text", "Bonjour", "--ip", "127.0.89.7"},
+    };
+    for (QStringList args : cases) {
+        args << QStringLiteral("--json");
+        const CtlResult r = run(args);
+        const std::string what = args.join(u' ').toStdString() + "\n" + Show(r).toStdString();
+        EXPECT_EQ(r.exitCode, 1) << what;
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << what;
+        const QJsonObject o = doc.object();
+        EXPECT_FALSE(o.contains(QStringLiteral("ok")) ? o[QStringLiteral("ok")].toBool(true)
+                                                      : o[QStringLiteral("success")].toBool(true))
+            << what;
+        const QString reason = o[QStringLiteral("error")].toString();
+        EXPECT_FALSE(reason.isEmpty()) << what;
+        EXPECT_TRUE(r.err.contains(reason)) << what;
+    }
+}
+
 // Ctrl+C or SIGTERM in the middle of a loop: the loop ends after the command under way, its
-// counters are printed, and readerctl exits 130.
+// counters are printed, and readerctl exits 130. A loop that a script started in the
+// background (SIGINT ignored from the start) stops all the same on the script's SIGINT.
 TEST_F(ReaderctlBehaviour, AnInterruptedLoopPrintsItsCountersAndExits130)
 {
     startReader(QStringLiteral("127.0.89.3"));
-    for (const int signal : {SIGINT, SIGTERM}) {
+    const struct {
+        int signal;
+        bool background;
+    } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGINT, true}};
+    for (const auto &[signal, background] : cases) {
         const auto loop = ctl();
+        if (background)
+            loop->childSetup = [] { ::signal(SIGINT, SIG_IGN); };
         received->clear();
         loop->start({QStringLiteral("test"), QStringLiteral("loop"), QStringLiteral("--ip"), address_,
                     QStringLiteral("--command"), QStringLiteral("Bip"), QStringLiteral("--count"),
@@ -166,7 +207,7 @@ TEST_F(ReaderctlBehaviour, AnInterruptedLoopPrintsItsCountersAndExits130)
         ASSERT_TRUE(testsupport::waitUntil([&] { return received->withIns(0x37).size() >= 3; }));
         loop->interrupt(signal);
         const CtlResult r = loop->finish();
-        EXPECT_EQ(r.exitCode, 130) << signal << Show(r).toStdString();
+        EXPECT_EQ(r.exitCode, 130) << signal << (background ? " background " : " ") << Show(r).toStdString();
         const QRegularExpressionMatch counters =
             QRegularExpression(QStringLiteral("^ok (\\d+) erreurs 0$"), QRegularExpression::MultilineOption)
                 .match(r.out);

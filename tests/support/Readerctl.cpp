@@ -58,7 +58,10 @@ bool Readerctl::waitForError(const QString &text, int timeoutMs)
 
 void Readerctl::interrupt(int signal)
 {
-    ::kill(pid_t(process_.processId()), signal);
+    // Only a running readerctl: pid 0 would signal the whole process group.
+    const pid_t pid = pid_t(process_.processId());
+    if (pid > 0)
+        ::kill(pid, signal);
 }
 
 CtlResult Readerctl::finish(int timeoutMs)

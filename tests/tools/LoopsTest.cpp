@@ -63,6 +63,41 @@ TEST_F(Loops, ReadWriteTestOnePair)
     EXPECT_TRUE(form->readers.cbVersionAuto.checked());
 }
 
+// The read/write test runs on timers: from its start to its end no other job starts, and its
+// own button still stops it.
+TEST_F(Loops, WhileTheReadWriteTestRunsNoOtherJobStarts)
+{
+    selectReader(QStringLiteral("127.0.118.66"));
+    tools::ToolsPanel &t = form->tools;
+    presentCard();
+    t.eNBRW.setValue(20);
+    t.bTestRW.click();
+    ASSERT_TRUE(t.rwTestRunning());
+    EXPECT_TRUE(form->jobs.held());
+    EXPECT_EQ(form->jobs.holder(), QStringLiteral("test lecture/écriture"));
+    for (const ui::Control *c : std::initializer_list<const ui::Control *>{
+             &form->config.bWriteCfg, &form->readers.bDetect, &form->readers.bVersion, &t.btstEcho,
+             &t.btnCmdPlayList, &form->cards.bReadCard, &form->netsetup.bSendUDP})
+        EXPECT_FALSE(c->enabled()) << c->name().toStdString();
+    EXPECT_TRUE(t.bTestRW.enabled());
+    form->FormKeyDown(Qt::Key_F9);
+    form->FormKeyDown(Qt::Key_F5);
+    EXPECT_EQ(mainLines(QStringLiteral("Commande refusée (test lecture/écriture en cours) : Ecrire Config (F9)")).size(), 1);
+    EXPECT_EQ(mainLines(QStringLiteral("Commande refusée (test lecture/écriture en cours) : Lire Config (F5)")).size(), 1);
+    // A card presented meanwhile starts no playlist.
+    t.RunPlaylist();
+    EXPECT_EQ(mainLines(QStringLiteral("Commande refusée (test lecture/écriture en cours) : playlist")).size(), 1);
+
+    t.bTestRW.click(); // stop
+    ASSERT_TRUE(waitRwEnd());
+    EXPECT_LT(t.cWOk.caption().toInt(), 20);
+    EXPECT_FALSE(form->jobs.held());
+    EXPECT_TRUE(form->config.bWriteCfg.enabled());
+    // Only the test's own commands reached the reader.
+    for (const QString &c : commands())
+        EXPECT_TRUE(c.startsWith("64 ") || c.startsWith("A1 ") || c.startsWith("11 ")) << c.toStdString();
+}
+
 TEST_F(Loops, ReadWriteTestAddressesAndNoCard)
 {
     selectReader(QStringLiteral("127.0.118.31"));
