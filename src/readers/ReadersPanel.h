@@ -131,7 +131,12 @@ public:
     void ReaderAddressChanged(const QString &oldAddress, const QString &newAddress) override;
     void setVersionAuto(bool on) override { cbVersionAuto.setChecked(on); }
     bool versionAuto() const override { return cbVersionAuto.checked(); }
-    void Listage() override { bDetect.click(); }
+    // A Listage that another job runs as one of its steps (a numbering): not a new job.
+    void Listage() override
+    {
+        if (bDetect.available())
+            bDetectClick();
+    }
     // A MAC address chosen in the list becomes the target.
     void lbMacsClick();
 

@@ -21,7 +21,7 @@ engine::Answer ReadersPanel::RequestPage(int number, int page)
 
 void ReadersPanel::bVersionClick()
 {
-    if (rgReader.count() == 0 || port().busy() || !bVersion.enabled())
+    if (rgReader.count() == 0 || port().busy() || !bVersion.available())
         return;
     const Readout readout = ReadConfiguration();
     // What the controls show of a lost page is not the reader's: the technician is told

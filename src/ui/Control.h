@@ -45,6 +45,9 @@ public:
     // Held disabled while a job runs (one job at a time): enabled() is false meanwhile,
     // whatever setEnabled() says; what setEnabled() said comes back when it is let go.
     bool held() const { return held_; }
+    // What setEnabled() said, whether a job holds the control or not (a job that runs
+    // another one inside it, as a write runs its read-back, asks this).
+    bool available() const { return enabled_; }
     void setHeld(bool held);
     bool visible() const { return visible_; }
     void setVisible(bool visible);

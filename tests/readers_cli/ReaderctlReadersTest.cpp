@@ -153,7 +153,12 @@ TEST(ReaderctlVersion, APageLostOnTheLinkFailsTheReadout)
     const Result r = Readerctl({QStringLiteral("version"), QStringLiteral("--ip"), QStringLiteral("127.0.86.40"),
                                 QStringLiteral("--json")});
     EXPECT_EQ(r.exit, 1) << Show(r).toStdString();
-    EXPECT_TRUE(r.out.isEmpty()) << Show(r).toStdString();
+    // With --json, the only document says the job failed, and why.
+    const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_FALSE(o[QStringLiteral("ok")].toBool(true)) << Show(r).toStdString();
+    EXPECT_FALSE(o.contains(QStringLiteral("version"))) << Show(r).toStdString();
+    EXPECT_TRUE(o[QStringLiteral("error")].toString().endsWith(QStringLiteral("pages 3, 5, 6 non lues")))
+        << Show(r).toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("readerctl : le lecteur 1 n'a pas donné sa configuration entière "
                                               "(IP 127.0.86.40) : pages 3, 5, 6 non lues\n")))
         << Show(r).toStdString();
