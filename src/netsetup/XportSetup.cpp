@@ -25,11 +25,9 @@ constexpr int kChangeSetupEntry = 1;
 constexpr int kCarry = 64;
 const QString kAlertHeader = QStringLiteral("Configuration xport");
 
-} // namespace
-
-namespace {
 // The module's setup holds the lock from its start until the module is back (or given up).
 const QString kXportJob = QStringLiteral("configuration xport");
+
 } // namespace
 
 bool NetSetupPanel::bWTelnetClick()
