@@ -117,8 +117,10 @@ int RunListage(Context &ctx)
     request.links.com = args->has("--com") || !any;
     request.links.ip = args->has("--ip") || !any;
     request.fmi = args->has("--fmi");
-    // A global --ip ADDR, --com PORT or --usb: the search of that link only.
-    if (!KeepSearchToGlobalLink(ctx, request.links, request.ipAddress, request.comPort, exit))
+    // A global --ip ADDR or --com PORT: the search of that link only. A bare --usb is one of
+    // the links searched (listage --ip --com --usb searches all three).
+    if ((!ctx.global.ip.isEmpty() || !ctx.global.com.isEmpty()) &&
+        !KeepSearchToGlobalLink(ctx, request.links, request.ipAddress, request.comPort, exit))
         return exit;
 
     Context logs = LogsOnStderr(ctx);

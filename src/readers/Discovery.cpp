@@ -76,7 +76,10 @@ void ReadersPanel::RequestListage()
 
 ListageRequest ReadersPanel::CheckedLinks() const
 {
-    return ListageRequest{port().linksChecked(), cbDetectFMI.checked()};
+    ListageRequest request;
+    request.links = port().linksChecked();
+    request.fmi = cbDetectFMI.checked();
+    return request;
 }
 
 ListageResult ReadersPanel::FindReaders(const ListageRequest &request)

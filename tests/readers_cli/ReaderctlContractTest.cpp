@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -192,6 +193,22 @@ TEST(ReaderctlLinks, AJobOverIpSaysNothingOfTheOtherLinks)
 
 // Over USB: the USB link is switched on for the job, the reader opened and read; a silent
 // version page fails the job.
+// --usb beside the listage's own --com and --ip flags is one more link searched, not the
+// only one.
+TEST(ReaderctlLinks, UsbBesideTheListagesLinkFlagsSearchesThemAll)
+{
+    auto fleet = Reader(QStringLiteral("127.0.88.30"), true);
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("READERDESK_SERIAL_PORTS"), fleet->reader(1)->ptyPath());
+    const Result r = Readerctl({QStringLiteral("listage"), QStringLiteral("--ip"), QStringLiteral("--com"),
+                                QStringLiteral("--usb"), QStringLiteral("--json")},
+                               env);
+    ASSERT_EQ(r.exit, 0) << Show(r).toStdString();
+    const QJsonArray readers = QJsonDocument::fromJson(r.out.toUtf8()).object()[QStringLiteral("readers")].toArray();
+    ASSERT_EQ(readers.size(), 1) << Show(r).toStdString();
+    EXPECT_EQ(readers[0].toObject()[QStringLiteral("number")].toInt(), 1) << Show(r).toStdString();
+}
+
 TEST(ReaderctlLinks, AReaderOverUsb)
 {
     const QString bridge = QStringLiteral("readers-ctl-usb-%1").arg(QCoreApplication::applicationPid());
