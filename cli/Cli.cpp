@@ -26,11 +26,8 @@ QString lastFailure;
 qint64 Printed(QTextStream &out)
 {
     out.flush();
-    if (const auto *counting = dynamic_cast<const CountingOutput *>(out.device()))
-        return counting->written();
-    if (out.string())
-        return out.string()->size();
-    return -1;
+    const auto *counting = dynamic_cast<const CountingOutput *>(out.device());
+    return counting ? counting->written() : -1;
 }
 
 std::vector<Subcommand> &table()

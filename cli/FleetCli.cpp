@@ -87,12 +87,14 @@ std::vector<fleet::Outcome> RunOnReaders(Context &ctx, const QList<fleet::Target
         QStringList notDone;
         for (size_t i = 0; i < outcomes.size(); ++i)
             (outcomes[i].started ? done : notDone) << targets[qsizetype(i)].label();
+        const auto listed = [](const QStringList &labels) {
+            return labels.isEmpty() ? QString() : QStringLiteral(" (") + labels.join(QStringLiteral(", ")) + u')';
+        };
         ctx.note(QStringLiteral("interrompu : %1 lecteur(s) traité(s)%2, %3 non traité(s)%4")
                      .arg(done.size())
-                     .arg(done.isEmpty() ? QString() : QStringLiteral(" (") + done.join(QStringLiteral(", ")) + u')')
+                     .arg(listed(done))
                      .arg(notDone.size())
-                     .arg(notDone.isEmpty() ? QString()
-                                            : QStringLiteral(" (") + notDone.join(QStringLiteral(", ")) + u')'));
+                     .arg(listed(notDone)));
     }
     return outcomes;
 }

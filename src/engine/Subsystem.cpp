@@ -27,23 +27,18 @@ Answer Subsystem::SendToReader(quint8 ins, quint8 p1, quint8 p2, const QByteArra
 
 bool Subsystem::JobRefused(const JobScope &job)
 {
-    QString cause;
-    if (!job.taken())
-        cause = jobs().holder() + QStringLiteral(" en cours");
-    else if (port().busy())
-        cause = QStringLiteral("une commande attend sa réponse");
-    else
-        return false;
-    const QString line = JobLock::RefusalLine(job.job(), cause);
-    LogMain(line);
-    LogDebug(line);
-    return true;
+    return Refused(job.job(), !job.taken());
 }
 
 bool Subsystem::JobRefused(const QString &job)
 {
+    return Refused(job, jobs().held());
+}
+
+bool Subsystem::Refused(const QString &job, bool anotherJobRuns)
+{
     QString cause;
-    if (jobs().held())
+    if (anotherJobRuns)
         cause = jobs().holder() + QStringLiteral(" en cours");
     else if (port().busy())
         cause = QStringLiteral("une commande attend sa réponse");

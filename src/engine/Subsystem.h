@@ -53,6 +53,9 @@ protected:
     JobLock &jobs() const { return *services_.jobs; }
 
 private:
+    // The refusal of `job` when another job runs or a command waits, logged in both logs.
+    bool Refused(const QString &job, bool anotherJobRuns);
+
     Services &services_;
     ReaderPort &port_;
 };

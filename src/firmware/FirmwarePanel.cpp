@@ -136,24 +136,9 @@ void FirmwarePanel::ReleaseControls()
     UnlockJob();
 }
 
-bool FirmwarePanel::StartRefused(const QString &job)
-{
-    QString cause;
-    if (jobs().held())
-        cause = jobs().holder() + QStringLiteral(" en cours");
-    else if (port().busy())
-        cause = QStringLiteral("une commande attend sa réponse");
-    else
-        return false;
-    const QString line = engine::JobLock::RefusalLine(job, cause);
-    LogMain(line);
-    LogDebug(line);
-    return true;
-}
-
 void FirmwarePanel::Firmwarelecteur1Click()
 {
-    if (StartRefused(QStringLiteral("firmware lecteur")))
+    if (JobRefused(QStringLiteral("firmware lecteur")))
         return;
     const int number = port().currentReader();
     if (number <= 0)
@@ -165,7 +150,7 @@ void FirmwarePanel::Firmwarelecteur1Click()
 
 void FirmwarePanel::Firmwareantenneactive1Click()
 {
-    if (StartRefused(QStringLiteral("firmware antenne active")))
+    if (JobRefused(QStringLiteral("firmware antenne active")))
         return;
     const int number = port().currentReader();
     if (number <= 0)
@@ -205,7 +190,7 @@ void FirmwarePanel::bFirmwareClick()
 {
     // Not inside another job, nor inside an update already under way: its package, its
     // reader number and its script stay as they are.
-    if (StartRefused(kUpdateJob) || !LockJob())
+    if (JobRefused(kUpdateJob) || !LockJob())
         return;
     // Given back on every way out before the script is armed; the script keeps it.
     bool armed = false;

@@ -134,9 +134,6 @@ private:
     void UnlockJob();
     // The update ended or was given up: the controls it locked come back, the lock goes.
     void ReleaseControls();
-    // Another job runs or a command waits: `job` (a way of starting the update) is refused
-    // with its line in both logs.
-    bool StartRefused(const QString &job);
 
     UpdateResult result_;
     bool holdsLock_ = false;
