@@ -141,6 +141,14 @@ TEST(ReaderctlUdp, TheReaderNumberIsFoundOrTheOneAskedFor)
     EXPECT_EQ(r.exit, 1) << Show(r).toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("readerctl : udp : la synchronisation avec le lecteur a échoué")))
         << Show(r).toStdString();
+    // A reader that refuses the listage gives no number: nothing else is sent to it.
+    ASSERT_EQ(fleet->execute(QStringLiteral("fault 1 refuse 0x6D on 0x54")), QStringLiteral("ok"));
+    const int beeps = fleet->reader(1)->state()["beeps"].toInt();
+    r = Readerctl(Udp({"send", "--mac", mac, ":37:00:01:00"}, 32166, b));
+    EXPECT_EQ(r.exit, 1) << Show(r).toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("readerctl : udp : le numéro du lecteur n'a pas pu être lu (listage) : ")))
+        << Show(r).toStdString();
+    EXPECT_EQ(fleet->reader(1)->state()["beeps"].toInt(), beeps);
 }
 
 TEST(ReaderctlUdp, UsageErrors)
